@@ -1,0 +1,62 @@
+#pragma once
+// The Simulation is the engine half of one running game: the composition root that builds every
+// component in the fixed construction order, registers the one clock system that runs the named steps,
+// and answers the page's questions about time. The page holds exactly one per game session.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/calendar.h"
+#include "engine/core/clock.h"
+#include "engine/core/random.h"
+#include "engine/session/steps.h"
+
+namespace kelmarn {
+
+class Simulation {
+ public:
+  // A new game from a world seed: the session generator is seeded with (seed xor 0x5EED) as an
+  // unsigned 32-bit value and the clock starts 60 s into day 1.
+  static std::unique_ptr<Simulation> newGame(double seed, StepRunner::WallClock wallClock = steadyWallClockMs);
+
+  Simulation(const Simulation&) = delete;
+  Simulation& operator=(const Simulation&) = delete;
+
+  // Advances by dt seconds of game time (already scaled by speed, possibly 0); returns the ticks run.
+  // Clears the frame's per-step record first, so the record and simMs describe this call only.
+  int update(double dt);
+
+  // Moves game time without running steps (developer time controls, restoring a clock).
+  void seekClock(double elapsed) { clock_.seek(elapsed); }
+
+  double seed() const noexcept { return seed_; }
+  double day() const noexcept { return clock_.day(); }
+  const SimClock& clock() const noexcept { return clock_; }
+  SeededRandom& random() noexcept { return random_; }
+
+  // The current phase uses the winter schedule in winter.
+  PhaseRecord getPhase() const noexcept;
+  double getDayFraction() const noexcept;
+  Season getSeason() const noexcept;
+  double getDaysUntilWinter() const noexcept;
+  double getSeasonProgress() const noexcept;
+
+  // This frame's figures: ticks run, wall milliseconds in steps, and per-step milliseconds.
+  int ticks() const noexcept { return ticks_; }
+  double simMs() const noexcept { return simMs_; }
+  const StepRunner& steps() const noexcept { return *steps_; }
+
+ private:
+  Simulation(double seed, StepRunner::WallClock wallClock);
+  std::vector<SimulationStep> assembleSteps();
+
+  double seed_;
+  StepRunner::WallClock wallClock_;
+  SimClock clock_;
+  SeededRandom random_;
+  std::unique_ptr<StepRunner> steps_;
+  int ticks_ = 0;
+  double simMs_ = 0;
+};
+
+}  // namespace kelmarn

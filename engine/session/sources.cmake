@@ -1,0 +1,9 @@
+# The Simulation: composition root, the step table and its runner.
+list(APPEND KELMARN_ENGINE_SOURCES
+  engine/session/steps.cpp
+  engine/session/simulation.cpp
+)
+list(APPEND KELMARN_ENGINE_TESTS
+  engine/session/steps_test.cpp
+  engine/session/simulation_test.cpp
+)
