@@ -1,0 +1,67 @@
+// Page start-up: mark the page pre-start, show the start screen, load the engine, build the session,
+// start the frame loop, and wire the page-level controls. Game time does not move until Play.
+
+import { loadEngine } from '../engine/engine';
+import { createStartScreen } from '../ui/start-screen';
+import { createPauseOverlay } from '../ui/pause-overlay';
+import { createFrameLoop } from './frame-loop';
+import { newGameSeed } from './seed';
+import { createGameSession, type GameSession } from './session';
+import { attachPauseKeys, createSpeedControl } from './speed';
+import { installTestHook } from './test-hook';
+
+export const GAME_VERSION = '0.3.7';
+
+async function startPage(): Promise<void> {
+  const container = document.getElementById('game');
+  if (!container) throw new Error('the page has no #game container');
+
+  let session: GameSession | null = null;
+  let started = false;
+
+  container.classList.add('pre-start');
+  const startScreen = createStartScreen({
+    container,
+    version: GAME_VERSION,
+    onPlay() {
+      started = true;
+      container.classList.remove('pre-start');
+    },
+  });
+
+  const speed = createSpeedControl(() => session !== null && !session.gameOver);
+  const pauseOverlay = createPauseOverlay(container);
+  const speedBadge = document.createElement('div');
+  speedBadge.className = 'speed-badge';
+  container.append(speedBadge);
+  const showSpeed = (): void => {
+    pauseOverlay.setPaused(speed.paused);
+    speedBadge.textContent = `${speed.speed}×`;
+  };
+  speed.onChange(showSpeed);
+  showSpeed();
+  attachPauseKeys(window, speed);
+
+  if (__KELMARN_TEST_HOOK__) {
+    installTestHook(window, { getSession: () => session, isStarted: () => started, speed });
+  }
+
+  const engine = await loadEngine();
+  session = createGameSession({ engine, seed: newGameSeed() });
+
+  const loop = createFrameLoop({
+    requestFrame: (callback) => void requestAnimationFrame(callback),
+    now: () => performance.now(),
+    getSession: () => session,
+    isStarted: () => started,
+    speed,
+    render: () => undefined,
+    warn: (message) => console.warn(message),
+  });
+  loop.start(performance.now());
+  startScreen.setReady({ resuming: false, day: session.day });
+}
+
+startPage().catch((error: unknown) => {
+  console.error('[kelmarn] the game could not start', error);
+});

@@ -1,0 +1,74 @@
+// The Game session: builds and owns one running game. The engine's Simulation holds every game rule;
+// the session adds the page's parts (renderers and interface, as they arrive) and updates them each
+// frame after the simulation has run.
+
+import { createSimulation, type EngineModule, type EngineSimulation, type PhaseRecord, type SeasonName } from '../engine/engine';
+
+export interface GameSummary {
+  cause: string | null;
+  daysSurvived: number;
+  foodGathered: number;
+  peakFood: number;
+  tasksCompleted: number;
+}
+
+export interface GameSession {
+  /** Advances by dt seconds of game time (scaled, possibly 0) and reconciles every page part. */
+  update(dt: number): void;
+  dispose(): void;
+  readonly day: number;
+  readonly seed: number;
+  readonly gameOver: boolean;
+  readonly summary: GameSummary;
+  tutorialHalting(): boolean;
+  getPhase(): PhaseRecord;
+  getDayFraction(): number;
+  getSeason(): SeasonName;
+  getDaysUntilWinter(): number;
+  getSeasonProgress(): number;
+  perfSizes(): Record<string, number>;
+  /** This frame's simulation figures. */
+  readonly perf: { simMs: number; ticks: number; systems: Map<string, number> };
+  /** The engine's handle, for the page parts and the developer tools. */
+  readonly simulation: EngineSimulation;
+}
+
+export interface SessionOptions {
+  engine: EngineModule;
+  seed: number;
+}
+
+export function createGameSession(options: SessionOptions): GameSession {
+  const simulation = createSimulation(options.engine, options.seed);
+  const perf = { simMs: 0, ticks: 0, systems: new Map<string, number>() };
+  let disposed = false;
+
+  return {
+    update(dt) {
+      perf.ticks = simulation.update(dt);
+      perf.simMs = simulation.simMs;
+      perf.systems = simulation.stepTimes();
+    },
+    dispose() {
+      if (disposed) return;
+      disposed = true;
+      simulation.dispose();
+    },
+    get day() { return simulation.day; },
+    get seed() { return simulation.seed; },
+    get gameOver() { return false; },
+    get summary(): GameSummary {
+      return { cause: null, daysSurvived: simulation.day, foodGathered: 0, peakFood: 0, tasksCompleted: 0 };
+    },
+    // The tutorial does not exist yet: no tip ever holds the game.
+    tutorialHalting: () => false,
+    getPhase: () => simulation.getPhase(),
+    getDayFraction: () => simulation.getDayFraction(),
+    getSeason: () => simulation.getSeason(),
+    getDaysUntilWinter: () => simulation.getDaysUntilWinter(),
+    getSeasonProgress: () => simulation.getSeasonProgress(),
+    perfSizes: () => ({}),
+    perf,
+    simulation,
+  };
+}

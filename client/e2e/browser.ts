@@ -1,0 +1,53 @@
+// Headless Chromium (Debian's) through playwright-core, with software WebGL, for the browser tests.
+// Every page opened here records its console errors and uncaught exceptions so a test can assert none.
+
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { serveFolder, type StaticServer } from './static-server';
+
+export const CHROMIUM_PATH = process.env.KELMARN_CHROMIUM ?? '/usr/bin/chromium';
+export const E2E_BUILD = fileURLToPath(new URL('../../build/client-e2e', import.meta.url));
+
+const CHROMIUM_ARGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--enable-unsafe-swiftshader',
+];
+
+export interface GamePage {
+  page: Page;
+  errors: string[];
+}
+
+export interface BrowserSession {
+  url: string;
+  open(options?: { width?: number; height?: number }): Promise<GamePage>;
+  close(): Promise<void>;
+}
+
+export async function startBrowser(folder = E2E_BUILD): Promise<BrowserSession> {
+  const server: StaticServer = await serveFolder(folder);
+  const browser: Browser = await chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    // playwright gives every launch a fresh, empty profile of its own.
+    args: CHROMIUM_ARGS,
+  });
+  return {
+    url: server.url,
+    async open({ width = 1280, height = 800 } = {}) {
+      const page = await browser.newPage({ viewport: { width, height } });
+      const errors: string[] = [];
+      page.on('console', (message) => {
+        if (message.type() === 'error') errors.push(message.text());
+      });
+      page.on('pageerror', (error) => errors.push(String(error)));
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
+      return { page, errors };
+    },
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
