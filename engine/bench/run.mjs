@@ -1,0 +1,76 @@
+// The bench driver: runs the native Google Benchmark program, loads the WebAssembly modules under node,
+// lets every suite in engine/bench/suites/ turn both into named figures, prints them and writes
+// build/bench/summary.json (one flat object of figures) so a change can be compared with the last run.
+//
+// A suite is a module exporting `async function run(context)` that returns { "<area>.<figure>": number }.
+// context: { engine, benchLoops, native, timeMedian, root }
+//   engine      the page's engine module (build/wasm/kelmarn-engine.mjs)
+//   benchLoops  the bench module (build/wasm/kelmarn-bench-loops.mjs): runLoop(name, n) inside WebAssembly
+//   native      Map of Google Benchmark name → its JSON record (real_time in ns, counters)
+//   timeMedian  (fn, { runs, minMs }) → median milliseconds of one call of fn
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const build = (...parts) => join(root, 'build', ...parts);
+
+async function loadModule(name) {
+  const factory = (await import(pathToFileURL(build('wasm', `${name}.mjs`)).href)).default;
+  return factory({ wasmBinary: readFileSync(build('wasm', `${name}.wasm`)) });
+}
+
+function runNative() {
+  const program = build('bench', 'native', 'kelmarn-bench');
+  if (!existsSync(program)) throw new Error(`missing ${program}: run make bench`);
+  const text = execFileSync(program, ['--benchmark_format=json', '--benchmark_min_time=0.3'], {
+    encoding: 'utf8', maxBuffer: 64 * 1024 * 1024, stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const records = new Map();
+  for (const record of JSON.parse(text).benchmarks) records.set(record.name, record);
+  return records;
+}
+
+function timeMedian(fn, { runs = 7, minMs = 50 } = {}) {
+  const samples = [];
+  for (let r = 0; r < runs; r++) {
+    let calls = 0;
+    const start = performance.now();
+    let elapsed = 0;
+    do {
+      fn();
+      calls++;
+      elapsed = performance.now() - start;
+    } while (elapsed < minMs);
+    samples.push(elapsed / calls);
+  }
+  samples.sort((a, b) => a - b);
+  return samples[Math.floor(samples.length / 2)];
+}
+
+const context = {
+  engine: await loadModule('kelmarn-engine'),
+  benchLoops: await loadModule('kelmarn-bench-loops'),
+  native: runNative(),
+  timeMedian,
+  root,
+};
+
+const summary = {};
+const suitesDir = join(root, 'engine', 'bench', 'suites');
+for (const file of readdirSync(suitesDir).filter((f) => f.endsWith('.mjs')).sort()) {
+  const suite = await import(pathToFileURL(join(suitesDir, file)).href);
+  Object.assign(summary, await suite.run(context));
+}
+
+mkdirSync(build('bench'), { recursive: true });
+writeFileSync(build('bench', 'summary.json'), JSON.stringify(summary, null, 2) + '\n');
+const width = Math.max(...Object.keys(summary).map((k) => k.length));
+console.log('\nKelmarn benchmark figures (medians; ratios are WebAssembly ÷ native):');
+for (const [name, value] of Object.entries(summary)) {
+  const shown = Number.isInteger(value) ? String(value) : value.toPrecision(4);
+  console.log(`  ${name.padEnd(width)}  ${shown}`);
+}
+console.log(`\nwritten to ${build('bench', 'summary.json')}`);
