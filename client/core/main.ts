@@ -2,6 +2,9 @@
 // start the frame loop, and wire the page-level controls. Game time does not move until Play.
 
 import { loadEngine } from '../engine/engine';
+import { litMaterialName } from '../render/lit-material';
+import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
+import { createSceneRenderer } from '../render/scene-renderer';
 import { createStartScreen } from '../ui/start-screen';
 import { createPauseOverlay } from '../ui/pause-overlay';
 import { createFrameLoop } from './frame-loop';
@@ -18,6 +21,8 @@ async function startPage(): Promise<void> {
 
   let session: GameSession | null = null;
   let started = false;
+  // The renderer lives for the page's life: created before any session, kept across restarts.
+  const sceneRenderer = createSceneRenderer(container);
 
   container.classList.add('pre-start');
   const startScreen = createStartScreen({
@@ -43,11 +48,18 @@ async function startPage(): Promise<void> {
   attachPauseKeys(window, speed);
 
   if (__KELMARN_TEST_HOOK__) {
-    installTestHook(window, { getSession: () => session, isStarted: () => started, speed });
+    const hook = installTestHook(window, { getSession: () => session, isStarted: () => started, speed });
+    hook.registerReadout('camera', () => session?.view?.readout() ?? null);
+    hook.registerReadout('render', () => ({
+      flags: sceneRenderer.renderFlags,
+      stored: readRenderFlags(),
+      litMaterial: litMaterialName(),
+      writeFlag: writeRenderFlag,
+    }));
   }
 
   const engine = await loadEngine();
-  session = createGameSession({ engine, seed: newGameSeed() });
+  session = createGameSession({ engine, seed: newGameSeed(), scene: sceneRenderer });
 
   const loop = createFrameLoop({
     requestFrame: (callback) => void requestAnimationFrame(callback),
@@ -55,7 +67,10 @@ async function startPage(): Promise<void> {
     getSession: () => session,
     isStarted: () => started,
     speed,
-    render: () => undefined,
+    render: () => {
+      sceneRenderer.render();
+      return { info: sceneRenderer.renderer.info, sceneChildren: sceneRenderer.scene.children.length };
+    },
     warn: (message) => console.warn(message),
   });
   loop.start(performance.now());

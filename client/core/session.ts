@@ -3,6 +3,8 @@
 // frame after the simulation has run.
 
 import { createSimulation, type EngineModule, type EngineSimulation, type PhaseRecord, type SeasonName } from '../engine/engine';
+import type { SceneRenderer } from '../render/scene-renderer';
+import { createSessionScene, flatCameraWorld, type SessionScene } from '../render/session-scene';
 
 export interface GameSummary {
   cause: string | null;
@@ -31,27 +33,40 @@ export interface GameSession {
   readonly perf: { simMs: number; ticks: number; systems: Map<string, number> };
   /** The engine's handle, for the page parts and the developer tools. */
   readonly simulation: EngineSimulation;
+  /** The camera, sun shadow and daylight of this session; null when built without a scene (node tests). */
+  readonly view: SessionScene | null;
 }
 
 export interface SessionOptions {
   engine: EngineModule;
   seed: number;
+  /** The page's renderer; the session adds its camera and scene parts to it. */
+  scene?: SceneRenderer;
 }
+
+// The world's size until the engine's world and its height view reach the page.
+const WORLD_SIZE = 1088;
 
 export function createGameSession(options: SessionOptions): GameSession {
   const simulation = createSimulation(options.engine, options.seed);
   const perf = { simMs: 0, ticks: 0, systems: new Map<string, number>() };
   let disposed = false;
+  // Camera and light; the world here is flat until the engine's height view is wired in.
+  const view = options.scene
+    ? createSessionScene({ scene: options.scene, world: flatCameraWorld(WORLD_SIZE, WORLD_SIZE) })
+    : null;
 
   return {
     update(dt) {
       perf.ticks = simulation.update(dt);
       perf.simMs = simulation.simMs;
       perf.systems = simulation.stepTimes();
+      view?.update(simulation.getPhase(), simulation.getSeason());
     },
     dispose() {
       if (disposed) return;
       disposed = true;
+      view?.dispose();
       simulation.dispose();
     },
     get day() { return simulation.day; },
@@ -70,5 +85,6 @@ export function createGameSession(options: SessionOptions): GameSession {
     perfSizes: () => ({}),
     perf,
     simulation,
+    view,
   };
 }

@@ -6,7 +6,8 @@ import { chromium, type Browser, type Page } from 'playwright-core';
 import { serveFolder, type StaticServer } from './static-server';
 
 export const CHROMIUM_PATH = process.env.KELMARN_CHROMIUM ?? '/usr/bin/chromium';
-export const E2E_BUILD = fileURLToPath(new URL('../../build/client-e2e', import.meta.url));
+// KELMARN_E2E_BUILD lets an engineer test a page built into their own folder.
+export const E2E_BUILD = process.env.KELMARN_E2E_BUILD ?? fileURLToPath(new URL('../../build/client-e2e', import.meta.url));
 
 const CHROMIUM_ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
