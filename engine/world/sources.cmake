@@ -3,7 +3,14 @@
 set(KELMARN_MATERIAL_RULE_SOURCES
   engine/world/material_rule.cpp
 )
-list(APPEND KELMARN_ENGINE_SOURCES ${KELMARN_MATERIAL_RULE_SOURCES})
+list(APPEND KELMARN_ENGINE_SOURCES
+  ${KELMARN_MATERIAL_RULE_SOURCES}
+  engine/world/content.cpp
+  engine/world/grid.cpp
+  engine/world/world_record.cpp
+  engine/world/world_outbox.cpp
+  engine/world/generation.cpp
+)
 list(APPEND KELMARN_ENGINE_TESTS
   engine/world/material_rule_test.cpp
 )

@@ -1,0 +1,89 @@
+// kelmarn-sim: the headless world tool.
+//
+//   kelmarn-sim world --seed N [--size W H] [--png FILE]
+//
+// Generates the world of a seed and prints one line
+//   seed=N edge=<edge> checksum=<16 hex digits> ms=<whole milliseconds>
+// where the checksum is the 64-bit FNV-1a of the world record's text as a saved game stores it, so the
+// native and WebAssembly builds (and any other implementation of the game's rules) can be compared.
+// With --png it also writes a top-down map of the world for a person to look at.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/json_writer.h"
+#include "engine/tools/world_map.h"
+#include "engine/world/generation.h"
+#include "engine/world/world_record.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: kelmarn-sim world --seed N [--size W H] [--png FILE]\n", stderr);
+  return 2;
+}
+
+bool parseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+int runWorld(const std::vector<std::string_view>& args) {
+  kelmarn::WorldOptions options;
+  std::string pngPath;
+  bool haveSeed = false;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == "--seed" && k + 1 < args.size()) {
+      if (!parseNumber(args[++k].data(), options.seed)) return usage();
+      haveSeed = true;
+    } else if (args[k] == "--size" && k + 2 < args.size()) {
+      if (!parseNumber(args[k + 1].data(), options.width) || !parseNumber(args[k + 2].data(), options.height)) {
+        return usage();
+      }
+      k += 2;
+    } else if (args[k] == "--png" && k + 1 < args.size()) {
+      pngPath = args[++k];
+    } else {
+      return usage();
+    }
+  }
+  if (!haveSeed) return usage();
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto world = kelmarn::generateWorld(options);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  const std::string checksum = kelmarn::worldChecksum(*world);
+  const auto edge = world->oceanEdge();
+  std::printf("seed=%u edge=%s checksum=%s ms=%lld\n", world->seed(),
+              edge ? std::string(kelmarn::kDirectionNames[static_cast<std::size_t>(*edge)]).c_str() : "none",
+              checksum.c_str(), ms);
+  if (!pngPath.empty()) {
+    const std::string error = kelmarn::writeWorldMapPng(*world, pngPath);
+    if (!error.empty()) {
+      std::fprintf(stderr, "kelmarn-sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return usage();
+  try {
+    if (args[0] == "world") return runWorld({args.begin() + 1, args.end()});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kelmarn-sim: %s\n", e.what());
+    return 1;
+  }
+  return usage();
+}

@@ -1,0 +1,286 @@
+#include "engine/world/generation.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/js_math.h"
+#include "engine/core/random.h"
+#include "engine/core/real_math.h"
+
+namespace kelmarn {
+namespace {
+
+// Salts of the derived seeds: each noise field and generator has its own.
+constexpr std::uint32_t kFertilitySalt = 2654435761u;
+constexpr std::uint32_t kTreeSalt = 668265263u;
+constexpr std::uint32_t kBushSalt = 374761393u;
+constexpr std::uint32_t kGrassSalt = 3266489909u;
+constexpr std::uint32_t kFlowerSalt = 2146121005u;
+constexpr std::uint32_t kTerraceSalt = 625341585u;
+constexpr std::uint32_t kTileGeneratorSalt = 2246822507u;
+constexpr std::uint32_t kMushroomGeneratorSalt = 458671337u;
+constexpr std::uint32_t kMushroomSalt = 1013904242u;
+constexpr std::uint32_t kBoulderGeneratorSalt = 2496678331u;
+constexpr std::uint32_t kBoulderSalt = 1779033703u;
+constexpr double kOceanEdgeSalt = 3306;
+
+constexpr double kElevationFrequency = 0.012;
+constexpr double kOceanBand = 0.15;
+constexpr double kSeaThreshold = 0.3;
+constexpr double kBeachThreshold = 0.36;
+constexpr double kRockThreshold = 0.62;
+constexpr double kElevationExponent = 0.7;
+constexpr int kLowestLand = 6;
+constexpr int kHighestLand = 26;
+constexpr double kTerraceStep = 8;
+
+constexpr double kBushPeak = 0.12;
+constexpr double kTreePeak = 0.1875;
+constexpr double kTallGrassPeak = 0.035;
+constexpr double kShortGrassPeak = 0.06;
+constexpr double kFlowerPeak = 0.06;
+constexpr double kMushroomPeak = 0.1;
+constexpr double kBoulderBaseChance = 0.8 / 250;
+
+// A chance that starts at the noise threshold and reaches its peak where the noise would reach 1.
+inline double ramp(double n, double threshold, double peak) noexcept {
+  if (n <= threshold) return 0;
+  return peak * (n - threshold) / (1 - threshold);
+}
+
+// A draw at or above this can never fall below ramp(…, peak): the noise stays below 1, so the ramp stays
+// at or below its peak. The margin covers the last-bit rounding of the ramp's arithmetic.
+inline bool drawCanPass(double draw, double peak) noexcept { return draw < peak * 1.000001; }
+
+inline double seedOf(std::uint32_t bits) noexcept { return static_cast<double>(bits); }
+
+struct Fields {
+  double elevation, fertility, tree, bush, grass, flower, terrace, mushroom, boulder;
+};
+
+class Generator {
+ public:
+  Generator(World& world, std::uint32_t s)
+      : world_(world),
+        width_(world.width()),
+        height_(world.height()),
+        fields_{seedOf(s),
+                seedOf(s ^ kFertilitySalt),
+                seedOf(s ^ kTreeSalt),
+                seedOf(s ^ kBushSalt),
+                seedOf(s ^ kGrassSalt),
+                seedOf(s ^ kFlowerSalt),
+                seedOf(s ^ kTerraceSalt),
+                seedOf(s ^ kMushroomSalt),
+                seedOf(s ^ kBoulderSalt)},
+        tileRandom_(seedOf(s ^ kTileGeneratorSalt)),
+        mushroomRandom_(seedOf(s ^ kMushroomGeneratorSalt)),
+        boulderRandom_(seedOf(s ^ kBoulderGeneratorSalt)),
+        spacing_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {
+    const double edgeDraw = hashInts(seedOf(s), {kOceanEdgeSalt});
+    edge_ = static_cast<Direction>(static_cast<int>(std::floor(edgeDraw * 4)));
+    world_.setSeed(s);
+    world_.setOceanEdge(edge_);
+  }
+
+  void run() noexcept {
+    mainPass();
+    mushroomPass();
+    boulderPass();
+    world_.rebuildContentBlocking();
+  }
+
+ private:
+  double falloff(std::int32_t x, std::int32_t y) const noexcept {
+    double t = 0;
+    // A world one tile across the ocean axis is all ocean edge (the ratio would be 0 ÷ 0).
+    const bool acrossRows = edge_ == Direction::North || edge_ == Direction::South;
+    if ((acrossRows ? height_ : width_) > 1) {
+      switch (edge_) {
+        case Direction::North: t = y / static_cast<double>(height_ - 1); break;
+        case Direction::South: t = 1 - y / static_cast<double>(height_ - 1); break;
+        case Direction::West: t = x / static_cast<double>(width_ - 1); break;
+        case Direction::East: t = 1 - x / static_cast<double>(width_ - 1); break;
+      }
+    }
+    const double r = jsMin(1, t / kOceanBand);
+    return r * r * (3 - 2 * r);
+  }
+
+  double elevation(std::int32_t x, std::int32_t y) const noexcept {
+    return fractalNoise2(fields_.elevation, x * kElevationFrequency, y * kElevationFrequency, 4) * falloff(x, y);
+  }
+
+  static double noise(double seed, std::int32_t x, std::int32_t y, double frequency, double octaves) noexcept {
+    return fractalNoise2(seed, x * frequency, y * frequency, octaves);
+  }
+
+  // Trees keep their distance: a grown tree (class 2) reaches 3 tiles, a sapling (class 1) 2.
+  bool spacingAllows(std::int32_t x, std::int32_t y, std::uint8_t cls) const noexcept {
+    const int reach = cls == 2 ? 3 : 2;
+    for (std::int32_t dy = -2; dy <= 2; ++dy) {
+      const std::int32_t ny = y + dy;
+      if (ny < 0 || ny >= height_) continue;
+      for (std::int32_t dx = -2; dx <= 2; ++dx) {
+        const std::int32_t nx = x + dx;
+        if ((dx == 0 && dy == 0) || nx < 0 || nx >= width_) continue;
+        const std::uint8_t other = spacing_[static_cast<std::size_t>(ny * width_ + nx)];
+        if (other == 0) continue;
+        const int otherReach = other == 2 ? 3 : 2;
+        const int distance = std::max(std::abs(dx), std::abs(dy));
+        if (distance < std::max(reach, otherReach)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool treeNearby(std::int32_t x, std::int32_t y) const noexcept {
+    for (std::int32_t dy = -2; dy <= 2; ++dy) {
+      const std::int32_t ny = y + dy;
+      if (ny < 0 || ny >= height_) continue;
+      for (std::int32_t dx = -2; dx <= 2; ++dx) {
+        const std::int32_t nx = x + dx;
+        if (nx < 0 || nx >= width_) continue;
+        if (spacing_[static_cast<std::size_t>(ny * width_ + nx)] != 0) return true;
+      }
+    }
+    return false;
+  }
+
+  void mainPass() noexcept {
+    for (std::int32_t y = 0; y < height_; ++y) {
+      for (std::int32_t x = 0; x < width_; ++x) {
+        const std::int32_t index = y * width_ + x;
+        const double v = elevation(x, y);
+        int height = 0;
+        Material material = Material::Sand;
+        if (v < kSeaThreshold) {
+          height = static_cast<int>(std::floor((v / kSeaThreshold) * 5));
+        } else {
+          const double b = realPow((v - kSeaThreshold) / 0.7, kElevationExponent);
+          double level = kLowestLand + b * 20;
+          if (noise(fields_.terrace, x, y, 0.03, 2) >= 0.5) {
+            level = jsRound(level / kTerraceStep) * kTerraceStep;
+          }
+          const double floored = std::floor(level);
+          height = static_cast<int>(floored < kLowestLand ? kLowestLand : (floored > kHighestLand ? kHighestLand : floored));
+          if (v < kBeachThreshold) {
+            material = Material::Sand;
+          } else if (v >= kRockThreshold) {
+            material = Material::Rock;
+          } else {
+            material = noise(fields_.fertility, x, y, 0.025, 2) > 0.52 ? Material::FertileGrass : Material::PlainGrass;
+          }
+        }
+        world_.fillColumn(index, height, material);
+
+        const double bushDraw = tileRandom_.next();
+        const double treeDraw = tileRandom_.next();
+        const double sizeDraw = tileRandom_.next();
+        const double speciesDraw = tileRandom_.next();
+        const double grassDraw = tileRandom_.next();
+        const double flowerDraw = tileRandom_.next();
+        if (!isGrassland(material)) continue;
+
+        bool placed = false;
+        if (drawCanPass(bushDraw, kBushPeak) &&
+            bushDraw < ramp(noise(fields_.bush, x, y, 0.05, 2), 0.63, kBushPeak)) {
+          world_.fillContents(index, ContentRecord::of(ContentKind::BerryBush));
+          placed = true;
+        } else if (drawCanPass(treeDraw, kTreePeak) &&
+                   treeDraw < ramp(noise(fields_.tree, x, y, 0.02, 3), 0.5, kTreePeak)) {
+          const TreeSize size = sizeDraw < 0.3 ? TreeSize::Sapling : (sizeDraw < 0.85 ? TreeSize::Medium : TreeSize::Large);
+          const std::uint8_t cls = size == TreeSize::Sapling ? 1 : 2;
+          if (spacingAllows(x, y, cls)) {
+            const double q = (v - kBeachThreshold) / (kRockThreshold - kBeachThreshold) + (speciesDraw - 0.5) * 0.25;
+            const TreeSpecies species = q >= 0.62 ? TreeSpecies::Pine : (q < 0.38 ? TreeSpecies::Maple : TreeSpecies::Poplar);
+            world_.fillContents(index, ContentRecord::tree(species, size));
+            spacing_[static_cast<std::size_t>(index)] = cls;
+            placed = true;
+          }
+        }
+        if (placed) continue;
+        if (material == Material::PlainGrass) {
+          if (drawCanPass(grassDraw, kTallGrassPeak) &&
+              grassDraw < ramp(noise(fields_.grass, x, y, 0.05, 2), 0.45, kTallGrassPeak)) {
+            world_.fillContents(index, ContentRecord::grass(GrassVariant::Tall));
+          }
+        } else if (drawCanPass(grassDraw, kShortGrassPeak) &&
+                   grassDraw < ramp(noise(fields_.grass, x, y, 0.06, 2), 0.4, kShortGrassPeak)) {
+          world_.fillContents(index, ContentRecord::grass(GrassVariant::Short));
+        } else if (drawCanPass(flowerDraw, kFlowerPeak) &&
+                   flowerDraw < ramp(noise(fields_.flower, x, y, 0.06, 2), 0.55, kFlowerPeak)) {
+          world_.fillContents(index, ContentRecord::of(ContentKind::Flower));
+        }
+      }
+    }
+  }
+
+  void mushroomPass() noexcept {
+    const auto& materials = world_.materials();
+    const auto& codes = world_.contentCodes();
+    for (std::int32_t y = 0; y < height_; ++y) {
+      for (std::int32_t x = 0; x < width_; ++x) {
+        const std::int32_t index = y * width_ + x;
+        const double draw = mushroomRandom_.next();
+        if (!isGrassland(static_cast<Material>(materials[static_cast<std::size_t>(index)]))) continue;
+        if (codes[static_cast<std::size_t>(index)] != 0) continue;
+        if (!drawCanPass(draw, kMushroomPeak)) continue;
+        if (!treeNearby(x, y)) continue;
+        if (draw < ramp(noise(fields_.mushroom, x, y, 0.07, 2), 0.5, kMushroomPeak)) {
+          world_.fillContents(index, ContentRecord::of(ContentKind::Mushroom));
+        }
+      }
+    }
+  }
+
+  void boulderPass() noexcept {
+    const auto& heights = world_.heights();
+    const auto& codes = world_.contentCodes();
+    // The highest chance the formula can give: base × 1.85 × 1.5.
+    const double highestChance = kBoulderBaseChance * 1.85 * 1.5;
+    for (std::int32_t y = 0; y < height_; ++y) {
+      for (std::int32_t x = 0; x < width_; ++x) {
+        const std::int32_t index = y * width_ + x;
+        const double draw = boulderRandom_.next();
+        // Generated columns are never dry, so water is simply below the water level.
+        if (heights[static_cast<std::size_t>(index)] < kWaterLevel) continue;
+        if (codes[static_cast<std::size_t>(index)] != 0) continue;
+        if (!drawCanPass(draw, highestChance)) continue;
+        const double v = elevation(x, y);
+        const double e0 = (v - kSeaThreshold) / 0.7;
+        const double e = e0 < 0 ? 0 : (e0 > 1 ? 1 : e0);
+        const double cluster = 0.15 + 1.7 * noise(fields_.boulder, x, y, 0.02, 2);
+        const double chance = kBoulderBaseChance * cluster * (1 + 0.5 * (2 * e - 1));
+        if (draw < chance) world_.fillContents(index, ContentRecord::of(ContentKind::Boulder));
+      }
+    }
+  }
+
+  World& world_;
+  const std::int32_t width_;
+  const std::int32_t height_;
+  const Fields fields_;
+  Direction edge_ = Direction::North;
+  SeededRandom tileRandom_;
+  SeededRandom mushroomRandom_;
+  SeededRandom boulderRandom_;
+  // Per tile: 0 no tree, 1 a sapling, 2 a medium or large tree.
+  std::vector<std::uint8_t> spacing_;
+};
+
+}  // namespace
+
+std::uint32_t normaliseWorldSeed(double seed) noexcept {
+  const std::uint32_t s = toUint32(std::floor(seed));
+  return s == 0 ? 1 : s;
+}
+
+std::unique_ptr<World> generateWorld(const WorldOptions& options) {
+  auto world = std::make_unique<World>(options.width, options.height);
+  Generator(*world, normaliseWorldSeed(options.seed)).run();
+  world->resetVersion();
+  return world;
+}
+
+}  // namespace kelmarn
