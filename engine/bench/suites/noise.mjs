@@ -9,7 +9,8 @@ export async function run({ benchLoops, native, timeMedian }) {
   for (const name of LOOPS) {
     const record = native.get(`noise/${name}`);
     if (!record) throw new Error(`native benchmark noise/${name} missing`);
-    const nativeNs = record.ns_per_call;
+    // The counter is seconds per call (an inverted rate).
+    const nativeNs = record.ns_per_call * 1e9;
     const wasmNs = (timeMedian(() => benchLoops.runLoop(name, CALLS)) * 1e6) / CALLS;
     figures[`noise.${name}_ns`] = nativeNs;
     figures[`noise.${name}_wasm_ns`] = wasmNs;
