@@ -55,6 +55,7 @@ async function startPage(): Promise<void> {
       stored: readRenderFlags(),
       litMaterial: litMaterialName(),
       writeFlag: writeRenderFlag,
+      scene: sceneRenderer,
     }));
   }
 

@@ -145,6 +145,55 @@ describe('the scene', () => {
     expect(after.target.z).toBeLessThan(before.target.z);
   });
 
+  it('answers the developer settings for shadows, pixel ratio and fog, and follows window resizes', async () => {
+    const result = await game.page.evaluate(() => {
+      const scene = (window.__kelmarn!.read('render') as { scene: import('../render/scene-renderer').SceneRenderer })
+        .scene;
+      const canvas = scene.renderer.domElement;
+      const out: Record<string, unknown> = {};
+      out.mapSizes = [5000, 100, 1023.6, 'big'].map((size) => scene.setShadowMapSize(size));
+      out.mapSizeInForce = scene.shadowInfo().mapSize;
+      out.filters = ['soft', 'nonsense', 'basic', 'pcf'].map((name) => scene.setShadowFilter(name));
+      out.shadowsOff = [scene.setShadows(false), scene.shadowsEnabled];
+      out.shadowsOn = [scene.setShadows(true), scene.shadowsEnabled];
+      out.ratios = [scene.setPixelRatio('abc'), scene.setPixelRatio(0.1), scene.setPixelRatio(9)];
+      out.bufferAtFour = [canvas.width, canvas.height, canvas.style.width];
+      out.ratioCleared = scene.setPixelRatio();
+      out.flags = scene.renderFlags;
+      out.bufferAtDefault = [canvas.width, canvas.height];
+      const fogNow = () => ({ near: (scene.scene.fog as { near: number }).near, far: (scene.scene.fog as { far: number }).far });
+      const fogOff = scene.setHorizonFog(false);
+      const fogWhenOff = fogNow();
+      const fogOn = scene.setHorizonFog(true);
+      out.fog = [fogOff, fogWhenOff, fogOn, fogNow()];
+      return out;
+    });
+    expect(result).toEqual({
+      mapSizes: [4096, 256, 1024, 1024],
+      mapSizeInForce: 1024,
+      filters: ['soft', 'soft', 'basic', 'pcf'],
+      shadowsOff: [false, false],
+      shadowsOn: [true, true],
+      ratios: [1, 0.25, 4],
+      bufferAtFour: [3840, 2400, '960px'],
+      ratioCleared: 1,
+      flags: { antialias: true, preserveDrawingBuffer: true, lambert: true, pixelRatio: 1, defaultPixelRatio: 1 },
+      bufferAtDefault: [960, 600],
+      fog: [false, { near: 1_000_000, far: 2_000_000 }, true, { near: 55, far: 80 }],
+    });
+
+    await game.page.setViewportSize({ width: 720, height: 480 });
+    await game.page.waitForFunction(() => document.querySelector<HTMLCanvasElement>('#game canvas')!.width === 720);
+    expect(
+      await game.page.evaluate(() => {
+        const c = document.querySelector<HTMLCanvasElement>('#game canvas')!;
+        return [c.width, c.height, c.style.width, c.style.height];
+      }),
+    ).toEqual([720, 480, '720px', '480px']);
+    await game.page.setViewportSize({ width: 960, height: 600 });
+    expect(game.errors).toEqual([]);
+  });
+
   it('keeps the render flags across a reload', async () => {
     const render = () =>
       game.page.evaluate(() => {

@@ -29,6 +29,10 @@ export interface SessionSceneOptions {
   scene: SceneRenderer;
   world: CameraWorld;
   canPan?: () => boolean;
+  /** Where keys and mouse moves are heard; the page's window by default. */
+  keyTarget?: EventTarget;
+  /** Wall clock in milliseconds; `performance.now` by default. */
+  now?: () => number;
   /** Draws the flat stand-in meadow; off once the terrain renderer draws the world. */
   standInGround?: boolean;
 }
@@ -59,6 +63,8 @@ export function createSessionScene(options: SessionSceneOptions): SessionScene {
     canvas: scene.renderer.domElement,
     world,
     canPan: options.canPan,
+    keyTarget: options.keyTarget,
+    now: options.now,
   });
   let ground: StandInGround | null = null;
   if (options.standInGround !== false) {
