@@ -1,7 +1,8 @@
 import { PerspectiveCamera, Scene } from 'three';
 import { describe, expect, it } from 'vitest';
 import type { SceneRenderer } from './scene-renderer';
-import { createSessionScene, flatCameraWorld, phaseProgress } from './session-scene';
+import { groundHeightAt } from './camera-math';
+import { createSessionScene, flatCameraWorld, heightViewCameraWorld, phaseProgress } from './session-scene';
 
 function fakeRenderer() {
   const canvas = Object.assign(new EventTarget(), {
@@ -70,5 +71,28 @@ describe('a session\'s camera and light', () => {
     [{ index: 1, elapsedInPhase: 0, remainingInPhase: 0 }, 0],
   ])('phase %j is %s of the way through', (phase, progress) => {
     expect(phaseProgress(phase)).toBe(progress);
+  });
+});
+
+describe('the camera over the engine\'s column heights', () => {
+  it('reads row-major heights through the latest view', () => {
+    let view = Uint8Array.from([1, 2, 3, 4, 5, 6]);
+    const world = heightViewCameraWorld(3, 2, () => view);
+    expect([world.getHeight(0, 0), world.getHeight(2, 0), world.getHeight(0, 1), world.getHeight(2, 1)]).toEqual([1, 3, 4, 6]);
+    // Scene point (0, 0) is over column (1, 1) of a 3 × 2 world.
+    expect(groundHeightAt(world, 0, 0)).toBe((5 + 1) * 0.25);
+    view = Uint8Array.from([9, 9, 9, 9, 20, 9]);
+    expect(groundHeightAt(world, 0, 0)).toBe((20 + 1) * 0.25);
+  });
+
+  it.each([
+    [-1, 0],
+    [3, 0],
+    [0, 2],
+    [0.5, 0],
+  ])('column (%s, %s) lies outside', (x, y) => {
+    const world = heightViewCameraWorld(3, 2, () => Uint8Array.from([1, 2, 3, 4, 5, 6]));
+    expect(world.inBounds(x, y)).toBe(false);
+    expect(world.getHeight(x, y)).toBe(0);
   });
 });

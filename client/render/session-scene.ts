@@ -50,6 +50,26 @@ export function flatCameraWorld(width: number, height: number, layers = 0): Came
   };
 }
 
+/**
+ * The camera's world over the engine's column heights, indexed y × width + x.
+ * `heights` is asked each time, because a view into engine memory is replaced
+ * whenever that memory grows.
+ */
+export function heightViewCameraWorld(
+  width: number,
+  height: number,
+  heights: () => ArrayLike<number>,
+): CameraWorld {
+  const inBounds = (x: number, y: number): boolean =>
+    Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < width && y < height;
+  return {
+    width,
+    height,
+    inBounds,
+    getHeight: (x, y) => (inBounds(x, y) ? (heights()[y * width + x] ?? 0) : 0),
+  };
+}
+
 /** The share of a phase already elapsed, 0 for a phase of no length. */
 export function phaseProgress(phase: DayPhase): number {
   const length = phase.elapsedInPhase + phase.remainingInPhase;
