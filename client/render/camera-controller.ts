@@ -87,14 +87,24 @@ export function createCameraController(options: CameraControllerOptions): Camera
     camera.updateMatrixWorld();
   }
 
-  /** Where the ray through normalised screen point (nx, ny) meets the target's plane. */
-  function hitOnTargetPlane(nx: number, ny: number): { x: number; z: number } | null {
+  /**
+   * Where the ray through normalised screen point (nx, ny) meets the plane at
+   * the target's height, written into `out`; null when it looks at the sky.
+   */
+  function hitOnTargetPlane(nx: number, ny: number, out: { x: number; z: number }): { x: number; z: number } | null {
     ndc.set(nx, ny);
     raycaster.setFromCamera(ndc, camera);
     plane.constant = -rig.target.y;
     const hit = raycaster.ray.intersectPlane(plane, hitPoint);
-    return hit === null ? null : { x: hit.x, z: hit.z };
+    if (hit === null) return null;
+    out.x = hit.x;
+    out.z = hit.z;
+    return out;
   }
+
+  // Reused every frame by the stream radius, which runs once per frame.
+  const cornerPoints = CORNERS.map(() => ({ x: 0, z: 0 }));
+  const cornerHits: ({ x: number; z: number } | null)[] = cornerPoints.slice();
 
   function onWheel(event: Event): void {
     const wheel = event as Event & PointerLike & { deltaY: number };
@@ -104,7 +114,7 @@ export function createCameraController(options: CameraControllerOptions): Camera
     if (rect.width > 0 && rect.height > 0) {
       const nx = ((wheel.clientX - rect.left) / rect.width) * 2 - 1;
       const ny = -((wheel.clientY - rect.top) / rect.height) * 2 + 1;
-      hit = hitOnTargetPlane(nx, ny);
+      hit = hitOnTargetPlane(nx, ny, { x: 0, z: 0 });
     }
     rig.zoom(wheel.deltaY, hit);
     place();
@@ -211,8 +221,11 @@ export function createCameraController(options: CameraControllerOptions): Camera
     getLimits: () => rig.limits,
     getStreamRadius() {
       place();
-      const hits = CORNERS.map(([nx, ny]) => hitOnTargetPlane(nx, ny));
-      return streamRadiusFrom(rig.distance(), rig.target.x, rig.target.z, hits);
+      for (let i = 0; i < CORNERS.length; i++) {
+        const [nx, ny] = CORNERS[i]!;
+        cornerHits[i] = hitOnTargetPlane(nx, ny, cornerPoints[i]!);
+      }
+      return streamRadiusFrom(rig.distance(), rig.target.x, rig.target.z, cornerHits);
     },
     setZoomOutCap(developerCap) {
       const on = rig.setZoomOutCap(developerCap);
