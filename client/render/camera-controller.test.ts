@@ -92,9 +92,11 @@ describe('placing the camera', () => {
 describe('wheel zoom', () => {
   it('keeps the ground point under the cursor under the cursor', () => {
     const { camera, canvas, controller } = setUp();
-    controller.snapTo(0, 2.25, 0, 1);
+    // Between the nearest zoom and the cap, so the wheel moves both ways.
+    controller.snapTo(0, 2.25, 0, 0.9);
     const cursor = { clientX: 10 + 620, clientY: 20 + 410 };
-    for (const deltaY of [-120, 120, 120, 120]) {
+    for (const deltaY of [-120, -120, 120, 120, 120]) {
+      const distance = controller.getDistance();
       const y = controller.getTarget().y;
       // The ground point under the cursor on the target's plane, before the zoom.
       const probe = new Vector3();
@@ -111,6 +113,7 @@ describe('wheel zoom', () => {
       const after = onScreen(camera, probe.clone().setY(probe.y + lift));
       expect(after.x).toBeCloseTo(cursor.clientX, 6);
       expect(after.y).toBeCloseTo(cursor.clientY, 6);
+      expect(controller.getDistance()).not.toBe(distance);
     }
   });
 
