@@ -104,7 +104,8 @@ gboolean refusePermission(WebKitWebView*, WebKitPermissionRequest* request, gpoi
 
 GtkWidget* refuseNewView(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-// Converts the page's value to a message: {cmd: text, args: object, bytes: Uint8Array (optional)}.
+// Converts the page's value to a message: {cmd: text, args: object}. Only JSON-like values cross from the
+// web process intact (a typed array arrives as a plain object), so pixels come as Base64 text.
 std::optional<PageMessage> messageFrom(JSCValue* value) {
   if (!jsc_value_is_object(value)) return std::nullopt;
   PageMessage message;
@@ -126,22 +127,6 @@ std::optional<PageMessage> messageFrom(JSCValue* value) {
   }
   g_object_unref(arguments);
   if (message.arguments.is_discarded() || message.arguments.is_null()) message.arguments = nlohmann::json::object();
-  JSCValue* bytes = jsc_value_object_get_property(value, "bytes");
-  if (jsc_value_is_typed_array(bytes)) {
-    gsize length = 0;
-    const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes, &length));
-    gsize elementSize = 1;
-    switch (jsc_value_typed_array_get_type(bytes)) {
-      case JSC_TYPED_ARRAY_UINT8:
-      case JSC_TYPED_ARRAY_UINT8_CLAMPED:
-      case JSC_TYPED_ARRAY_INT8:
-        break;
-      default:
-        elementSize = 0;  // only byte arrays carry pixels
-    }
-    if (data != nullptr && elementSize == 1) message.bytes.assign(data, data + length);
-  }
-  g_object_unref(bytes);
   return message;
 }
 

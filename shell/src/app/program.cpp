@@ -110,10 +110,24 @@ CommandOutcome Program::writeClipboardImage(const PageMessage& message) {
   if (width <= 0 || height <= 0 || width > largestImageSide || height > largestImageSide) {
     return CommandOutcome::failure("the image size is out of range");
   }
-  if (message.bytes.size() != static_cast<std::size_t>(width * height * 4)) {
+  if (!arguments.contains("rgba") || !arguments["rgba"].is_string()) {
+    return CommandOutcome::failure("the image needs its `rgba` pixels as Base64 text");
+  }
+  const std::string& text = arguments["rgba"].get_ref<const std::string&>();
+  if (text.size() / 4 * 3 > static_cast<std::size_t>(width * height * 4) + 3) {
     return CommandOutcome::failure("the image's pixels do not match its size");
   }
-  window_.writeClipboardImage(message.bytes, static_cast<int>(width), static_cast<int>(height));
+  std::string pixels;
+  try {
+    pixels = decodeBase64(text);
+  } catch (const SignatureError&) {
+    return CommandOutcome::failure("the image's pixels are not Base64 text");
+  }
+  if (pixels.size() != static_cast<std::size_t>(width * height * 4)) {
+    return CommandOutcome::failure("the image's pixels do not match its size");
+  }
+  window_.writeClipboardImage(std::vector<std::uint8_t>(pixels.begin(), pixels.end()), static_cast<int>(width),
+                              static_cast<int>(height));
   return CommandOutcome::success(nullptr);
 }
 

@@ -15,12 +15,10 @@
 
 namespace kelmarn::shell {
 
-// One call from the page: the command's name, its named arguments, and raw bytes when the page sent
-// some (an image's pixels).
+// One call from the page: the command's name and its named arguments.
 struct PageMessage {
   std::string name;
   nlohmann::json arguments;
-  std::vector<std::uint8_t> bytes;
 };
 
 using Reply = std::function<void(CommandOutcome)>;

@@ -1,0 +1,124 @@
+// The window test's page: calls every command from inside the real web view and reports on the console,
+// which the test reads from the program's output. The first line of "tutorial.json" chooses the mode:
+// "mode:silent" never answers the close event.
+import { addWith } from './add.js';
+
+const log = (text) => console.log(`[kelmarn-test] ${text}`);
+const shell = window.webkit.messageHandlers.kelmarn;
+const call = (cmd, args = {}) => shell.postMessage({ cmd, args });
+const base64 = (bytes) => btoa(String.fromCharCode(...bytes));
+
+let failures = 0;
+function check(name, ok, detail = '') {
+  if (ok) {
+    log(`PASS ${name}`);
+  } else {
+    failures += 1;
+    log(`FAIL ${name} ${detail}`);
+  }
+}
+async function rejects(promise) {
+  try {
+    await promise;
+    return '';
+  } catch (error) {
+    return String(error && error.message ? error.message : error) || 'rejected';
+  }
+}
+
+async function commands() {
+  check('shell marker', window.__kelmarnShell && window.__kelmarnShell.version === '0.3.7');
+  const text = 'Grüße aus Kelmarn — 狼 🐺 "quoted" \\ \n\t\u2028 end';
+  await call('save_write', { snapshot: text });
+  check('save round trip', (await call('save_read')) === text);
+  await call('save_backup');
+  await call('save_clear');
+  await call('save_clear');
+  check('save cleared', (await call('save_read')) === null);
+  await call('tutorial_write', { data: '{"step":2}' });
+  check('tutorial round trip', (await call('tutorial_read')) === '{"step":2}');
+  check('unknown command refused', (await rejects(call('format_disk'))).includes('unknown command'));
+  check('missing argument refused', (await rejects(call('save_write', {}))) !== '');
+  const writes = [];
+  for (let i = 0; i < 10; i += 1) writes.push(call('save_write', { snapshot: `autosave ${i}` }));
+  await Promise.all(writes);
+  check('last of overlapping writes wins', (await call('save_read')) === 'autosave 9');
+  await call('save_clear');
+
+  const pixels = new Uint8Array(2 * 2 * 4).fill(200);
+  const clipboard = await rejects(call('clipboard_write_image', { width: 2, height: 2, rgba: base64(pixels) }));
+  check('clipboard image', clipboard === '', clipboard);
+  check('clipboard size mismatch refused',
+    (await rejects(call('clipboard_write_image', { width: 3, height: 2, rgba: base64(pixels) }))) !== '');
+  check('update check fails cleanly', (await rejects(call('update_check'))).includes('no update host'));
+}
+
+async function pagePlatform() {
+  check('streaming WebAssembly', (await addWith(2, 3)) === 5);
+  const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+  const answer = await new Promise((resolve) => {
+    worker.onmessage = (event) => resolve(event.data);
+    worker.onerror = (event) => resolve({ error: event.message || 'worker error' });
+    worker.postMessage([20, 22]);
+  });
+  check('module worker with WebAssembly', answer.sum === 42, JSON.stringify(answer));
+  worker.terminate();
+
+  localStorage.setItem('kelmarn.test', 'kept');
+  check('local storage', localStorage.getItem('kelmarn.test') === 'kept');
+  const stored = await new Promise((resolve) => {
+    const open = indexedDB.open('kelmarn', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('saves');
+    open.onerror = () => resolve(`open failed ${open.error}`);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('saves', 'readwrite');
+      tx.objectStore('saves').put({ day: 3 }, 'save');
+      tx.oncomplete = () => {
+        const get = db.transaction('saves').objectStore('saves').get('save');
+        get.onsuccess = () => resolve(get.result && get.result.day);
+        get.onerror = () => resolve('get failed');
+      };
+      tx.onerror = () => resolve('put failed');
+    };
+  });
+  check('IndexedDB', stored === 3, String(stored));
+
+  const fallback = await (await fetch('./assets/../../../etc/passwd')).text();
+  check('unknown path answers the start page', fallback.includes('kelmarn-test-page'));
+  const wasmType = (await fetch('./add.wasm')).headers.get('Content-Type');
+  check('wasm type header', wasmType === 'application/wasm', wasmType);
+
+  const violation = new Promise((resolve) => {
+    document.addEventListener('securitypolicyviolation', (event) => resolve(event.violatedDirective), { once: true });
+    setTimeout(() => resolve('none'), 3000);
+  });
+  fetch('https://example.invalid/steal').catch(() => {});
+  check('outside fetch blocked by policy', (await violation).startsWith('connect-src'));
+}
+
+async function main() {
+  const mode = await call('tutorial_read');
+  if (mode === 'mode:silent') {
+    log('silent');
+    return;
+  }
+  let events = 0;
+  window.addEventListener('kelmarn:save-and-quit', async () => {
+    events += 1;
+    log(`save-and-quit received ${events}`);
+    await call('save_write', { snapshot: 'saved at quit' });
+    await call('quit');
+  });
+  try {
+    await commands();
+    await pagePlatform();
+  } catch (error) {
+    failures += 1;
+    log(`FAIL exception ${error}`);
+  }
+  document.getElementById('status').textContent = `done ${failures}`;
+  log(`commands done ${failures}`);
+}
+
+main();
