@@ -14,14 +14,27 @@ constexpr double kLn2Lo = 1.90821492927058770002e-10;
 constexpr double kInvLn2 = 1.44269504088896338700e+00;
 constexpr double kSqrtHalf = 0.70710678118654752440;
 
-// Splits x (> 0, finite) into m × 2^e with m in [sqrt(1/2), sqrt(2)). frexp is exact bit work.
+// Splits x (> 0, finite) into m × 2^e with m in [sqrt(1/2), sqrt(2)), by the bits of the double.
 inline double splitMantissa(double x, int& e) noexcept {
-  double m = std::frexp(x, &e);  // m in [0.5, 1)
+  std::uint64_t bits = __builtin_bit_cast(std::uint64_t, x);
+  int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  if (exponent == 0) {
+    // Subnormal: scale into the normal range first (exact).
+    bits = __builtin_bit_cast(std::uint64_t, x * 18014398509481984.0);  // 2^54
+    exponent = static_cast<int>((bits >> 52) & 0x7FF) - 54;
+  }
+  e = exponent - 1022;  // m in [0.5, 1)
+  double m = __builtin_bit_cast(double, (bits & 0x800FFFFFFFFFFFFFull) | 0x3FE0000000000000ull);
   if (m < kSqrtHalf) {
     m *= 2;
     --e;
   }
   return m;
+}
+
+// 2^k as a double for k in the normal exponent range.
+inline double powerOfTwo(int k) noexcept {
+  return __builtin_bit_cast(double, static_cast<std::uint64_t>(k + 1023) << 52);
 }
 
 // log(m) for m in [sqrt(1/2), sqrt(2)) as hi + lo, through 2·atanh(s) with s = (m − 1) / (m + 1).
@@ -48,12 +61,9 @@ inline void logMantissa(double m, double& hi, double& lo) noexcept {
   lo = ((f - hi) - halfF2) + s * (halfF2 + z * r);
 }
 
-// e^r for |r| ≤ ln2/2 + a little, by its Taylor series (degree 17 keeps the error below 1e-17).
+// e^r for |r| ≤ ln2/2 + a little, by its Taylor series (degree 13 keeps the error below 1e-17).
 inline double expSmall(double r) noexcept {
-  double p = 1.0 / 355687428096000.0;  // 1/17!
-  p = p * r + 1.0 / 20922789888000.0;
-  p = p * r + 1.0 / 1307674368000.0;
-  p = p * r + 1.0 / 87178291200.0;
+  double p = 1.0 / 87178291200.0;  // 1/14!
   p = p * r + 1.0 / 6227020800.0;
   p = p * r + 1.0 / 479001600.0;
   p = p * r + 1.0 / 39916800.0;
@@ -80,8 +90,10 @@ inline double expSplit(double hi, double lo) noexcept {
   const double e = expSmall(r);
   // Scale by 2^k in two steps so subnormal results and k near the exponent limit stay exact.
   const int ki = static_cast<int>(k);
+  if (ki > -1020 && ki < 1020) return e * powerOfTwo(ki);
+  // Near the ends of the exponent range: two exact steps, the second one possibly into subnormals.
   const int half = ki / 2;
-  return std::ldexp(std::ldexp(e, half), ki - half);
+  return (e * powerOfTwo(half)) * powerOfTwo(ki - half);
 }
 
 }  // namespace

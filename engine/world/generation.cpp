@@ -54,6 +54,76 @@ inline bool drawCanPass(double draw, double peak) noexcept { return draw < peak 
 
 inline double seedOf(std::uint32_t bits) noexcept { return static_cast<double>(bits); }
 
+// fractalNoise2 (seed, x × frequency, y × frequency, octaves) for tiles visited row by row, giving exactly
+// the same doubles as the core noise: the same hashes, fades and interpolations in the same order. What
+// it saves is work: a lattice cell spans many tiles at these frequencies, so each octave keeps the four
+// corner hashes of the cell it was last asked about and only hashes again when the tile leaves it.
+class NoiseField {
+ public:
+  static constexpr int kMaxOctaves = 4;
+
+  NoiseField(double seed, double frequency, int octaves) noexcept : frequency_(frequency), octaves_(octaves) {
+    double amplitude = 1;
+    for (int c = 0; c < octaves; ++c) {
+      octave_[c].seedBits = static_cast<std::uint32_t>(toInt32(seed + c * 1013));
+      octave_[c].amplitude = amplitude;
+      amplitudeSum_ += amplitude;
+      amplitude *= 0.5;
+    }
+  }
+
+  double at(std::int32_t x, std::int32_t y) noexcept {
+    double sum = 0;
+    double scale = 1;
+    const double px = x * frequency_;
+    const double py = y * frequency_;
+    for (int c = 0; c < octaves_; ++c) {
+      sum += octave_[c].amplitude * octave_[c].value(px * scale, py * scale);
+      scale *= 2;
+    }
+    return sum / amplitudeSum_;
+  }
+
+ private:
+  struct Octave {
+    std::uint32_t seedBits = 0;
+    double amplitude = 0;
+    double cellX = kNaN;
+    double cellY = kNaN;
+    double a = 0, b = 0, c = 0, d = 0;
+
+    static double hash(std::uint32_t seed, double x, double y) noexcept {
+      std::uint32_t h = seed ^ (static_cast<std::uint32_t>(toInt32(x)) * 0x165667B1u) ^
+                        (static_cast<std::uint32_t>(toInt32(y)) * 0x27D4EB2Fu);
+      h = (h ^ (h >> 13)) * 0x4BF19F61u;
+      return static_cast<double>(h ^ (h >> 16)) / 4294967296.0;
+    }
+    static double fade(double f) noexcept { return f * f * (3 - 2 * f); }
+    static double lerp(double p, double q, double t) noexcept { return p + (q - p) * t; }
+
+    double value(double x, double y) noexcept {
+      const double x0 = std::floor(x);
+      const double y0 = std::floor(y);
+      if (x0 != cellX || y0 != cellY) {
+        cellX = x0;
+        cellY = y0;
+        a = hash(seedBits, x0, y0);
+        b = hash(seedBits, x0 + 1, y0);
+        c = hash(seedBits, x0, y0 + 1);
+        d = hash(seedBits, x0 + 1, y0 + 1);
+      }
+      const double fx = fade(x - x0);
+      const double fy = fade(y - y0);
+      return lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
+    }
+  };
+
+  double frequency_;
+  int octaves_;
+  double amplitudeSum_ = 0;
+  Octave octave_[kMaxOctaves];
+};
+
 struct Fields {
   double elevation, fertility, tree, bush, grass, flower, terrace, mushroom, boulder;
 };
@@ -76,6 +146,16 @@ class Generator {
         tileRandom_(seedOf(s ^ kTileGeneratorSalt)),
         mushroomRandom_(seedOf(s ^ kMushroomGeneratorSalt)),
         boulderRandom_(seedOf(s ^ kBoulderGeneratorSalt)),
+        elevationNoise_(fields_.elevation, kElevationFrequency, 4),
+        fertilityNoise_(fields_.fertility, 0.025, 2),
+        terraceNoise_(fields_.terrace, 0.03, 2),
+        bushNoise_(fields_.bush, 0.05, 2),
+        treeNoise_(fields_.tree, 0.02, 3),
+        tallGrassNoise_(fields_.grass, 0.05, 2),
+        shortGrassNoise_(fields_.grass, 0.06, 2),
+        flowerNoise_(fields_.flower, 0.06, 2),
+        mushroomNoise_(fields_.mushroom, 0.07, 2),
+        boulderNoise_(fields_.boulder, 0.02, 2),
         spacing_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {
     const double edgeDraw = hashInts(seedOf(s), {kOceanEdgeSalt});
     edge_ = static_cast<Direction>(static_cast<int>(std::floor(edgeDraw * 4)));
@@ -107,12 +187,8 @@ class Generator {
     return r * r * (3 - 2 * r);
   }
 
-  double elevation(std::int32_t x, std::int32_t y) const noexcept {
-    return fractalNoise2(fields_.elevation, x * kElevationFrequency, y * kElevationFrequency, 4) * falloff(x, y);
-  }
-
-  static double noise(double seed, std::int32_t x, std::int32_t y, double frequency, double octaves) noexcept {
-    return fractalNoise2(seed, x * frequency, y * frequency, octaves);
+  double elevation(std::int32_t x, std::int32_t y) noexcept {
+    return elevationNoise_.at(x, y) * falloff(x, y);
   }
 
   // Trees keep their distance: a grown tree (class 2) reaches 3 tiles, a sapling (class 1) 2.
@@ -159,7 +235,7 @@ class Generator {
         } else {
           const double b = realPow((v - kSeaThreshold) / 0.7, kElevationExponent);
           double level = kLowestLand + b * 20;
-          if (noise(fields_.terrace, x, y, 0.03, 2) >= 0.5) {
+          if (terraceNoise_.at(x, y) >= 0.5) {
             level = jsRound(level / kTerraceStep) * kTerraceStep;
           }
           const double floored = std::floor(level);
@@ -169,7 +245,7 @@ class Generator {
           } else if (v >= kRockThreshold) {
             material = Material::Rock;
           } else {
-            material = noise(fields_.fertility, x, y, 0.025, 2) > 0.52 ? Material::FertileGrass : Material::PlainGrass;
+            material = fertilityNoise_.at(x, y) > 0.52 ? Material::FertileGrass : Material::PlainGrass;
           }
         }
         world_.fillColumn(index, height, material);
@@ -184,11 +260,11 @@ class Generator {
 
         bool placed = false;
         if (drawCanPass(bushDraw, kBushPeak) &&
-            bushDraw < ramp(noise(fields_.bush, x, y, 0.05, 2), 0.63, kBushPeak)) {
+            bushDraw < ramp(bushNoise_.at(x, y), 0.63, kBushPeak)) {
           world_.fillContents(index, ContentRecord::of(ContentKind::BerryBush));
           placed = true;
         } else if (drawCanPass(treeDraw, kTreePeak) &&
-                   treeDraw < ramp(noise(fields_.tree, x, y, 0.02, 3), 0.5, kTreePeak)) {
+                   treeDraw < ramp(treeNoise_.at(x, y), 0.5, kTreePeak)) {
           const TreeSize size = sizeDraw < 0.3 ? TreeSize::Sapling : (sizeDraw < 0.85 ? TreeSize::Medium : TreeSize::Large);
           const std::uint8_t cls = size == TreeSize::Sapling ? 1 : 2;
           if (spacingAllows(x, y, cls)) {
@@ -202,14 +278,14 @@ class Generator {
         if (placed) continue;
         if (material == Material::PlainGrass) {
           if (drawCanPass(grassDraw, kTallGrassPeak) &&
-              grassDraw < ramp(noise(fields_.grass, x, y, 0.05, 2), 0.45, kTallGrassPeak)) {
+              grassDraw < ramp(tallGrassNoise_.at(x, y), 0.45, kTallGrassPeak)) {
             world_.fillContents(index, ContentRecord::grass(GrassVariant::Tall));
           }
         } else if (drawCanPass(grassDraw, kShortGrassPeak) &&
-                   grassDraw < ramp(noise(fields_.grass, x, y, 0.06, 2), 0.4, kShortGrassPeak)) {
+                   grassDraw < ramp(shortGrassNoise_.at(x, y), 0.4, kShortGrassPeak)) {
           world_.fillContents(index, ContentRecord::grass(GrassVariant::Short));
         } else if (drawCanPass(flowerDraw, kFlowerPeak) &&
-                   flowerDraw < ramp(noise(fields_.flower, x, y, 0.06, 2), 0.55, kFlowerPeak)) {
+                   flowerDraw < ramp(flowerNoise_.at(x, y), 0.55, kFlowerPeak)) {
           world_.fillContents(index, ContentRecord::of(ContentKind::Flower));
         }
       }
@@ -227,7 +303,7 @@ class Generator {
         if (codes[static_cast<std::size_t>(index)] != 0) continue;
         if (!drawCanPass(draw, kMushroomPeak)) continue;
         if (!treeNearby(x, y)) continue;
-        if (draw < ramp(noise(fields_.mushroom, x, y, 0.07, 2), 0.5, kMushroomPeak)) {
+        if (draw < ramp(mushroomNoise_.at(x, y), 0.5, kMushroomPeak)) {
           world_.fillContents(index, ContentRecord::of(ContentKind::Mushroom));
         }
       }
@@ -250,7 +326,7 @@ class Generator {
         const double v = elevation(x, y);
         const double e0 = (v - kSeaThreshold) / 0.7;
         const double e = e0 < 0 ? 0 : (e0 > 1 ? 1 : e0);
-        const double cluster = 0.15 + 1.7 * noise(fields_.boulder, x, y, 0.02, 2);
+        const double cluster = 0.15 + 1.7 * boulderNoise_.at(x, y);
         const double chance = kBoulderBaseChance * cluster * (1 + 0.5 * (2 * e - 1));
         if (draw < chance) world_.fillContents(index, ContentRecord::of(ContentKind::Boulder));
       }
@@ -265,6 +341,16 @@ class Generator {
   SeededRandom tileRandom_;
   SeededRandom mushroomRandom_;
   SeededRandom boulderRandom_;
+  NoiseField elevationNoise_;
+  NoiseField fertilityNoise_;
+  NoiseField terraceNoise_;
+  NoiseField bushNoise_;
+  NoiseField treeNoise_;
+  NoiseField tallGrassNoise_;
+  NoiseField shortGrassNoise_;
+  NoiseField flowerNoise_;
+  NoiseField mushroomNoise_;
+  NoiseField boulderNoise_;
   // Per tile: 0 no tree, 1 a sapling, 2 a medium or large tree.
   std::vector<std::uint8_t> spacing_;
 };

@@ -13,4 +13,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/world/material_rule_test.cpp
+  engine/world/grid_test.cpp
+  engine/world/world_record_test.cpp
+  engine/world/generation_test.cpp
 )
