@@ -1,6 +1,7 @@
 #include "engine/session/simulation.h"
 
 #include "engine/core/js_math.h"
+#include "engine/world/generation.h"
 
 namespace kelmarn {
 namespace {
@@ -19,6 +20,8 @@ std::unique_ptr<Simulation> Simulation::newGame(double seed, StepRunner::WallClo
 Simulation::Simulation(double seed, StepRunner::WallClock wallClock)
     : seed_(seed),
       wallClock_(std::move(wallClock)),
+      world_(generateWorld({1088, 1088, seed})),
+      worldLink_(*world_, outbox_),
       random_(static_cast<double>(toUint32(seed) ^ kSessionRandomSalt)) {
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) { steps_->runTick(dt); });

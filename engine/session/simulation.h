@@ -8,8 +8,11 @@
 
 #include "engine/core/calendar.h"
 #include "engine/core/clock.h"
+#include "engine/core/outbox.h"
 #include "engine/core/random.h"
 #include "engine/session/steps.h"
+#include "engine/world/grid.h"
+#include "engine/world/world_outbox.h"
 
 namespace kelmarn {
 
@@ -33,6 +36,10 @@ class Simulation {
   double day() const noexcept { return clock_.day(); }
   const SimClock& clock() const noexcept { return clock_; }
   SeededRandom& random() noexcept { return random_; }
+  World& world() noexcept { return *world_; }
+  const World& world() const noexcept { return *world_; }
+  // Everything the page must hear about, in order; drained after every update and every command.
+  Outbox& outbox() noexcept { return outbox_; }
 
   // The current phase uses the winter schedule in winter.
   PhaseRecord getPhase() const noexcept;
@@ -53,6 +60,10 @@ class Simulation {
   double seed_;
   StepRunner::WallClock wallClock_;
   SimClock clock_;
+  Outbox outbox_;
+  // Made first of all components: a new game's world is generated from the seed.
+  std::unique_ptr<World> world_;
+  WorldOutboxLink worldLink_;
   SeededRandom random_;
   std::unique_ptr<StepRunner> steps_;
   int ticks_ = 0;

@@ -1,0 +1,193 @@
+// The world as the page sees it. Large state crosses as views into engine memory (the column arrays and
+// the per-tile content codes; valid until engine memory grows, so the facade takes fresh ones when the
+// buffer changed); changes arrive through drainEvents(); single tiles, content records and the buried
+// material are answered on demand. worldChecksum(seed) generates a world and returns the checksum of its
+// saved record, for comparing builds.
+
+#include <emscripten/emscripten.h>
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/js_math.h"
+#include "engine/core/json_writer.h"
+#include "engine/core/outbox.h"
+#include "engine/wasm/guard.h"
+#include "engine/wasm/simulation_handle.h"
+#include "engine/world/generation.h"
+#include "engine/world/grid.h"
+#include "engine/world/world_record.h"
+
+namespace kelmarn::wasm {
+namespace {
+
+using emscripten::val;
+
+template <typename Names>
+val namesToJs(const Names& names, std::size_t from = 0) {
+  val out = val::array();
+  for (std::size_t i = from; i < names.size(); ++i) out.call<void>("push", std::string(names[i]));
+  return out;
+}
+
+template <typename T>
+val view(const std::vector<T>& values) {
+  return val(emscripten::typed_memory_view(values.size(), values.data()));
+}
+
+val edgeToJs(const World& world) {
+  const auto edge = world.oceanEdge();
+  return edge ? val(std::string(kDirectionNames[static_cast<std::size_t>(*edge)])) : val::null();
+}
+
+val worldInfo(const SimulationHandle& handle) {
+  const World& world = handle.simulation().world();
+  val out = val::object();
+  out.set("width", world.width());
+  out.set("height", world.height());
+  out.set("seed", static_cast<double>(world.seed()));
+  out.set("oceanEdge", edgeToJs(world));
+  out.set("version", static_cast<double>(world.version()));
+  return out;
+}
+
+double worldVersion(const SimulationHandle& handle) {
+  return static_cast<double>(handle.simulation().world().version());
+}
+
+val worldViews(const SimulationHandle& handle) {
+  const World& world = handle.simulation().world();
+  val out = val::object();
+  out.set("heights", view(world.heights()));
+  out.set("materials", view(world.materials()));
+  out.set("flags", view(world.flags()));
+  out.set("floorMaterials", view(world.floorMaterials()));
+  out.set("structures", view(world.structureKinds()));
+  out.set("contents", view(world.contentCodes()));
+  return out;
+}
+
+// The names behind the small integers of the views, in index order.
+val worldTables() {
+  val out = val::object();
+  out.set("materials", namesToJs(kMaterialNames));
+  out.set("floorMaterials", namesToJs(kFloorMaterialNames));
+  out.set("structures", namesToJs(kStructureNames));
+  out.set("contentKinds", namesToJs(kContentKindNames));
+  out.set("treeSpecies", namesToJs(kTreeSpeciesNames));
+  out.set("treeSizes", namesToJs(kTreeSizeNames));
+  out.set("directions", namesToJs(kDirectionNames));
+  out.set("flowerStages", namesToJs(kFlowerStageNames));
+  out.set("flowerVarieties", namesToJs(kFlowerVarietyNames));
+  out.set("mushroomStages", namesToJs(kMushroomStageNames));
+  out.set("mushroomVarieties", namesToJs(kMushroomVarietyNames));
+  return out;
+}
+
+val contentToJs(const ContentRecord* record) {
+  if (record == nullptr) return val::null();
+  // The record's own saved text is the one description of its fields and their order.
+  JsonWriter writer;
+  writer.beginObject();
+  writeContentFields(writer, *record);
+  writer.endObject();
+  return val::global("JSON").call<val>("parse", writer.text());
+}
+
+std::int32_t tileCoordinate(const World& world, double x, double y, bool first) {
+  // Checked like the grid's own operations: integers inside the grid only.
+  const std::int32_t index = world.indexOf(x, y);
+  return first ? index % world.width() : index / world.width();
+}
+
+val worldContentAt(const SimulationHandle& handle, double x, double y) {
+  return callGuarded([&] {
+    const World& world = handle.simulation().world();
+    const std::int32_t index = world.indexOf(x, y);
+    return contentToJs(world.contentAtIndex(index));
+  });
+}
+
+val worldColumnAt(const SimulationHandle& handle, double x, double y) {
+  return callGuarded([&] {
+    const World& world = handle.simulation().world();
+    const Column column =
+        world.getColumn(tileCoordinate(world, x, y, true), tileCoordinate(world, x, y, false));
+    val out = val::object();
+    out.set("height", column.height);
+    out.set("material", std::string(materialName(column.material)));
+    out.set("contents", contentToJs(column.contents));
+    out.set("dry", column.dry);
+    out.set("roofed", column.roofed);
+    out.set("floorMaterial", column.floorMaterial == FloorMaterial::None
+                                 ? val::null()
+                                 : val(std::string(floorMaterialName(column.floorMaterial))));
+    return out;
+  });
+}
+
+std::string worldMaterialAtHeight(const SimulationHandle& handle, double x, double y, double h) {
+  return callGuarded([&] {
+    const World& world = handle.simulation().world();
+    const std::int32_t tx = tileCoordinate(world, x, y, true);
+    const std::int32_t ty = tileCoordinate(world, x, y, false);
+    return std::string(materialName(world.materialAtHeight(tx, ty, toInt32(std::floor(h)))));
+  });
+}
+
+val fieldValueToJs(const OutboxField& field) {
+  if (const double* n = std::get_if<double>(&field.value)) return val(*n);
+  if (const bool* b = std::get_if<bool>(&field.value)) return val(*b);
+  return val(std::get<std::string>(field.value));
+}
+
+// Every outbox record since the last drain, oldest first: {type, x, y, …fields}.
+val drainEvents(SimulationHandle& handle) {
+  const std::vector<OutboxEvent> events = handle.simulation().outbox().drain();
+  val out = val::array();
+  for (const OutboxEvent& event : events) {
+    val record = val::object();
+    record.set("type", event.type);
+    record.set("x", event.x);
+    record.set("y", event.y);
+    for (const OutboxField& field : event.fields) record.set(field.name, fieldValueToJs(field));
+    out.call<void>("push", record);
+  }
+  return out;
+}
+
+std::string worldRecordText(const SimulationHandle& handle) { return dumpWorldRecord(handle.simulation().world()); }
+
+std::string worldChecksumOf(double seed) {
+  return callGuarded([&] { return worldChecksum(*generateWorld({1088, 1088, seed})); });
+}
+
+// Milliseconds of generating one world of the given size, for the benchmarks.
+double timeWorldGeneration(double seed, double width, double height) {
+  return callGuarded([&] {
+    const double start = emscripten_get_now();
+    const auto world = generateWorld({width, height, seed});
+    return emscripten_get_now() - start;
+  });
+}
+
+}  // namespace
+}  // namespace kelmarn::wasm
+
+EMSCRIPTEN_BINDINGS(kelmarn_world) {
+  using namespace emscripten;
+  using namespace kelmarn::wasm;
+  function("worldInfo", &worldInfo);
+  function("worldVersion", &worldVersion);
+  function("worldViews", &worldViews);
+  function("worldTables", &worldTables);
+  function("worldContentAt", &worldContentAt);
+  function("worldColumnAt", &worldColumnAt);
+  function("materialAtHeight", &worldMaterialAtHeight);
+  function("drainEvents", &drainEvents);
+  function("worldRecordText", &worldRecordText);
+  function("worldChecksum", &worldChecksumOf);
+  function("timeWorldGeneration", &timeWorldGeneration);
+}
