@@ -227,6 +227,8 @@ TEST_F(Window_, PageSavesOnCloseAndTheWindowReopensWhereItWas) {
   {
     ProgramRun run(scratch.path(), scratch.path() / "second.txt");
     ASSERT_TRUE(run.waitForOutput("[kelmarn-test] commands done", std::chrono::seconds(90))) << run.output();
+    EXPECT_NE(run.output().find("[kelmarn-test] remembered kept 3"), std::string::npos)
+        << "local storage and IndexedDB outlive the program\n" << run.output();
     const auto window = waitForWindow(display);
     ASSERT_TRUE(window);
     const Geometry reopened = display.geometry(*window);

@@ -64,6 +64,21 @@ async function pagePlatform() {
   check('module worker with WebAssembly', answer.sum === 42, JSON.stringify(answer));
   worker.terminate();
 
+  const idbBefore = await new Promise((resolve) => {
+    const open = indexedDB.open('kelmarn', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('saves');
+    open.onerror = () => resolve('none');
+    open.onsuccess = () => {
+      const get = open.result.transaction('saves').objectStore('saves').get('save');
+      get.onsuccess = () => {
+        resolve(get.result ? get.result.day : 'none');
+        open.result.close();
+      };
+      get.onerror = () => resolve('none');
+    };
+  });
+  // The second start of the test reads what the first one stored.
+  log(`remembered ${localStorage.getItem('kelmarn.test') ?? 'none'} ${idbBefore}`);
   localStorage.setItem('kelmarn.test', 'kept');
   check('local storage', localStorage.getItem('kelmarn.test') === 'kept');
   const stored = await new Promise((resolve) => {
