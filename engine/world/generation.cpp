@@ -6,6 +6,7 @@
 #include "engine/core/js_math.h"
 #include "engine/core/random.h"
 #include "engine/core/real_math.h"
+#include "engine/world/land_heights.h"
 
 namespace kelmarn {
 namespace {
@@ -29,10 +30,6 @@ constexpr double kOceanBand = 0.15;
 constexpr double kSeaThreshold = 0.3;
 constexpr double kBeachThreshold = 0.36;
 constexpr double kRockThreshold = 0.62;
-constexpr double kElevationExponent = 0.7;
-constexpr int kLowestLand = 6;
-constexpr int kHighestLand = 26;
-constexpr double kTerraceStep = 8;
 
 constexpr double kBushPeak = 0.12;
 constexpr double kTreePeak = 0.1875;
@@ -146,6 +143,7 @@ class Generator {
         tileRandom_(seedOf(s ^ kTileGeneratorSalt)),
         mushroomRandom_(seedOf(s ^ kMushroomGeneratorSalt)),
         boulderRandom_(seedOf(s ^ kBoulderGeneratorSalt)),
+        landHeights_(),
         elevationNoise_(fields_.elevation, kElevationFrequency, 4),
         fertilityNoise_(fields_.fertility, 0.025, 2),
         terraceNoise_(fields_.terrace, 0.03, 2),
@@ -233,13 +231,7 @@ class Generator {
         if (v < kSeaThreshold) {
           height = static_cast<int>(std::floor((v / kSeaThreshold) * 5));
         } else {
-          const double b = realPow((v - kSeaThreshold) / 0.7, kElevationExponent);
-          double level = kLowestLand + b * 20;
-          if (terraceNoise_.at(x, y) >= 0.5) {
-            level = jsRound(level / kTerraceStep) * kTerraceStep;
-          }
-          const double floored = std::floor(level);
-          height = static_cast<int>(floored < kLowestLand ? kLowestLand : (floored > kHighestLand ? kHighestLand : floored));
+          height = landHeights_.height((v - kSeaThreshold) / 0.7, terraceNoise_.at(x, y) >= 0.5);
           if (v < kBeachThreshold) {
             material = Material::Sand;
           } else if (v >= kRockThreshold) {
@@ -341,6 +333,7 @@ class Generator {
   SeededRandom tileRandom_;
   SeededRandom mushroomRandom_;
   SeededRandom boulderRandom_;
+  const LandHeights landHeights_;
   NoiseField elevationNoise_;
   NoiseField fertilityNoise_;
   NoiseField terraceNoise_;

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <map>
+#include <vector>
 
 #include "engine/core/json_writer.h"
+#include "engine/world/land_heights.h"
 #include "engine/world/world_record.h"
 
 namespace kelmarn {
@@ -123,6 +126,38 @@ TEST(WorldGeneration, SmallAndThinWorldsStayDefined) {
       for (const std::uint8_t h : w->heights()) ASSERT_LE(h, 26);
     }
   }
+}
+
+}  // namespace
+}  // namespace kelmarn
+
+namespace kelmarn {
+namespace {
+
+TEST(LandHeights, ReadingCrossingsGivesTheFullComputation) {
+  const LandHeights heights;
+  // A fine sweep, plus values a few units in the last place around every crossing.
+  std::vector<double> ts;
+  for (int k = 0; k <= 200000; ++k) ts.push_back(k / 200001.0);
+  for (int level = 7; level <= 26; ++level) {
+    const double c = realPow((level - 6) / 20.0, 1 / 0.7);
+    double below = c, above = c;
+    for (int step = 0; step < 40; ++step) {
+      ts.push_back(below);
+      ts.push_back(above);
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1.0);
+    }
+  }
+  for (const double t : ts) {
+    if (t < 0 || t >= 1) continue;
+    for (const bool terraced : {false, true}) {
+      ASSERT_EQ(heights.height(t, terraced), LandHeights::exact(t, terraced)) << t << " " << terraced;
+    }
+  }
+  EXPECT_EQ(heights.height(0, false), 6);
+  EXPECT_EQ(heights.height(0, true), 8);
+  EXPECT_EQ(heights.height(0.9999, true), 24);
 }
 
 }  // namespace

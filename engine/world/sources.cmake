@@ -17,3 +17,6 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/world/world_record_test.cpp
   engine/world/generation_test.cpp
 )
+list(APPEND KELMARN_ENGINE_BENCHES
+  engine/world/generation_bench.cpp
+)
