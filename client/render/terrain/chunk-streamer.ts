@@ -33,6 +33,9 @@ export interface MeshJob {
   chunkRow: number;
   epoch: number;
   lod: Lod;
+  /** Paint every piece in its key colour (the "colors" wireframe mode). */
+  colorsBake: boolean;
+  snowAccum: number;
 }
 
 export type MeshReply =
@@ -60,6 +63,8 @@ export interface ChunkHost {
   unload(index: number): void;
   /** Refreshes the flora of one tile of a loaded chunk. */
   refreshTile(x: number, y: number): void;
+  /** The settings every job carries: the colours mode and the snow level in force. */
+  jobSettings?(): { colorsBake: boolean; snowAccum: number };
   now(): number;
   warn(message: string, detail: unknown): void;
 }
@@ -182,7 +187,8 @@ export function createChunkStreamer(
       if (job) bump(index);
       if (port.inFlight() >= MAX_JOBS_IN_FLIGHT) return false;
       const jobEpoch = epoch[index] ?? 0;
-      const jobId = port.post({ chunkCol: colOf(index), chunkRow: rowOf(index), epoch: jobEpoch, lod });
+      const settings = host.jobSettings?.() ?? { colorsBake: false, snowAccum: 0 };
+      const jobId = port.post({ chunkCol: colOf(index), chunkRow: rowOf(index), epoch: jobEpoch, lod, ...settings });
       if (jobId > 0) {
         pending.set(index, { jobId, epoch: jobEpoch, lod, isLoad });
         return true;
