@@ -1,0 +1,179 @@
+import { InstancedMesh, Matrix4, Raycaster, Vector3 } from 'three';
+import { describe, expect, it } from 'vitest';
+import type { ChunkArrays, Lod } from './chunk-streamer';
+import { createTerrainRenderer, type ChunkMesher, type TerrainWorld, type WearBand } from './terrain-renderer';
+
+// Content codes as the engine packs them.
+const TREE_MAPLE_MEDIUM = 1 | (0 << 4) | (1 << 6);
+const GRASS_TALL = 4;
+const BOULDER = 7;
+const LOG_EAST = 3 | (1 << 6) | (1 << 8);
+
+/** A 32 × 32 world of height 8 with a few contents, and a mesher that lays one flat quad per tile top. */
+function makeWorld() {
+  const width = 32;
+  const height = 32;
+  const heights = new Uint8Array(width * height).fill(8);
+  const flags = new Uint8Array(width * height);
+  const contents = new Uint16Array(width * height);
+  const records = new Map<string, Record<string, unknown>>();
+  const world: TerrainWorld = {
+    width,
+    height,
+    seed: 99,
+    heights: () => heights,
+    flags: () => flags,
+    contentCodes: () => contents,
+    contentRecord: (x, y) => records.get(`${x},${y}`) ?? null,
+  };
+  const meshed: { col: number; row: number; lod: Lod; colorsBake: boolean }[] = [];
+  const mesher: ChunkMesher = {
+    meshChunk(col, row, settings) {
+      meshed.push({ col, row, ...settings });
+      const pos: number[] = [];
+      for (let z = row * 16; z < row * 16 + 16; z++) {
+        for (let x = col * 16; x < col * 16 + 16; x++) {
+          const y = (heights[z * width + x]! + 1) * 0.25;
+          const x0 = -4 + x * 0.25;
+          const z0 = -4 + z * 0.25;
+          pos.push(x0, y, z0, x0, y, z0 + 0.25, x0 + 0.25, y, z0 + 0.25, x0, y, z0, x0 + 0.25, y, z0 + 0.25, x0 + 0.25, y, z0);
+        }
+      }
+      const arrays: ChunkArrays = {
+        pos: new Float32Array(pos),
+        norm: new Float32Array(pos.length).map((_, i) => (i % 3 === 1 ? 1 : 0)),
+        col: new Float32Array(pos.length).fill(0.5),
+        water: new Float32Array(0),
+      };
+      return arrays;
+    },
+  };
+  const set = (x: number, y: number, code: number) => { contents[y * width + x] = code; };
+  return { world, mesher, meshed, set, heights, records };
+}
+
+function instanceCount(terrain: ReturnType<typeof createTerrainRenderer>, group: string): number {
+  return terrain.polyBudget().groups.find((g) => g.name === group)?.instances ?? 0;
+}
+
+describe('terrain renderer', () => {
+  it('draws each tile’s content as instances when its chunk loads, and counts them in the budget', () => {
+    const w = makeWorld();
+    w.set(3, 3, TREE_MAPLE_MEDIUM);
+    w.set(20, 5, BOULDER);
+    w.set(6, 6, GRASS_TALL);
+    w.set(7, 7, LOG_EAST);
+    w.records.set('7,7', { type: 'log', wood: 3, woodMax: 6, fallDir: 'east', lengthTiles: 4 });
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, now: () => 0 });
+    terrain.streamAround(0, 0, 20);
+    expect(terrain.loadedChunks).toBe(4);
+    const budget = terrain.polyBudget();
+    expect(budget.chunks).toBe(4);
+    expect(instanceCount(terrain, 'tree')).toBe(2);
+    expect(instanceCount(terrain, 'boulder')).toBe(2);
+    expect(instanceCount(terrain, 'grass')).toBe(1);
+    expect(instanceCount(terrain, 'log')).toBe(1);
+    expect(budget.groups[0]!.tris).toBeGreaterThanOrEqual(budget.groups.at(-1)!.tris);
+    expect(budget.total).toBe(budget.groups.reduce((s, g) => s + g.tris, 0));
+    // The half-used log lies along +x from its tile, half of 4 tiles long.
+    const log = terrain.group.getObjectByName('flora:log:log') as InstancedMesh;
+    const matrix = new Matrix4();
+    log.getMatrixAt(0, matrix);
+    const scale = new Vector3().setFromMatrixScale(matrix);
+    const position = new Vector3().setFromMatrixPosition(matrix);
+    expect(scale.x).toBeCloseTo(0.5, 6);
+    expect(position.x - (terrain.originX + 7.5 * 0.25)).toBeCloseTo(0.25, 6);
+    terrain.dispose();
+  });
+
+  it('hides grass on hardpacked ground and draws it at 0.32 on worn ground', () => {
+    const w = makeWorld();
+    w.set(1, 1, GRASS_TALL);
+    w.set(2, 1, GRASS_TALL);
+    w.set(3, 1, GRASS_TALL);
+    const bands: Record<string, WearBand> = { '1,1': 'hardpacked', '2,1': 'worn' };
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, now: () => 0, wearBandAt: (x, z) => bands[`${x},${z}`] ?? 'pristine' });
+    terrain.streamAround(0, 0, 20);
+    expect(instanceCount(terrain, 'grass')).toBe(2);
+    const mesh = terrain.group.getObjectByName('flora:grass:tall:green') as InstancedMesh;
+    const scales = [0, 1].map((i) => Math.hypot(mesh.instanceMatrix.array[i * 16]!, mesh.instanceMatrix.array[i * 16 + 2]!));
+    // Same hash family: the worn tuft is 0.32 of what a pristine one at that tile would be.
+    expect(Math.min(...scales)).toBeLessThan(0.46 * 1.18 * 0.32 + 1e-6);
+    expect(Math.max(...scales)).toBeGreaterThan(0.46 * 0.82 - 1e-6);
+    terrain.dispose();
+  });
+
+  it('returns a promoted object to its instances at the second update after it was last asked for', () => {
+    const w = makeWorld();
+    w.set(3, 3, TREE_MAPLE_MEDIUM);
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, now: () => 0 });
+    terrain.streamAround(0, 0, 20);
+    const object = terrain.contentObjectAt(3, 3);
+    expect(object?.userData.contentType).toBe('tree');
+    expect(terrain.contentObjectAt(3, 3)).toBe(object);
+    expect(instanceCount(terrain, 'tree')).toBe(0);
+    terrain.update(0);
+    expect(instanceCount(terrain, 'tree')).toBe(0);
+    terrain.update(0);
+    expect(instanceCount(terrain, 'tree')).toBe(2);
+    expect(object?.parent).toBeNull();
+    expect(terrain.contentObjectAt(4, 4)).toBeNull();
+    terrain.dispose();
+  });
+
+  it('rebuilds an edited chunk in the same frame and lets a felled tree fall for 0.9 s', () => {
+    const w = makeWorld();
+    w.set(3, 3, TREE_MAPLE_MEDIUM);
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, now: () => 0 });
+    terrain.streamAround(0, 0, 20);
+    const before = w.meshed.length;
+    w.heights[5 * 32 + 5] = 12;
+    w.set(3, 3, LOG_EAST);
+    terrain.updateColumn(5, 5);
+    terrain.updateColumn(3, 3);
+    terrain.update(0.1);
+    expect(w.meshed.length - before).toBe(1);
+    expect(instanceCount(terrain, 'tree')).toBe(0);
+    expect(instanceCount(terrain, 'log')).toBe(1);
+    const fallingGroup = terrain.group.children[2]!;
+    expect(fallingGroup.children).toHaveLength(1);
+    terrain.update(0.5);
+    expect(fallingGroup.children).toHaveLength(1);
+    terrain.update(0.31);
+    expect(fallingGroup.children).toHaveLength(0);
+    terrain.dispose();
+  });
+
+  it('switches wireframe modes, rebuilding in key colours at once for "colors"', () => {
+    const w = makeWorld();
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, now: () => 0 });
+    terrain.streamAround(0, 0, 20);
+    w.meshed.length = 0;
+    expect(terrain.setWireframe('overlay')).toBe('overlay');
+    expect(w.meshed).toHaveLength(0);
+    expect(terrain.setWireframe('colors')).toBe('colors');
+    expect(w.meshed.map((m) => m.colorsBake)).toEqual([true, true, true, true]);
+    expect(terrain.setWireframe('wire')).toBe('off');
+    expect(w.meshed.slice(4).map((m) => m.colorsBake)).toEqual([false, false, false, false]);
+    expect([terrain.cycleWireframe(), terrain.cycleWireframe(), terrain.cycleWireframe(), terrain.cycleWireframe()])
+      .toEqual(['overlay', 'lines', 'colors', 'off']);
+    terrain.dispose();
+  });
+
+  it('picks the column under a ray and the content whose instance it hits', () => {
+    const w = makeWorld();
+    w.heights[10 * 32 + 12] = 20;
+    w.set(12, 10, BOULDER);
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, now: () => 0 });
+    terrain.streamAround(0, 0, 20);
+    terrain.group.updateMatrixWorld(true);
+    const centre = (x: number, z: number) => new Vector3(terrain.originX + (x + 0.5) * 0.25, 0, terrain.originZ + (z + 0.5) * 0.25);
+    const down = (x: number, z: number) => new Raycaster(centre(x, z).setY(30), new Vector3(0, -1, 0));
+    expect(terrain.pickColumn(down(5, 9))).toEqual({ x: 5, y: 9 });
+    expect(terrain.pickColumn(down(12, 10))).toEqual({ x: 12, y: 10 });
+    expect(terrain.pickContentColumn(down(12, 10))).toEqual({ x: 12, y: 10 });
+    expect(terrain.pickContentColumn(down(5, 9))).toBeNull();
+    expect(terrain.columnTopY(12, 10)).toBe(21 * 0.25);
+    terrain.dispose();
+  });
+});
