@@ -4,7 +4,9 @@
 
 import { createSimulation, type EngineModule, type EngineSimulation, type PhaseRecord, type SeasonName } from '../engine/engine';
 import type { SceneRenderer } from '../render/scene-renderer';
-import { createSessionScene, flatCameraWorld, type SessionScene } from '../render/session-scene';
+import { createSessionScene, heightViewCameraWorld, type SessionScene } from '../render/session-scene';
+import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '../render/terrain/session-terrain';
+import type { EngineWorld } from '../engine/world';
 
 export interface GameSummary {
   cause: string | null;
@@ -35,6 +37,8 @@ export interface GameSession {
   readonly simulation: EngineSimulation;
   /** The camera, sun shadow and daylight of this session; null when built without a scene (node tests). */
   readonly view: SessionScene | null;
+  /** Land, water, flora and the tile highlights; null without a scene or a mesher. */
+  readonly terrain: SessionTerrain | null;
 }
 
 export interface SessionOptions {
@@ -42,30 +46,50 @@ export interface SessionOptions {
   seed: number;
   /** The page's renderer; the session adds its camera and scene parts to it. */
   scene?: SceneRenderer;
+  /** Makes the terrain's meshers for this world; without it the stand-in meadow is shown. */
+  terrainMeshing?: (world: EngineWorld) => TerrainMeshing | null;
 }
-
-// The world's size until the engine's world and its height view reach the page.
-const WORLD_SIZE = 1088;
 
 export function createGameSession(options: SessionOptions): GameSession {
   const simulation = createSimulation(options.engine, options.seed);
   const perf = { simMs: 0, ticks: 0, systems: new Map<string, number>() };
   let disposed = false;
-  // Camera and light; the world here is flat until the engine's height view is wired in.
-  const view = options.scene
-    ? createSessionScene({ scene: options.scene, world: flatCameraWorld(WORLD_SIZE, WORLD_SIZE) })
+  // Camera and light over the engine's column heights; the terrain draws the world when it can be meshed.
+  const world = options.scene ? simulation.world : null;
+  const meshing = world && options.terrainMeshing ? options.terrainMeshing(world) : null;
+  const view = options.scene && world
+    ? createSessionScene({
+        scene: options.scene,
+        world: heightViewCameraWorld(world.width, world.height, () => world.views().heights),
+        standInGround: meshing === null,
+      })
     : null;
+  const terrain = options.scene && world && meshing ? createSessionTerrain(options.scene.scene, world, meshing) : null;
 
   return {
     update(dt) {
       perf.ticks = simulation.update(dt);
       perf.simMs = simulation.simMs;
       perf.systems = simulation.stepTimes();
-      view?.update(simulation.getPhase(), simulation.getSeason());
+      const frame = view?.update(simulation.getPhase(), simulation.getSeason());
+      if (terrain && world && frame && options.scene) {
+        // Column changes rebuild their chunks before this frame is drawn.
+        terrain.applyEvents(world.drainEvents());
+        const camera = options.scene.camera.position;
+        terrain.update({
+          dt,
+          day: simulation.day,
+          snow: options.engine.snowAccumulation(world.seed, simulation.day),
+          target: frame.target,
+          radius: frame.radius,
+          camera: { x: camera.x, z: camera.z },
+        });
+      }
     },
     dispose() {
       if (disposed) return;
       disposed = true;
+      terrain?.dispose();
       view?.dispose();
       simulation.dispose();
     },
@@ -86,5 +110,6 @@ export function createGameSession(options: SessionOptions): GameSession {
     perf,
     simulation,
     view,
+    terrain,
   };
 }

@@ -4,6 +4,7 @@
 
 import createKelmarnEngine from '@kelmarn/engine-module';
 import type { EngineModule, PhaseRecord, SeasonName, SimulationHandle } from './types';
+import { createEngineWorld, type EngineWorld } from './world';
 
 export type { EngineModule, PhaseRecord, SeasonName } from './types';
 
@@ -38,6 +39,8 @@ export interface EngineSimulation {
   /** This frame's per-step milliseconds, keyed by step name. */
   stepTimes(): StepTimes;
   seekClock(seconds: number): void;
+  /** The game's world: views over its columns, tile queries and the drained outbox. */
+  readonly world: EngineWorld;
   dispose(): void;
 }
 
@@ -47,6 +50,7 @@ export function createSimulation(engine: EngineModule, seed: number): EngineSimu
   // frame because engine memory may have grown since the last one.
   const names = handle.stepNames();
   let disposed = false;
+  let world: EngineWorld | null = null;
   return {
     update: (dt) => handle.update(dt),
     get day() { return handle.day; },
@@ -68,6 +72,10 @@ export function createSimulation(engine: EngineModule, seed: number): EngineSimu
       return times;
     },
     seekClock: (seconds) => handle.seekClock(seconds),
+    get world() {
+      world ??= createEngineWorld(engine, handle);
+      return world;
+    },
     dispose() {
       if (disposed) return;
       disposed = true;
