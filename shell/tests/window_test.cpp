@@ -265,6 +265,20 @@ TEST_F(Window_, APageThatNeverAnswersEndsAfterFiveSeconds) {
   EXPECT_TRUE(std::filesystem::exists(folder / ".window-state.json"));
 }
 
+TEST_F(Window_, RestartReplacesTheProgramWithAFreshStart) {
+  std::filesystem::create_directories(folder);
+  writeText(folder / "tutorial.json", "mode:restart");
+  ProgramRun run(scratch.path(), scratch.path() / "restart.txt");
+  ASSERT_TRUE(run.waitForOutput("[kelmarn-test] restarted", std::chrono::seconds(90))) << run.output();
+  EXPECT_FALSE(run.exited(std::chrono::milliseconds(0))) << "the same process runs on";
+  EXPECT_TRUE(std::filesystem::exists(folder / ".window-state.json")) << "the window state was kept for the restart";
+  const auto window = waitForWindow(display);
+  ASSERT_TRUE(window);
+  display.askToClose(*window);
+  ASSERT_TRUE(run.exited(std::chrono::seconds(10))) << run.output();
+  EXPECT_EQ(run.exitCode(), 0);
+}
+
 }  // namespace
 }  // namespace kelmarn::shell
 

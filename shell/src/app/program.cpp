@@ -89,6 +89,8 @@ void Program::handle(PageMessage message, Reply reply) {
     reply(writeClipboardImage(message));
   } else if (message.name == "process_restart") {
     saveWindowState();
+    // As with quit, saves already on their way finish before the program is replaced.
+    files_.waitIdle(std::chrono::steady_clock::now() + QuitTimeout::limit);
     reply(CommandOutcome::failure(process_.restart()));
   } else if (message.name == "update_check") {
     runOffThread([this] { return checkForUpdate(); }, std::move(reply));

@@ -1,6 +1,6 @@
 // The window test's page: calls every command from inside the real web view and reports on the console,
-// which the test reads from the program's output. The first line of "tutorial.json" chooses the mode:
-// "mode:silent" never answers the close event.
+// which the test reads from the program's output. "tutorial.json" chooses the mode: "mode:silent" never
+// answers the close event; "mode:restart" restarts the program once.
 import { addWith } from './add.js';
 
 const log = (text) => console.log(`[kelmarn-test] ${text}`);
@@ -116,6 +116,17 @@ async function main() {
   const mode = await call('tutorial_read');
   if (mode === 'mode:silent') {
     log('silent');
+    return;
+  }
+  if (mode === 'mode:restart') {
+    await call('tutorial_write', { data: 'mode:restarted' });
+    log('restarting');
+    await call('process_restart');
+    return;
+  }
+  if (mode === 'mode:restarted') {
+    log('restarted');
+    window.addEventListener('kelmarn:save-and-quit', () => call('quit'));
     return;
   }
   let events = 0;
