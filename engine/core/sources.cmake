@@ -4,6 +4,7 @@ set(KELMARN_CORE_SOURCES
   engine/core/random.cpp
   engine/core/clock.cpp
   engine/core/calendar.cpp
+  engine/core/real_trig.cpp
 )
 list(APPEND KELMARN_ENGINE_SOURCES ${KELMARN_CORE_SOURCES})
 list(APPEND KELMARN_ENGINE_TESTS
@@ -11,6 +12,7 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/core/random_test.cpp
   engine/core/clock_test.cpp
   engine/core/calendar_test.cpp
+  engine/core/real_trig_test.cpp
 )
 
 # The outbox toward the page, the JSON writer and reader of saved records, and the real-valued power.

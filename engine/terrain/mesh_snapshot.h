@@ -1,0 +1,78 @@
+#pragma once
+// A chunk's neighbourhood copied out of the world: what the mesher reads instead of the live grid, so the
+// mesh worker and the main-thread fallback mesh the same bytes. The region is the chunk widened by a
+// margin of 3 tiles and clipped to the world.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/world/material_rule.h"
+#include "engine/world/materials.h"
+
+namespace kelmarn {
+
+// Top material of a snapshot tile: the world's material index, or kUnknownMaterial for a name the game
+// does not know (it shows magenta).
+inline constexpr std::uint8_t kUnknownMaterial = 7;
+inline constexpr int kTerrainMaterialCodes = 8;
+
+// Tiles the mesher may read beyond its chunk: neighbour tests and colour feathering reach 1 tile, the
+// snow's floor fade 2 tiles around points that lie up to a quarter tile into the next column.
+inline constexpr int kMeshSnapshotMargin = 3;
+
+struct MeshSnapshot {
+  std::int32_t gx0 = 0;
+  std::int32_t gy0 = 0;
+  std::int32_t w = 0;
+  std::int32_t h = 0;
+  std::int32_t worldWidth = 0;
+  std::int32_t worldHeight = 0;
+  double seed = 0;
+  std::vector<std::int16_t> heights;    // w × h, row-major
+  std::vector<std::uint8_t> materials;  // top material codes
+  std::vector<std::uint8_t> floors;     // 0 none, otherwise the floor material index
+  std::vector<std::uint8_t> dry;        // 1 where below water level but not water
+  std::vector<double> wearShades;       // w × h brightness factors, or empty when there is no wear
+};
+
+// Throws RangeError when the arrays do not match the region or the region lies outside the world.
+void validateMeshSnapshot(const MeshSnapshot& snap);
+
+// Throws GameError "mesh snapshot margin too small: …" naming the first tile the mesher would read for
+// chunk (col, row) that the snapshot does not hold.
+void checkSnapshotCoversChunk(const MeshSnapshot& snap, std::int32_t col, std::int32_t row);
+
+// Read-only world view over a validated snapshot. Reads are memory-safe for any tile (coordinates are
+// clamped into the region); checkSnapshotCoversChunk guarantees the mesher never needs that.
+class SnapshotView {
+ public:
+  explicit SnapshotView(const MeshSnapshot& snap);
+
+  std::int32_t worldWidth() const noexcept { return snap_.worldWidth; }
+  std::int32_t worldHeight() const noexcept { return snap_.worldHeight; }
+  double seed() const noexcept { return snap_.seed; }
+  bool inBounds(std::int32_t x, std::int32_t z) const noexcept {
+    return x >= 0 && z >= 0 && x < snap_.worldWidth && z < snap_.worldHeight;
+  }
+  std::int32_t height(std::int32_t x, std::int32_t z) const noexcept { return snap_.heights[index(x, z)]; }
+  std::uint8_t surface(std::int32_t x, std::int32_t z) const noexcept { return snap_.materials[index(x, z)]; }
+  bool hasFloor(std::int32_t x, std::int32_t z) const noexcept { return snap_.floors[index(x, z)] != 0; }
+  bool isWater(std::int32_t x, std::int32_t z) const noexcept {
+    return height(x, z) < kWaterLevel && snap_.dry[index(x, z)] == 0;
+  }
+  bool hasWear() const noexcept { return !snap_.wearShades.empty(); }
+  double wearShade(std::int32_t x, std::int32_t z) const noexcept { return snap_.wearShades[index(x, z)]; }
+
+  // The block at `layer` of column (x, z), by the world's own buried-material rule; cached per voxel.
+  std::uint8_t materialAtHeight(std::int32_t x, std::int32_t z, std::int32_t layer) const noexcept;
+
+ private:
+  std::size_t index(std::int32_t x, std::int32_t z) const noexcept;
+
+  const MeshSnapshot& snap_;
+  std::uint32_t seedBits_;
+  mutable std::vector<std::uint8_t> layerCache_;  // (tile × 33 + layer) → code + 1, 0 = not yet known
+};
+
+}  // namespace kelmarn

@@ -1,0 +1,109 @@
+#pragma once
+// Every rule that turns a place on the land into a vertex colour, a brightness factor, an occlusion value
+// or a tilted normal. Pure functions of the snapshot, the world seed, the snow level and the wear shades,
+// so the mesh worker and the main thread compute the same colours. Coordinates are tile coordinates
+// (x across, z down the map); layers count from 0.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/terrain/mesh_snapshot.h"
+#include "engine/terrain/terrain_palette.h"
+
+namespace kelmarn {
+
+struct Vec3 {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+};
+
+// Faces of a voxel: 0 top, 1 +z, 2 −z, 3 +x, 4 −x.
+inline constexpr std::array<Vec3, 5> kFaceNormals = {
+    Vec3{0, 1, 0}, Vec3{0, 0, 1}, Vec3{0, 0, -1}, Vec3{1, 0, 0}, Vec3{-1, 0, 0}};
+inline constexpr std::array<double, 5> kFaceShades = {1, 0.7, 0.7, 0.84, 0.84};
+// Corner order of each face as (x, y, z) bits, 0 = low edge, 1 = high edge.
+inline constexpr std::array<std::array<std::array<int, 3>, 4>, 5> kFaceCorners = {{
+    {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}},
+    {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
+    {{{1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
+    {{{1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}}},
+    {{{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}},
+}};
+
+inline constexpr std::array<double, 4> kOcclusionValues = {0.45, 0.62, 0.82, 1};
+
+double smoothstep(double t) noexcept;
+double clamp01(double t) noexcept;
+
+// topCarry: how the top colour reaches down the top wall layer (`top` null: none).
+Rgb topCarry(Rgb wall, const Rgb* top, double v) noexcept;
+// Top colour pulled toward the side colour on sloped bevel vertices, σ = sideways part of the normal.
+Rgb chamferBlend(Rgb top, Rgb side, double sideways) noexcept;
+double depthDarkening(double depth) noexcept;
+
+class TerrainColouring {
+ public:
+  TerrainColouring(const SnapshotView& world, const TerrainPalette& palette, double snowLevel) noexcept;
+
+  // Turns the wear and floor-fade look-ups on for a chunk's tile range [x0, x1) × [z0, z1) when its
+  // neighbourhood (2 tiles around) needs them.
+  void prepareChunk(std::int32_t x0, std::int32_t z0, std::int32_t x1, std::int32_t z1) noexcept;
+
+  double hash(double x, double z, double salt) const noexcept;
+  double valueNoise(double x, double z, double salt) noexcept;
+
+  double brightnessJitter(double x, double z, double amplitude) noexcept;
+  Rgb gradientPick(std::uint8_t material, double x, double z) noexcept;
+  Rgb topColourAt(std::uint8_t material, double x, double z) noexcept;
+  // Column top colour at the tile's integer corner, without jitter, wear or snow; brightness beside it.
+  Rgb columnTopColour(std::int32_t x, std::int32_t z, double& brightness) noexcept;
+  Rgb cornerTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
+  Rgb lipTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
+  Rgb lipSideColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
+  // face: a side face index 1..4 of column (cx, cz).
+  Rgb wallColour(int face, std::int32_t cx, std::int32_t cz, std::int32_t layer, double x, double z, double v) noexcept;
+  Rgb verticalWallColour(std::int32_t cx, std::int32_t cz, std::int32_t layer, double v) noexcept;
+  Rgb cornerWallColour(int xFace, int zFace, std::int32_t cx, std::int32_t cz, std::int32_t layer, double x, double z,
+                       double v) noexcept;
+  double wallNoise(double a, double b, double depth, double salt) noexcept;
+  // Depth darkening × wall noise; `along` is the tile coordinate along the wall, y in scene units.
+  double wallShade(double salt, std::int32_t top, std::int32_t layer, double along, double y, double v) noexcept;
+  Vec3 tiltedTopNormal(std::uint8_t material, double x, double z) noexcept;
+  double bulgeNoise(double x, double z, double depth, double salt, double amplitude) noexcept;
+  std::array<double, 4> vertexOcclusion(std::int32_t x, std::int32_t z, std::int32_t layer, int face) const noexcept;
+
+  double snowLevel() const noexcept { return snow_; }
+  const TerrainPalette& palette() const noexcept { return palette_; }
+
+ private:
+  // Lattice hashes already computed for this chunk, direct-mapped by (salt, i, j): sweeps over
+  // neighbouring vertices, and the many salts of one vertex, reuse them instead of taking new sines.
+  struct LatticeHash {
+    double salt = -1;
+    double i = 0;
+    double j = 0;
+    double value = 0;
+  };
+  static constexpr std::size_t kLatticeSlots = 8192;
+
+  double latticeHash(double i, double j, double salt) noexcept;
+
+  bool solid(std::int32_t x, std::int32_t layer, std::int32_t z) const noexcept;
+  double wearFactor(double x, double z) const noexcept;
+  double floorFade(double x, double z) const noexcept;
+  Rgb blendLip(std::uint8_t material, std::int32_t layer, double x, double z, bool top) noexcept;
+  Rgb blendWallEntries(const std::uint8_t* materials, const std::int32_t* layers, const double* weights, int count,
+                       std::uint8_t ownMaterial, std::int32_t ownLayer) noexcept;
+
+  const SnapshotView& world_;
+  const TerrainPalette& palette_;
+  double seed_;
+  double snow_;
+  bool wearActive_ = false;
+  bool floorFadeActive_ = false;
+  std::vector<LatticeHash> lattice_;
+};
+
+}  // namespace kelmarn

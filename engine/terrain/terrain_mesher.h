@@ -1,0 +1,56 @@
+#pragma once
+// The chunk mesher: one 16 × 16 chunk of a snapshot becomes a triangle soup of land (positions, normals,
+// linear vertex colours, three numbers per vertex, no index) plus the flat quads of the water surface.
+// Full detail rolls every cliff lip into a chamfer with rounded corners, posts, concave fills and bulging
+// wall facets; far detail keeps flat tops and square walls. The same code meshes in the worker and on the
+// main thread, so identical snapshots give identical bytes.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/terrain/mesh_snapshot.h"
+#include "engine/terrain/terrain_palette.h"
+
+namespace kelmarn {
+
+inline constexpr std::int32_t kChunkSize = 16;
+inline constexpr double kTileWidth = 0.25;
+inline constexpr double kLayerHeight = 0.25;
+inline constexpr double kWaterSurfaceY = 6 * 0.25 + 0.25 * 0.2;
+inline constexpr double kBevelRadius = 0.065;
+inline constexpr double kLipDrop = kBevelRadius + 0.006;
+
+enum class MeshDetail : std::uint8_t { Full = 0, Far = 1 };
+
+struct MeshSettings {
+  MeshDetail detail = MeshDetail::Full;
+  bool colorsBake = false;           // paint every piece with its key colour (the "colors" wireframe mode)
+  std::optional<double> snowAccum;   // replaces the mesher's snow level when given
+};
+
+struct ChunkMesh {
+  std::vector<float> pos;
+  std::vector<float> norm;
+  std::vector<float> col;
+  std::vector<float> water;  // six vertices per quad
+};
+
+class TerrainMesher {
+ public:
+  TerrainMesher() = default;
+
+  // Sets the snow level (clamped to [0, 1], NaN counts as 0); true when it changed.
+  bool setSnowAccumulation(double level) noexcept;
+  double snowAccumulation() const noexcept { return snow_; }
+
+  // Throws RangeError for a malformed snapshot and GameError "mesh snapshot margin too small: …" when the
+  // snapshot does not reach far enough around the chunk. A chunk outside the world meshes to nothing.
+  ChunkMesh meshChunk(const MeshSnapshot& snap, std::int32_t col, std::int32_t row, const MeshSettings& settings);
+
+ private:
+  TerrainPalette palette_;
+  double snow_ = 0;
+};
+
+}  // namespace kelmarn
