@@ -1,0 +1,56 @@
+// The terrain mesher: microseconds per chunk for the full and far levels, natively (kelmarn-bench's
+// mesh/full and mesh/far) and in the mesh worker's WebAssembly module under node, on the same four
+// chunks (flat, hilly, shore, terraced) of a seeded synthetic height field. Also checks that both builds
+// produced the same bytes.
+
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { KINDS, benchSnapshot, chunkCol, chunkRow, meshDigest } from '../../terrain/bench_chunks.mjs';
+
+const MATERIALS = ['water', 'sand', 'fertile_grass', 'plain_grass', 'rock', 'dirt', 'ore'];
+
+function moduleSnapshot(snap) {
+  return {
+    ...snap,
+    materialCodes: Uint8Array.from(snap.materials, (name) => {
+      const index = MATERIALS.indexOf(name);
+      return index < 0 ? 7 : index;
+    }),
+    floorCodes: new Uint8Array(snap.w * snap.h),
+  };
+}
+
+const toMicroseconds = { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 };
+
+function nativePerChunk(record) {
+  if (!record) return NaN;
+  return (record.real_time * (toMicroseconds[record.time_unit] ?? NaN)) / (record.chunks ?? KINDS.length);
+}
+
+export async function run({ native, timeMedian, root }) {
+  const path = join(root, 'build', 'wasm', 'kelmarn-mesher.mjs');
+  const factory = (await import(pathToFileURL(path).href)).default;
+  const module = await factory({ wasmBinary: readFileSync(path.replace(/\.mjs$/, '.wasm')) });
+  const mesher = new module.ChunkMesher();
+  const snaps = KINDS.map((_, kind) => moduleSnapshot(benchSnapshot(kind)));
+  const meshAll = (lod) => snaps.map((snap, kind) => mesher.meshChunk(snap, chunkCol(kind), chunkRow(), lod, false, undefined));
+
+  const figures = {};
+  for (const [name, lod] of [['full', 0], ['far', 1]]) {
+    const meshes = meshAll(lod);
+    const failed = meshes.find((m) => m.error);
+    if (failed) throw new Error(`mesher failed: ${failed.error}`);
+    const digest = meshes.reduce((h, m) => meshDigest(m, h), 2166136261);
+    const triangles = meshes.reduce((sum, m) => sum + m.pos.length / 9, 0) / meshes.length;
+    const wasmUs = (timeMedian(() => meshAll(lod), { runs: 5, minMs: 200 }) * 1000) / KINDS.length;
+    const record = native.get(`mesh/${name}`);
+    figures[`mesh.${name}_us_native`] = nativePerChunk(record);
+    figures[`mesh.${name}_us_wasm`] = wasmUs;
+    figures[`mesh.${name}_triangles_per_chunk`] = triangles;
+    figures[`mesh.${name}_native_wasm_identical`] = record && record.digest === digest ? 1 : 0;
+  }
+  figures['mesh.wasm_over_native'] = figures['mesh.full_us_wasm'] / figures['mesh.full_us_native'];
+  mesher.delete();
+  return figures;
+}
