@@ -14,3 +14,7 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/navigation/path_following_test.cpp
   engine/navigation/world_walking_test.cpp
 )
+# Timed by `make bench` (engine/bench/run.mjs with the suite engine/bench/suites/path.mjs).
+list(APPEND KELMARN_ENGINE_BENCHES
+  engine/bench/path_bench.cpp
+)

@@ -22,6 +22,7 @@ Simulation::Simulation(double seed, StepRunner::WallClock wallClock)
       wallClock_(std::move(wallClock)),
       world_(generateWorld({1088, 1088, seed})),
       worldLink_(*world_, outbox_),
+      pathPlanner_(std::make_unique<PathPlanner>(*world_)),
       random_(static_cast<double>(toUint32(seed) ^ kSessionRandomSalt)) {
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) { steps_->runTick(dt); });

@@ -10,6 +10,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/outbox.h"
 #include "engine/core/random.h"
+#include "engine/navigation/path_planner.h"
 #include "engine/session/steps.h"
 #include "engine/world/grid.h"
 #include "engine/world/world_outbox.h"
@@ -38,6 +39,8 @@ class Simulation {
   SeededRandom& random() noexcept { return random_; }
   World& world() noexcept { return *world_; }
   const World& world() const noexcept { return *world_; }
+  // Walkability and path planning on this game's world (the shared portal graph and the failure memory).
+  PathPlanner& pathPlanner() noexcept { return *pathPlanner_; }
   // Everything the page must hear about, in order; drained after every update and every command.
   Outbox& outbox() noexcept { return outbox_; }
 
@@ -64,6 +67,7 @@ class Simulation {
   // Made first of all components: a new game's world is generated from the seed.
   std::unique_ptr<World> world_;
   WorldOutboxLink worldLink_;
+  std::unique_ptr<PathPlanner> pathPlanner_;
   SeededRandom random_;
   std::unique_ptr<StepRunner> steps_;
   int ticks_ = 0;
