@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
           ::execv(program.c_str(), arguments.data());
           return "cannot restart " + program.string() + ": " + std::strerror(errno);
         },
+        {},
     };
 
     GtkWebWindow window(assets, options);

@@ -28,7 +28,8 @@ Program::Program(WebWindow& window, FileStore& files, Updater& updater, std::fil
       programFile_(std::move(programFile)),
       process_(std::move(process)),
       commands_(files_, [this](int code) { process_.exitNow(code); }),
-      timeout_([](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); },
+      timeout_(process_.wait ? process_.wait
+                             : [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); },
                [this](int code) { process_.exitNow(code); }),
       closeFlow_(CloseFlow::Actions{
           [this] { saveWindowState(); },

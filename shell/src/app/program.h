@@ -24,6 +24,8 @@ struct ProcessControl {
   std::function<void(int)> exitNow;
   // Replaces this process with a fresh start of the program file. Returns only on failure, with its text.
   std::function<std::string()> restart;
+  // How the close timeout waits; empty: it sleeps.
+  QuitTimeout::Sleep wait;
 };
 
 class Program {

@@ -19,9 +19,9 @@ QuitTimeout::QuitTimeout(Sleep sleep, std::function<void(int)> endProgram)
     : sleep_(std::move(sleep)), endProgram_(std::move(endProgram)) {}
 
 QuitTimeout::~QuitTimeout() {
-  // The program normally ends from the timeout thread or from `quit` while it sleeps; when this object
-  // goes first (tests, or an orderly end), the thread is left to the process exit.
-  if (thread_.joinable()) thread_.detach();
+  // The program itself ends from the timeout thread or from `quit` while it sleeps, so this only runs
+  // where the sleep is a pretend one (tests), and waiting for the thread keeps it from outliving us.
+  join();
 }
 
 void QuitTimeout::start() {
