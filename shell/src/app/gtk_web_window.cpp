@@ -130,6 +130,11 @@ std::optional<PageMessage> messageFrom(JSCValue* value) {
   return message;
 }
 
+// JSON in ASCII only; bytes that are not UTF-8 become U+FFFD instead of failing on the window's thread.
+std::string asciiJson(const nlohmann::json& value) {
+  return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
@@ -139,7 +144,7 @@ struct PendingReply {
 gboolean deliverReply(gpointer data) {
   auto* pending = static_cast<PendingReply*>(data);
   if (pending->outcome.ok) {
-    const std::string json = pending->outcome.value.dump(-1, ' ', true);
+    const std::string json = asciiJson(pending->outcome.value);
     JSCValue* value = jsc_value_new_from_json(pending->context, json.c_str());
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
@@ -343,8 +348,8 @@ std::vector<ScreenArea> GtkWebWindow::screens() const {
 void GtkWebWindow::emit(std::string_view event, const nlohmann::json& detail) {
   if (widgets_->view == nullptr) return;
   // Both parts are JSON literals (ASCII only), so no text from anywhere can change the script.
-  const std::string script = "window.dispatchEvent(new CustomEvent(" + nlohmann::json(event).dump(-1, ' ', true) +
-                             ", {detail: " + detail.dump(-1, ' ', true) + "}));";
+  const std::string script = "window.dispatchEvent(new CustomEvent(" + asciiJson(nlohmann::json(event)) +
+                             ", {detail: " + asciiJson(detail) + "}));";
   webkit_web_view_evaluate_javascript(widgets_->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 }
