@@ -104,29 +104,54 @@ gboolean refusePermission(WebKitWebView*, WebKitPermissionRequest* request, gpoi
 
 GtkWidget* refuseNewView(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// A JS string as UTF-8 bytes, NULs and all.
+std::string textOf(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data != nullptr ? data : "", size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// One argument. Texts and numbers are taken directly: a snapshot is megabytes of text, and going through
+// JSON would escape and parse all of it on the window's thread.
+nlohmann::json argumentOf(JSCValue* value) {
+  if (jsc_value_is_string(value)) return textOf(value);
+  if (jsc_value_is_boolean(value)) return static_cast<bool>(jsc_value_to_boolean(value));
+  if (jsc_value_is_null(value) || jsc_value_is_undefined(value)) return nullptr;
+  if (jsc_value_is_number(value)) {
+    const double number = jsc_value_to_double(value);
+    const bool whole = number == static_cast<double>(static_cast<long long>(number)) && number > -9.0e15 && number < 9.0e15;
+    return whole ? nlohmann::json(static_cast<long long>(number)) : nlohmann::json(number);
+  }
+  gchar* json = jsc_value_to_json(value, 0);
+  nlohmann::json parsed = json != nullptr ? nlohmann::json::parse(json, nullptr, false) : nlohmann::json();
+  g_free(json);
+  return parsed.is_discarded() ? nlohmann::json() : parsed;
+}
+
 // Converts the page's value to a message: {cmd: text, args: object}. Only JSON-like values cross from the
 // web process intact (a typed array arrives as a plain object), so pixels come as Base64 text.
 std::optional<PageMessage> messageFrom(JSCValue* value) {
   if (!jsc_value_is_object(value)) return std::nullopt;
   PageMessage message;
   JSCValue* name = jsc_value_object_get_property(value, "cmd");
-  if (jsc_value_is_string(name)) {
-    gchar* text = jsc_value_to_string(name);
-    message.name = text;
-    g_free(text);
-  }
+  if (jsc_value_is_string(name)) message.name = textOf(name);
   g_object_unref(name);
   if (message.name.empty()) return std::nullopt;
+  message.arguments = nlohmann::json::object();
   JSCValue* arguments = jsc_value_object_get_property(value, "args");
-  if (jsc_value_is_object(arguments)) {
-    gchar* json = jsc_value_to_json(arguments, 0);
-    if (json != nullptr) {
-      message.arguments = nlohmann::json::parse(json, nullptr, false);
-      g_free(json);
+  if (jsc_value_is_object(arguments) && !jsc_value_is_array(arguments)) {
+    gchar** keys = jsc_value_object_enumerate_properties(arguments);
+    for (gchar** key = keys; key != nullptr && *key != nullptr; ++key) {
+      JSCValue* argument = jsc_value_object_get_property(arguments, *key);
+      message.arguments[*key] = argumentOf(argument);
+      g_object_unref(argument);
     }
+    g_strfreev(keys);
   }
   g_object_unref(arguments);
-  if (message.arguments.is_discarded() || message.arguments.is_null()) message.arguments = nlohmann::json::object();
   return message;
 }
 
@@ -144,8 +169,16 @@ struct PendingReply {
 gboolean deliverReply(gpointer data) {
   auto* pending = static_cast<PendingReply*>(data);
   if (pending->outcome.ok) {
-    const std::string json = asciiJson(pending->outcome.value);
-    JSCValue* value = jsc_value_new_from_json(pending->context, json.c_str());
+    JSCValue* value = nullptr;
+    if (pending->outcome.value.is_string()) {
+      // Texts go back as they are (checked UTF-8 by the command), without a JSON round.
+      const std::string& text = pending->outcome.value.get_ref<const std::string&>();
+      GBytes* bytes = g_bytes_new(text.data(), text.size());
+      value = jsc_value_new_string_from_bytes(pending->context, bytes);
+      g_bytes_unref(bytes);
+    } else {
+      value = jsc_value_new_from_json(pending->context, asciiJson(pending->outcome.value).c_str());
+    }
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
   } else {

@@ -39,6 +39,15 @@ async function commands() {
   check('tutorial round trip', (await call('tutorial_read')) === '{"step":2}');
   check('unknown command refused', (await rejects(call('format_disk'))).includes('unknown command'));
   check('missing argument refused', (await rejects(call('save_write', {}))) !== '');
+  // A snapshot of a grown colony is several megabytes of JSON.
+  const big = JSON.stringify({ world: 'ø'.repeat(3_000_000), rows: Array.from({ length: 20000 }, (_, i) => i) });
+  const started = performance.now();
+  await call('save_write', { snapshot: big });
+  const written = performance.now();
+  const back = await call('save_read');
+  log(`large snapshot written in ${Math.round(written - started)} ms`);
+  check('large snapshot round trip', back === big, `${back && back.length} of ${big.length}`);
+  log(`large snapshot round trip took ${Math.round(performance.now() - started)} ms`);
   const writes = [];
   for (let i = 0; i < 10; i += 1) writes.push(call('save_write', { snapshot: `autosave ${i}` }));
   await Promise.all(writes);
