@@ -1,7 +1,14 @@
+import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 
 const here = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
+// The WebAssembly build the page takes its modules from; an engineer may point at their own build folder.
+const wasmDir = process.env.KELMARN_WASM_DIR ?? 'build/wasm';
+// Before the terrain mesher's module is built, a stub makes the page fall back to its stand-in meadow.
+const mesherModule = existsSync(here(`${wasmDir}/kelmarn-mesher.mjs`))
+  ? here(`${wasmDir}/kelmarn-mesher.mjs`)
+  : here('client/render/terrain/no-mesher-module.ts');
 
 // The page: client/ is the root; the engine module comes from the WebAssembly build. The "e2e" mode
 // builds the same page with the browser-test hook into build/client-e2e; the normal build never has it.
@@ -10,14 +17,14 @@ export default defineConfig(({ mode }) => ({
   base: './',
   publicDir: false,
   resolve: {
-    alias: { '@kelmarn/engine-module': here('build/wasm/kelmarn-engine.mjs') },
+    alias: { '@kelmarn/engine-module': here(`${wasmDir}/kelmarn-engine.mjs`), '@kelmarn/mesher-module': mesherModule },
   },
   define: {
     __KELMARN_TEST_HOOK__: JSON.stringify(mode === 'e2e'),
   },
   worker: { format: 'es' },
   build: {
-    outDir: here(mode === 'e2e' ? 'build/client-e2e' : 'build/client'),
+    outDir: process.env.KELMARN_CLIENT_OUT ?? here(mode === 'e2e' ? 'build/client-e2e' : 'build/client'),
     emptyOutDir: true,
     assetsInlineLimit: 0,
     target: 'es2022',

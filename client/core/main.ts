@@ -5,6 +5,8 @@ import { loadEngine } from '../engine/engine';
 import { litMaterialName } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
+import { terrainReadout } from '../render/terrain/terrain-readout';
+import { loadMesherModule, mainThreadMeshing } from '../render/terrain/mesher-link';
 import { createStartScreen } from '../ui/start-screen';
 import { createPauseOverlay } from '../ui/pause-overlay';
 import { createFrameLoop } from './frame-loop';
@@ -14,6 +16,13 @@ import { attachPauseKeys, createSpeedControl } from './speed';
 import { installTestHook } from './test-hook';
 
 export const GAME_VERSION = '0.3.7';
+
+/** The browser tests' fixed world: `?seed=N` in the test build only. */
+function testSeed(): number | null {
+  if (!__KELMARN_TEST_HOOK__) return null;
+  const seed = Number(new URLSearchParams(window.location.search).get('seed'));
+  return Number.isInteger(seed) && seed > 0 && seed < 4294967296 ? seed : null;
+}
 
 async function startPage(): Promise<void> {
   const container = document.getElementById('game');
@@ -50,6 +59,9 @@ async function startPage(): Promise<void> {
   if (__KELMARN_TEST_HOOK__) {
     const hook = installTestHook(window, { getSession: () => session, isStarted: () => started, speed });
     hook.registerReadout('camera', () => session?.view?.readout() ?? null);
+    hook.registerReadout('terrain', () => (session?.terrain ? terrainReadout(session.terrain, sceneRenderer.camera) : null));
+    hook.registerReadout('cameraControl', () => session?.view?.camera ?? null);
+    hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,
       stored: readRenderFlags(),
@@ -59,8 +71,19 @@ async function startPage(): Promise<void> {
     }));
   }
 
-  const engine = await loadEngine();
-  session = createGameSession({ engine, seed: newGameSeed(), scene: sceneRenderer });
+  const [engine, mesher] = await Promise.all([
+    loadEngine(),
+    loadMesherModule().catch((error: unknown) => {
+      console.warn('[kelmarn] terrain mesher unavailable — showing the stand-in meadow:', error);
+      return null;
+    }),
+  ]);
+  session = createGameSession({
+    engine,
+    seed: testSeed() ?? newGameSeed(),
+    scene: sceneRenderer,
+    terrainMeshing: mesher ? mainThreadMeshing(mesher) : undefined,
+  });
 
   const loop = createFrameLoop({
     requestFrame: (callback) => void requestAnimationFrame(callback),

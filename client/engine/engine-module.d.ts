@@ -4,3 +4,9 @@ declare module '@kelmarn/engine-module' {
   const createKelmarnEngine: EngineFactory;
   export default createKelmarnEngine;
 }
+
+// The terrain mesher's emscripten factory (build/wasm/kelmarn-mesher.mjs), resolved through the build's alias.
+declare module '@kelmarn/mesher-module' {
+  const createKelmarnMesher: () => Promise<unknown>;
+  export default createKelmarnMesher;
+}
