@@ -98,9 +98,13 @@ class NoiseField {
     static double fade(double f) noexcept { return f * f * (3 - 2 * f); }
     static double lerp(double p, double q, double t) noexcept { return p + (q - p) * t; }
 
+    // Tile coordinates and frequencies are never negative, so truncation is the floor (and a single
+    // instruction on every target, where std::floor may be a library call).
+    static double floorOfNonNegative(double v) noexcept { return static_cast<double>(static_cast<std::int64_t>(v)); }
+
     double value(double x, double y) noexcept {
-      const double x0 = std::floor(x);
-      const double y0 = std::floor(y);
+      const double x0 = floorOfNonNegative(x);
+      const double y0 = floorOfNonNegative(y);
       if (x0 != cellX || y0 != cellY) {
         cellX = x0;
         cellY = y0;

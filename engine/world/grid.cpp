@@ -51,7 +51,6 @@ World::World(double width, double height) : width_(0), height_(0) {
   floorMaterials_.assign(n, 0);
   structureKinds_.assign(n, 0);
   contentCodes_.assign(n, 0);
-  contentSlots_.assign(n, -1);
   contentBlockCounts_.assign(n, 0);
   doorGateMarks_.assign(n, 0);
 }
@@ -179,8 +178,9 @@ std::vector<Tile> World::floodAfterDig(std::int32_t x, std::int32_t y) {
 
 const ContentRecord* World::contentAtIndex(std::int32_t index) const noexcept {
   if (index < 0 || index >= tileCount()) return nullptr;
-  const std::int32_t slot = contentSlots_[at(index)];
-  return slot < 0 ? nullptr : &contentPool_[at(slot)];
+  if (contentCodes_[at(index)] == 0) return nullptr;
+  const auto it = contents_.find(index);
+  return it == contents_.end() ? nullptr : &it->second;
 }
 
 const ContentRecord* World::getContents(std::int32_t x, std::int32_t y) const {
@@ -203,26 +203,22 @@ void World::changeFootprint(std::int32_t x, std::int32_t y, int radius, int delt
 }
 
 void World::fillContents(std::int32_t index, const ContentRecord& record) {
-  std::int32_t& slot = contentSlots_[at(index)];
-  if (slot >= 0) {
-    contentPool_[at(slot)] = record;
-  } else if (!freeContentSlots_.empty()) {
-    slot = freeContentSlots_.back();
-    freeContentSlots_.pop_back();
-    contentPool_[at(slot)] = record;
-  } else {
-    slot = static_cast<std::int32_t>(contentPool_.size());
-    contentPool_.push_back(record);
+  if (record.type == ContentKind::None) {
+    contents_.erase(index);
+    contentCodes_[at(index)] = 0;
+    return;
   }
-  contentCodes_[at(index)] = contentCode(&contentPool_[at(slot)]);
+  ContentRecord& stored = contents_[index];
+  stored = record;
+  contentCodes_[at(index)] = contentCode(&stored);
 }
 
 void World::rebuildContentBlocking() noexcept {
   std::fill(contentBlockCounts_.begin(), contentBlockCounts_.end(), 0);
   for (std::int32_t y = 0; y < height_; ++y) {
     for (std::int32_t x = 0; x < width_; ++x) {
-      const std::int32_t slot = contentSlots_[at(y * width_ + x)];
-      if (slot >= 0) changeFootprint(x, y, contentFootprint(&contentPool_[at(slot)]), +1);
+      const ContentRecord* record = contentAtIndex(y * width_ + x);
+      if (record != nullptr) changeFootprint(x, y, contentFootprint(record), +1);
     }
   }
 }
@@ -236,12 +232,7 @@ void World::setContents(std::int32_t x, std::int32_t y, std::optional<ContentRec
   if (record) {
     fillContents(index, *record);
   } else {
-    std::int32_t& slot = contentSlots_[at(index)];
-    if (slot >= 0) {
-      contentPool_[at(slot)] = ContentRecord{};
-      freeContentSlots_.push_back(slot);
-      slot = -1;
-    }
+    contents_.erase(index);
     contentCodes_[at(index)] = 0;
   }
   changeFootprint(x, y, newRadius, +1);

@@ -230,10 +230,9 @@ class World {
   std::vector<std::uint8_t> floorMaterials_;
   std::vector<std::uint8_t> structureKinds_;
   std::vector<std::uint16_t> contentCodes_;
-  // Per tile: the slot of its content record in contentPool_, or -1.
-  std::vector<std::int32_t> contentSlots_;
-  std::vector<ContentRecord> contentPool_;
-  std::vector<std::int32_t> freeContentSlots_;
+  // The content records by tile index (a tile has one exactly when its content code is not 0). Records
+  // keep their address until their tile's content is replaced or removed.
+  std::unordered_map<std::int32_t, ContentRecord> contents_;
   std::vector<std::uint8_t> contentBlockCounts_;
   std::unordered_map<std::int32_t, std::uint32_t> structureBlockCounts_;
   // When each structured tile first received its structure: orders the saved structure list.
