@@ -86,7 +86,10 @@ class Display {
   std::optional<Window> search(Window window, const char* title) {
     char* name = nullptr;
     if (XFetchName(display_, window, &name) && name != nullptr) {
-      const bool match = std::strcmp(name, title) == 0;
+      // GTK also names its hidden group-leader window after the program; only a shown window counts.
+      XWindowAttributes attributes{};
+      const bool shown = XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+      const bool match = shown && std::strcmp(name, title) == 0;
       XFree(name);
       if (match) return window;
     }

@@ -45,6 +45,9 @@ std::filesystem::path programFile() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The desktop knows the program's windows by its identifier and shows its product name.
+  g_set_prgname(std::string(Identity::identifier).c_str());
+  g_set_application_name(std::string(Identity::productName).c_str());
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "kelmarn: cannot open the window (no display?)\n";
     return 1;

@@ -28,7 +28,7 @@ async function rejects(promise) {
 
 async function commands() {
   check('shell marker', window.__kelmarnShell && window.__kelmarnShell.version === '0.3.7');
-  const text = 'Grüße aus Kelmarn — 狼 🐺 "quoted" \\ \n\t\u2028 end';
+  const text = 'Grüße aus Kelmarn — 狼 🐺 "quoted" \\ \n\t\u2028 \u0000 end';
   await call('save_write', { snapshot: text });
   check('save round trip', (await call('save_read')) === text);
   await call('save_backup');
