@@ -6,7 +6,7 @@ import { litMaterialName } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
 import { terrainReadout } from '../render/terrain/terrain-readout';
-import { loadMesherModule, mainThreadMeshing } from '../render/terrain/mesher-link';
+import { loadMesherModule, terrainMeshingWith } from '../render/terrain/mesher-link';
 import { createStartScreen } from '../ui/start-screen';
 import { createPauseOverlay } from '../ui/pause-overlay';
 import { createFrameLoop } from './frame-loop';
@@ -82,7 +82,7 @@ async function startPage(): Promise<void> {
     engine,
     seed: testSeed() ?? newGameSeed(),
     scene: sceneRenderer,
-    terrainMeshing: mesher ? mainThreadMeshing(mesher) : undefined,
+    terrainMeshing: mesher ? terrainMeshingWith(mesher) : undefined,
   });
 
   const loop = createFrameLoop({

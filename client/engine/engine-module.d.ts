@@ -5,8 +5,9 @@ declare module '@kelmarn/engine-module' {
   export default createKelmarnEngine;
 }
 
-// The terrain mesher's emscripten factory (build/wasm/kelmarn-mesher.mjs), resolved through the build's alias.
+// The terrain mesher's emscripten factory (build/wasm/kelmarn-mesher.mjs), resolved through the build's
+// alias. (A .d.ts beside a .ts of the same name is ignored by the compiler, so it is declared here.)
 declare module '@kelmarn/mesher-module' {
-  const createKelmarnMesher: () => Promise<unknown>;
+  const createKelmarnMesher: (options?: { wasmBinary?: ArrayBuffer | Uint8Array }) => Promise<unknown>;
   export default createKelmarnMesher;
 }

@@ -48,6 +48,8 @@ export interface MeshWorkerPort {
   post(job: MeshJob): number;
   inFlight(): number;
   isBroken(): boolean;
+  /** Replies the port itself dropped as superseded, counted with the streamer's own. */
+  superseded?(): number;
   dispose(): void;
 }
 
@@ -402,7 +404,13 @@ export function createChunkStreamer(
         hysteresis: LOD_HYSTERESIS,
         full: fullCount,
         far: farCount,
-        worker: { enabled: port !== null, inFlight: port ? port.inFlight() : 0, built, dropped, errors },
+        worker: {
+          enabled: port !== null,
+          inFlight: port ? port.inFlight() : 0,
+          built,
+          dropped: dropped + (worker?.superseded?.() ?? 0),
+          errors,
+        },
       };
     },
     isLoaded: (index) => (level[index] ?? -1) !== -1,

@@ -1,88 +1,97 @@
-// Main-thread meshing through the mesher's own WebAssembly module, until the mesh worker's page client
-// takes over: a chunk's neighbourhood (margin 3) is copied out of the engine's views into a snapshot and
-// meshed by the same code the worker runs.
+// The terrain's meshing over the mesh worker's page side: snapshots of a chunk's neighbourhood copied out
+// of the engine's views, posted to the worker through its client, and the same module meshing on the main
+// thread for the fallback. The worker client forwards only the reply of a chunk's newest job; the link
+// gives that reply the streamer's job id for the post that made it.
 
+import createKelmarnMesher from '@kelmarn/mesher-module';
 import type { EngineWorld } from '../../engine/world';
-import type { ChunkArrays, Lod } from './chunk-streamer';
-import type { ChunkMesher } from './terrain-renderer';
+import { isMeshFailure } from '../worker/mesh-protocol';
+import { buildMeshSnapshot, type WorldColumnViews } from '../worker/mesh-snapshot';
+import { createMeshWorkerClient, type MeshWorkerClientOptions } from '../worker/mesh-worker-client';
+import { createChunkMeshing, type MesherModule, type MesherModuleFactory } from '../worker/mesher-module';
+import type { ChunkArrays, MeshWorkerFactory } from './chunk-streamer';
 import type { TerrainMeshing } from './session-terrain';
+import type { ChunkMesher } from './terrain-renderer';
 
-const MARGIN = 3;
-const CHUNK = 16;
-const WATER_LEVEL = 6;
-
-interface MesherHandle {
-  meshChunk(snap: unknown, col: number, row: number, lod: number, colorsBake: boolean, snowAccum: number | null):
-    (ChunkArrays & { error?: undefined }) | { error: string };
-}
-
-export interface MesherModule {
-  ChunkMesher: new () => MesherHandle;
-}
-
-export interface MeshSnapshot {
-  gx0: number;
-  gy0: number;
-  w: number;
-  h: number;
-  worldWidth: number;
-  worldHeight: number;
-  seed: number;
-  heights: Int16Array;
-  materialCodes: Uint8Array;
-  floorCodes: Uint8Array;
-  dry: Uint8Array;
-  wearShades: Float64Array | null;
-}
-
-/** The chunk's tiles widened by the margin and clipped to the world, copied out of the views. */
-export function chunkSnapshot(world: EngineWorld, col: number, row: number, wearShade?: (x: number, y: number) => number): MeshSnapshot {
-  const gx0 = Math.max(0, col * CHUNK - MARGIN);
-  const gy0 = Math.max(0, row * CHUNK - MARGIN);
-  const gx1 = Math.min(world.width, (col + 1) * CHUNK + MARGIN);
-  const gy1 = Math.min(world.height, (row + 1) * CHUNK + MARGIN);
-  const w = Math.max(0, gx1 - gx0);
-  const h = Math.max(0, gy1 - gy0);
+/** The world's column views as the snapshot builder reads them; the dry flag is bit 0 of the flags. */
+export function columnViewsOf(world: EngineWorld): WorldColumnViews {
   const views = world.views();
-  const heights = new Int16Array(w * h);
-  const materialCodes = new Uint8Array(w * h);
-  const floorCodes = new Uint8Array(w * h);
-  const dry = new Uint8Array(w * h);
-  const wearShades = wearShade ? new Float64Array(w * h) : null;
-  const floorStructure = world.tables.structures.indexOf('floor');
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      const source = (gy0 + y) * world.width + gx0 + x;
-      const at = y * w + x;
-      const height = views.heights[source] ?? 0;
-      heights[at] = height;
-      materialCodes[at] = views.materials[source] ?? 0;
-      floorCodes[at] = views.structures[source] === floorStructure ? Math.max(1, views.floorMaterials[source] ?? 0) : 0;
-      dry[at] = height < WATER_LEVEL && ((views.flags[source] ?? 0) & 1) === 1 ? 1 : 0;
-      if (wearShades && wearShade) wearShades[at] = wearShade(gx0 + x, gy0 + y);
-    }
-  }
-  return { gx0, gy0, w, h, worldWidth: world.width, worldHeight: world.height, seed: world.seed, heights, materialCodes, floorCodes, dry, wearShades };
+  const flags = views.flags;
+  const dry = new Proxy(flags, {
+    get: (target, property) =>
+      typeof property === 'string' && property !== 'length' && /^\d+$/.test(property)
+        ? ((target[Number(property)] ?? 0) & 1)
+        : Reflect.get(target, property),
+  });
+  return {
+    width: world.width,
+    height: world.height,
+    seed: world.seed,
+    heights: views.heights,
+    materials: views.materials,
+    dry,
+    floorMaterials: views.floorMaterials,
+  };
 }
 
 export function mainThreadMesher(module: MesherModule, world: EngineWorld): ChunkMesher {
-  const handle = new module.ChunkMesher();
+  const meshing = createChunkMeshing(module);
   return {
-    meshChunk(col: number, row: number, settings: { lod: Lod; colorsBake: boolean; snowAccum: number }) {
-      const result = handle.meshChunk(chunkSnapshot(world, col, row), col, row, settings.lod, settings.colorsBake, settings.snowAccum);
-      if ('error' in result && result.error !== undefined) throw new Error(result.error);
-      return result as ChunkArrays;
+    meshChunk(col, row, settings) {
+      const reply = meshing.meshRequest({
+        jobId: 0, chunkCol: col, chunkRow: row, epoch: 0, lod: settings.lod,
+        colorsBake: settings.colorsBake, snowAccum: settings.snowAccum,
+        snap: buildMeshSnapshot(columnViewsOf(world), col, row),
+      });
+      if (isMeshFailure(reply)) throw new Error(reply.error);
+      return reply;
     },
   };
 }
 
-/** Terrain meshing on the main thread with an already loaded mesher module. */
-export function mainThreadMeshing(module: MesherModule): (world: EngineWorld) => TerrainMeshing {
-  return (world) => ({ mesher: mainThreadMesher(module, world), meshWorkerFactory: null });
+/** The streamer's worker port over the mesh worker client. */
+export function workerPortFactory(
+  world: EngineWorld,
+  createWorker?: MeshWorkerClientOptions['createWorker'],
+): MeshWorkerFactory {
+  return (onReply) => {
+    const lastToken = new Map<string, number>();
+    let nextToken = 1;
+    const client = createMeshWorkerClient({
+      createWorker,
+      onResult(reply) {
+        const key = `${reply.chunkCol},${reply.chunkRow}`;
+        const token = lastToken.get(key) ?? 0;
+        lastToken.delete(key);
+        onReply({ ...(reply as ChunkArrays & typeof reply), jobId: token });
+      },
+    });
+    if (!client) return null;
+    return {
+      post(job) {
+        const snap = buildMeshSnapshot(columnViewsOf(world), job.chunkCol, job.chunkRow);
+        if (!client.post({ ...job, snap })) return 0;
+        const token = nextToken++;
+        lastToken.set(`${job.chunkCol},${job.chunkRow}`, token);
+        return token;
+      },
+      inFlight: () => client.inFlight(),
+      isBroken: () => client.isBroken(),
+      superseded: () => client.supersededReplies(),
+      dispose: () => client.dispose(),
+    };
+  };
 }
 
-/** Loads the mesher's module (its .wasm is fetched beside it in the page). */
-export async function loadMesherModule(): Promise<MesherModule> {
-  const { default: create } = (await import('@kelmarn/mesher-module')) as { default: () => Promise<MesherModule> };
-  return create();
+/** Loads the mesher's module for the main thread (its .wasm is fetched beside it in the page). */
+export function loadMesherModule(): Promise<MesherModule> {
+  return (createKelmarnMesher as MesherModuleFactory)();
+}
+
+/** Terrain meshing for a world: the worker when the page can run one, the main thread always. */
+export function terrainMeshingWith(module: MesherModule, useWorker = true): (world: EngineWorld) => TerrainMeshing {
+  return (world) => ({
+    mesher: mainThreadMesher(module, world),
+    meshWorkerFactory: useWorker ? workerPortFactory(world) : null,
+  });
 }
