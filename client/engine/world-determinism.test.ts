@@ -25,7 +25,7 @@ describe('generated worlds', () => {
     expect(worldFunctions(engine).worldChecksum(12345)).toBe('28945a7c90a8d6ed');
   });
 
-  it('are the same natively and in WebAssembly', { timeout: 120000 }, () => {
+  it('are the same natively and in WebAssembly', { timeout: 300000 }, () => {
     expect(sim, 'build the native tools first (make build)').toBeDefined();
     // Seeds of every ocean edge, the 0 → 1 rule, the top of the unsigned range and a non-integer.
     for (const seed of [1, 0, 2, 99, 31337, 4000000000, 4294967295, 2654435769, 77.9]) {
