@@ -83,8 +83,10 @@ void perQuery(benchmark::State& state, PathClass c, Planner planner) {
 // A whole class in one go, for the comparison with the same pass inside WebAssembly.
 void pass(benchmark::State& state, PathClass c) {
   PathWorkload& w = workload();
-  benchmark::DoNotOptimize(w.portalPass(c));
+  const double tiles = w.portalPass(c);
   for (auto _ : state) benchmark::DoNotOptimize(w.portalPass(c));
+  // The same number comes out of the WebAssembly pass when both builds plan the same routes.
+  state.counters["path_tiles"] = tiles;
 }
 
 // A wall set on the middle of a long route, then the first query: one chunk relabelled and its borders

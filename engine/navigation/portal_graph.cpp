@@ -1,8 +1,13 @@
 #include "engine/navigation/portal_graph.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kelmarn {
+
+namespace {
+constexpr std::int32_t kNotStanding = std::numeric_limits<std::int32_t>::min();
+}  // namespace
 
 std::string RegionKey::text() const { return std::to_string(chunk) + ":" + std::to_string(component); }
 
@@ -56,30 +61,40 @@ PortalGraph::Chunk& PortalGraph::labelled(std::int32_t ci) {
   const TileBounds b = chunkBounds(ci);
   const std::int32_t w = b.x1 - b.x0;
   const std::int32_t h = b.y1 - b.y0;
-  c.labels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), kNoLabel);
-  std::uint16_t count = 0;
+  const std::size_t area = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  c.labels.assign(area, kNoLabel);
+  // Each tile's height, or kNotStanding where it cannot be stood on: read once, so the flood asks the
+  // land about every tile once instead of once per step tried.
+  standing_.resize(area);
   for (std::int32_t y = b.y0; y < b.y1; ++y) {
     for (std::int32_t x = b.x0; x < b.x1; ++x) {
-      const std::int32_t seed = (y - b.y0) * w + (x - b.x0);
-      if (c.labels[seed] != kNoLabel || !land_.isWalkable(x, y)) continue;
-      const std::uint16_t label = count++;
-      c.labels[seed] = label;
-      fill_.clear();
-      fill_.push_back(seed);
-      while (!fill_.empty()) {
-        const std::int32_t at = fill_.back();
-        fill_.pop_back();
-        const std::int32_t ax = b.x0 + at % w;
-        const std::int32_t ay = b.y0 + at / w;
-        for (const Offset d : kCardinalOffsets) {
-          const std::int32_t nx = ax + d.dx;
-          const std::int32_t ny = ay + d.dy;
-          if (!b.contains(nx, ny)) continue;
-          const std::int32_t n = (ny - b.y0) * w + (nx - b.x0);
-          if (c.labels[n] != kNoLabel || !canStep(land_, ax, ay, nx, ny, maxStep_)) continue;
-          c.labels[n] = label;
-          fill_.push_back(n);
-        }
+      standing_[static_cast<std::size_t>((y - b.y0) * w + (x - b.x0))] =
+          land_.isWalkable(x, y) ? land_.columnHeight(x, y) : kNotStanding;
+    }
+  }
+  std::uint16_t count = 0;
+  for (std::int32_t seed = 0; seed < static_cast<std::int32_t>(area); ++seed) {
+    if (c.labels[static_cast<std::size_t>(seed)] != kNoLabel || standing_[static_cast<std::size_t>(seed)] == kNotStanding) continue;
+    const std::uint16_t label = count++;
+    c.labels[static_cast<std::size_t>(seed)] = label;
+    fill_.clear();
+    fill_.push_back(seed);
+    while (!fill_.empty()) {
+      const std::int32_t at = fill_.back();
+      fill_.pop_back();
+      const std::int32_t ax = at % w;
+      const std::int32_t ay = at / w;
+      const std::int32_t ah = standing_[static_cast<std::size_t>(at)];
+      for (const Offset d : kCardinalOffsets) {
+        const std::int32_t nx = ax + d.dx;
+        const std::int32_t ny = ay + d.dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const std::int32_t n = ny * w + nx;
+        const std::int32_t nh = standing_[static_cast<std::size_t>(n)];
+        if (c.labels[static_cast<std::size_t>(n)] != kNoLabel || nh == kNotStanding) continue;
+        if ((nh > ah ? nh - ah : ah - nh) > maxStep_) continue;
+        c.labels[static_cast<std::size_t>(n)] = label;
+        fill_.push_back(n);
       }
     }
   }
@@ -287,7 +302,8 @@ std::size_t PortalGraph::memoryBytes() const noexcept {
     bytes += c.labels.capacity() * sizeof(std::uint16_t) + c.mark.capacity() * sizeof(std::uint32_t) +
              c.node.capacity() * sizeof(std::int32_t) + (c.east.capacity() + c.south.capacity()) * sizeof(Crossing);
   }
-  bytes += route_.capacity() * sizeof(RouteNode) + fill_.capacity() * sizeof(std::int32_t) + legs_.memoryBytes();
+  bytes += route_.capacity() * sizeof(RouteNode) + fill_.capacity() * sizeof(std::int32_t) +
+           standing_.capacity() * sizeof(std::int32_t) + legs_.memoryBytes();
   return bytes;
 }
 

@@ -116,7 +116,8 @@ class PortalGraph {
   std::int64_t seenVersion_;
   std::uint32_t routeMark_ = 0;
   std::vector<RouteNode> route_;
-  std::vector<std::int32_t> fill_;  // flood-fill stack
+  std::vector<std::int32_t> fill_;      // flood-fill stack
+  std::vector<std::int32_t> standing_;  // the chunk being labelled: heights of walkable tiles
   TileSearcher legs_;
 };
 

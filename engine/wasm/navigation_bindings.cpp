@@ -1,0 +1,174 @@
+// Walkability and path planning as the page sees them (the road tool, the developer overlays): on-demand
+// calls on the running game's world. "No path" is an ordinary answer ({found: false, path: [], cost:
+// Infinity}), never an exception; coordinates that are not whole numbers name no tile and get that answer.
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/js_math.h"
+#include "engine/navigation/path_planner.h"
+#include "engine/navigation/world_surface.h"
+#include "engine/wasm/guard.h"
+#include "engine/wasm/simulation_handle.h"
+
+namespace kelmarn::wasm {
+namespace {
+
+using emscripten::val;
+
+// A whole number within 32 bits, or nothing.
+std::optional<std::int32_t> wholeNumber(double v) noexcept {
+  if (!std::isfinite(v) || std::floor(v) != v || v < -2147483648.0 || v > 2147483647.0) return std::nullopt;
+  return toInt32(v);
+}
+
+std::optional<Tile> tileOf(double x, double y) noexcept {
+  const auto tx = wholeNumber(x);
+  const auto ty = wholeNumber(y);
+  if (!tx || !ty) return std::nullopt;
+  return Tile{*tx, *ty};
+}
+
+// A numeric option when present and finite; an infinite limit is the same as none.
+std::optional<double> numberOption(const val& options, const char* name) {
+  const val v = options[name];
+  if (!v.isNumber()) return std::nullopt;
+  const double d = v.as<double>();
+  if (!std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+TileSearchOptions searchOptions(const val& options) {
+  TileSearchOptions out;
+  if (options.isUndefined() || options.isNull()) return out;
+  if (const auto step = numberOption(options, "maxStep")) out.maxStep = toInt32(std::floor(*step));
+  if (const auto radius = numberOption(options, "maxRadius")) out.maxRadius = toInt32(std::floor(*radius));
+  if (const auto expansions = numberOption(options, "maxExpansions")) {
+    out.maxExpansions = static_cast<std::int64_t>(jsMin(jsMax(std::floor(*expansions), -1), 9.0e15));
+  }
+  const val bounds = options["bounds"];
+  if (!bounds.isUndefined() && !bounds.isNull()) {
+    const auto x0 = numberOption(bounds, "x0");
+    const auto y0 = numberOption(bounds, "y0");
+    const auto x1 = numberOption(bounds, "x1");
+    const auto y1 = numberOption(bounds, "y1");
+    // A rectangle with a missing corner admits nothing.
+    out.bounds = (x0 && y0 && x1 && y1) ? TileBounds{toInt32(std::ceil(*x0)), toInt32(std::ceil(*y0)),
+                                                     toInt32(std::ceil(*x1)), toInt32(std::ceil(*y1))}
+                                        : TileBounds{0, 0, 0, 0};
+  }
+  return out;
+}
+
+val tilesToJs(const std::vector<Tile>& tiles) {
+  val out = val::array();
+  for (const Tile& t : tiles) {
+    val tile = val::object();
+    tile.set("x", t.x);
+    tile.set("y", t.y);
+    out.call<void>("push", tile);
+  }
+  return out;
+}
+
+val resultToJs(const PathResult& result) {
+  val out = val::object();
+  out.set("found", result.found);
+  out.set("path", tilesToJs(result.path));
+  out.set("cost", result.cost);
+  return out;
+}
+
+bool isWalkableAt(const SimulationHandle& handle, double x, double y) {
+  const auto tile = tileOf(x, y);
+  return tile && isWalkable(handle.simulation().world(), tile->x, tile->y);
+}
+
+double floorSpeedFactorAt(const SimulationHandle& handle, double x, double y) {
+  const auto tile = tileOf(x, y);
+  return floorSpeedFactor(handle.simulation().world(), tile ? tile->x : -1, tile ? tile->y : -1);
+}
+
+val planPathBetween(SimulationHandle& handle, double sx, double sy, double gx, double gy) {
+  return callGuarded([&] {
+    const auto start = tileOf(sx, sy);
+    const auto goal = tileOf(gx, gy);
+    if (!start || !goal) return resultToJs(notFound());
+    return resultToJs(handle.simulation().pathPlanner().planPath(*start, *goal));
+  });
+}
+
+val findTilePathBetween(SimulationHandle& handle, double sx, double sy, double gx, double gy, val options) {
+  return callGuarded([&] {
+    const auto start = tileOf(sx, sy);
+    const auto goal = tileOf(gx, gy);
+    if (!start || !goal) return resultToJs(notFound());
+    return resultToJs(handle.simulation().pathPlanner().findTilePath(*start, *goal, searchOptions(options)));
+  });
+}
+
+val componentAt(SimulationHandle& handle, double x, double y) {
+  return callGuarded([&] {
+    const auto tile = tileOf(x, y);
+    if (!tile) return val::null();
+    const auto region = handle.simulation().pathPlanner().sharedPortalGraph().componentOf(tile->x, tile->y);
+    return region ? val(region->text()) : val::null();
+  });
+}
+
+val accessTilesOf(const SimulationHandle& handle, double x, double y) {
+  return callGuarded([&] {
+    const auto tile = tileOf(x, y);
+    if (!tile) return val::array();
+    return tilesToJs(accessTiles(handle.simulation().world(), tile->x, tile->y));
+  });
+}
+
+// 1 for each walkable tile of the rectangle [x0, x1) × [y0, y1), row by row, as a fresh Uint8Array (for
+// the developer overlay). The rectangle is cut to the world.
+val walkableMask(const SimulationHandle& handle, double x0, double y0, double x1, double y1) {
+  return callGuarded([&] {
+    const World& world = handle.simulation().world();
+    const auto clampTo = [](double v, std::int32_t hi) {
+      return std::isfinite(v) ? toInt32(jsMin(jsMax(std::floor(v), 0), hi)) : 0;
+    };
+    const std::int32_t ax = clampTo(x0, world.width());
+    const std::int32_t ay = clampTo(y0, world.height());
+    const std::int32_t bx = std::max(ax, clampTo(x1, world.width()));
+    const std::int32_t by = std::max(ay, clampTo(y1, world.height()));
+    const WorldSurface land(world);
+    std::vector<std::uint8_t> mask;
+    mask.reserve(static_cast<std::size_t>(bx - ax) * static_cast<std::size_t>(by - ay));
+    for (std::int32_t y = ay; y < by; ++y) {
+      for (std::int32_t x = ax; x < bx; ++x) mask.push_back(land.isWalkable(x, y) ? 1 : 0);
+    }
+    val out = val::object();
+    out.set("x0", ax);
+    out.set("y0", ay);
+    out.set("width", bx - ax);
+    out.set("height", by - ay);
+    out.set("mask", val(emscripten::typed_memory_view(mask.size(), mask.data())).call<val>("slice"));
+    return out;
+  });
+}
+
+}  // namespace
+}  // namespace kelmarn::wasm
+
+EMSCRIPTEN_BINDINGS(kelmarn_navigation) {
+  using namespace emscripten;
+  using namespace kelmarn::wasm;
+  function("isWalkable", &isWalkableAt);
+  function("floorSpeedFactor", &floorSpeedFactorAt);
+  function("planPath", &planPathBetween);
+  function("findTilePath", &findTilePathBetween);
+  function("componentOf", &componentAt);
+  function("accessTiles", &accessTilesOf);
+  function("walkableMask", &walkableMask);
+}
