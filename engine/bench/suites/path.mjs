@@ -1,7 +1,8 @@
 // Path planning on a generated 1088 × 1088 world (seed 12345): per-query microseconds through the portal
 // graph for short (4–24 tiles), medium (60–160) and long (500–1000) queries, the speed-up over a plain
 // full-grid A* on the long ones, the first query after an edit, the fully built graph's memory, and the
-// WebAssembly/native ratio for the same passes. Native per-query times are thread CPU time.
+// WebAssembly/native ratio for the same passes (wall time on both sides). Native per-query times are
+// thread CPU time, which a busy shared machine disturbs less.
 
 const CLASSES = ['short', 'medium', 'long'];
 
@@ -33,7 +34,8 @@ export async function run({ benchLoops, native, timeMedian }) {
   let logRatio = 0;
   for (const c of CLASSES) {
     const pass = record(native, `path/pass_${c}`);
-    const nativeMs = pass.time_unit === 'ms' ? pass.cpu_time : pass.cpu_time / 1e6;
+    // Wall time on both sides: node can only measure wall time.
+    const nativeMs = pass.time_unit === 'ms' ? pass.real_time : pass.real_time / 1e6;
     const tiles = benchLoops.runPathPass(c);
     if (tiles !== pass.path_tiles) {
       throw new Error(`path pass "${c}": WebAssembly walked ${tiles} tiles, native ${pass.path_tiles}`);
