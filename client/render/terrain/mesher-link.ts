@@ -3,12 +3,11 @@
 // thread for the fallback. The worker client forwards only the reply of a chunk's newest job; the link
 // gives that reply the streamer's job id for the post that made it.
 
-import createKelmarnMesher from '@kelmarn/mesher-module';
 import type { EngineWorld } from '../../engine/world';
 import { isMeshFailure } from '../worker/mesh-protocol';
 import { buildMeshSnapshot, type WorldColumnViews } from '../worker/mesh-snapshot';
 import { createMeshWorkerClient, type MeshWorkerClientOptions } from '../worker/mesh-worker-client';
-import { createChunkMeshing, type MesherModule, type MesherModuleFactory } from '../worker/mesher-module';
+import { createChunkMeshing, type MesherModule } from '../worker/mesher-module';
 import type { ChunkArrays, MeshWorkerFactory } from './chunk-streamer';
 import type { TerrainMeshing } from './session-terrain';
 import type { ChunkMesher } from './terrain-renderer';
@@ -81,11 +80,6 @@ export function workerPortFactory(
       dispose: () => client.dispose(),
     };
   };
-}
-
-/** Loads the mesher's module for the main thread (its .wasm is fetched beside it in the page). */
-export function loadMesherModule(): Promise<MesherModule> {
-  return (createKelmarnMesher as MesherModuleFactory)();
 }
 
 /** Terrain meshing for a world: the worker when the page can run one, the main thread always. */

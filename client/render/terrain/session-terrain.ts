@@ -24,6 +24,7 @@ export interface HighlightPair {
 
 export interface SessionTerrain {
   readonly renderer: TerrainRenderer;
+  readonly world: EngineWorld;
   /** Work panel task (#ffd84d), marking-tool preview (#8fe060), chop and mine hover (#49b4ff). */
   readonly highlights: { task: HighlightPair; preview: HighlightPair; hover: HighlightPair };
   /** Applies the drained outbox records: column changes rebuild before the frame is drawn. */
@@ -86,6 +87,7 @@ export function createSessionTerrain(scene: Scene, world: EngineWorld, meshing: 
   const highlights = { task: pair(0xffd84d), preview: pair(0x8fe060), hover: pair(0x49b4ff) };
   return {
     renderer,
+    world,
     highlights,
     applyEvents(events) {
       for (const event of events) {

@@ -11,6 +11,7 @@ export function terrainReadout(terrain: SessionTerrain, camera: Camera) {
     budget: renderer.polyBudget(),
     loadedChunks: renderer.loadedChunks,
     renderer,
+    world: terrain.world,
     /** Projects the top centre of tile (x, y) to the screen and picks the column under that point. */
     pickThroughTile(x: number, y: number): { screen: { x: number; y: number }; picked: { x: number; y: number } | null } {
       const point = new Vector3(renderer.originX + (x + 0.5) * 0.25, renderer.columnTopY(x, y), renderer.originZ + (y + 0.5) * 0.25);

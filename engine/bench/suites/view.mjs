@@ -1,0 +1,104 @@
+// The world on screen, in headless Chromium at 1280 × 800 with software WebGL: milliseconds from Play
+// until every chunk within the stream radius is built, draw calls and triangles of a frame at the opening
+// zoom, and the CPU time of one frame's update and reconcile (simulation plus terrain streaming), apart
+// from render time (meaningless as an absolute on a software renderer). Needs the browser-test page
+// (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite reports nothing.
+
+import { createReadStream, existsSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png', '.woff': 'font/woff', '.woff2': 'font/woff2' };
+const SEED = 20261216;
+const STREAM_LIMIT_MS = 300000;
+
+function serve(folder) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+    let file = join(folder, path);
+    if (!file.startsWith(folder)) { response.writeHead(403).end(); return; }
+    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
+    if (!existsSync(file)) { response.writeHead(404).end(); return; }
+    response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+export async function run({ root }) {
+  const folder = process.env.KELMARN_E2E_BUILD ?? join(root, 'build', 'client-e2e');
+  if (!existsSync(join(folder, 'index.html')) || !existsSync('/usr/bin/chromium')) {
+    console.warn('view suite skipped: needs build/client-e2e (make client-e2e) and /usr/bin/chromium');
+    return {};
+  }
+  const { chromium } = await import('playwright-core');
+  const server = await serve(folder);
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'],
+  });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(`http://127.0.0.1:${server.address().port}/?seed=${SEED}`);
+    await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 120000 });
+    await page.evaluate(() => { window.__kelmarnPlayAt = performance.now(); });
+    await page.click('.start-play');
+    // Paused after Play: the view stays still, so only streaming changes what is drawn.
+    await page.keyboard.press('p');
+    const streamMs = await page.evaluate((limit) => new Promise((resolve) => {
+      const hook = window.__kelmarn;
+      const check = () => {
+        const t = hook.read('terrain');
+        const cam = hook.read('camera');
+        const elapsed = performance.now() - window.__kelmarnPlayAt;
+        if (t && cam && cam.streamRadius > 0) {
+          const r = t.renderer;
+          const world = t.world;
+          let wanted = 0;
+          let missing = 0;
+          const cols = Math.ceil(world.width / 16);
+          const rows = Math.ceil(world.height / 16);
+          for (let row = 0; row < rows; row++) {
+            for (let col = 0; col < cols; col++) {
+              const cx = r.originX + (col * 16 + 8) * 0.25 - cam.target.x;
+              const cz = r.originZ + (row * 16 + 8) * 0.25 - cam.target.z;
+              if (cx * cx + cz * cz > cam.streamRadius * cam.streamRadius) continue;
+              wanted++;
+              if (!t.renderer.group.getObjectByName(`chunk:${row * cols + col}`)) missing++;
+            }
+          }
+          if (wanted > 0 && missing === 0) { resolve(elapsed); return; }
+        }
+        if (elapsed > limit) { resolve(Number.NaN); return; }
+        setTimeout(check, 100);
+      };
+      check();
+    }), STREAM_LIMIT_MS);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+    const frame = await page.evaluate(() => {
+      const info = window.__kelmarn.read('render').scene.renderer.info.render;
+      return { calls: info.calls, triangles: info.triangles };
+    });
+    const cpuMs = await page.evaluate(() => {
+      const hook = window.__kelmarn;
+      const samples = [];
+      for (let i = 0; i < 31; i++) {
+        const start = performance.now();
+        hook.advance(1);
+        samples.push(performance.now() - start);
+      }
+      samples.sort((a, b) => a - b);
+      return samples[15];
+    });
+    return {
+      'view.stream_ms': streamMs,
+      'view.draw_calls': frame.calls,
+      'view.triangles': frame.triangles,
+      'view.frame_cpu_ms': cpuMs,
+    };
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
