@@ -14,7 +14,7 @@ std::string RegionKey::text() const { return std::to_string(chunk) + ":" + std::
 PortalGraph::PortalGraph(const WalkableSurface& land, PortalGraphOptions options)
     : land_(land),
       maxStep_(options.maxStep),
-      chunkSize_(std::max<std::int32_t>(1, options.chunkSize)),
+      chunkSize_(std::clamp<std::int32_t>(options.chunkSize, 1, kMaxChunkSize)),
       columns_((land.width() + chunkSize_ - 1) / chunkSize_),
       rows_((land.height() + chunkSize_ - 1) / chunkSize_),
       chunks_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)),

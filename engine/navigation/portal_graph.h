@@ -38,8 +38,11 @@ struct Crossing {
 
 struct PortalGraphOptions {
   std::int32_t maxStep = kDefaultMaxStep;
+  // Taken within 1 to kMaxChunkSize, so a chunk's component numbers always fit their 16-bit labels.
   std::int32_t chunkSize = 16;
 };
+
+inline constexpr std::int32_t kMaxChunkSize = 256;
 
 class PortalGraph {
  public:

@@ -16,9 +16,10 @@ namespace {
 
 using testing::TestLand;
 
-void expectLegalWalk(const WalkableSurface& land, const PathResult& r, Tile start, Tile goal) {
+void expectLegalWalk(const WalkableSurface& land, const PathResult& r, Tile start, Tile goal,
+                     std::int32_t maxStep = kDefaultMaxStep) {
   std::int64_t cost = 0;
-  EXPECT_EQ(testing::walkFault(land, r.path, start, goal, cost), "");
+  EXPECT_EQ(testing::walkFault(land, r.path, start, goal, cost, maxStep), "");
   EXPECT_EQ(r.cost, static_cast<double>(cost));
 }
 
@@ -158,15 +159,20 @@ TEST(PortalGraph, AgreesWithAPlainSearchOnRandomLands) {
     const std::int32_t width = 20 + static_cast<std::int32_t>(seed * 7 % 45);
     const std::int32_t height = 18 + static_cast<std::int32_t>(seed * 11 % 40);
     const TestLand land = randomLand(seed, width, height, 0.12 + 0.2 * (seed % 3));
-    PortalGraph graph(land);
+    // Chunks of several sizes (edge chunks cut short) and two step limits.
+    const std::int32_t chunkSize = seed % 3 == 0 ? 16 : seed % 3 == 1 ? 5 : 8;
+    const std::int32_t maxStep = seed % 2 == 0 ? 2 : 3;
+    PortalGraph graph(land, {maxStep, chunkSize});
+    TileSearchOptions options;
+    options.maxStep = maxStep;
     TileSearcher searcher;
     SeededRandom picks = createSeededRandom(seed * 977);
     for (int q = 0; q < 25; ++q) {
       const Tile start{static_cast<std::int32_t>(picks.next() * width), static_cast<std::int32_t>(picks.next() * height)};
       const Tile goal{static_cast<std::int32_t>(picks.next() * width), static_cast<std::int32_t>(picks.next() * height)};
-      const auto best = testing::cheapestCost(land, start, goal);
+      const auto best = testing::cheapestCost(land, start, goal, maxStep);
       const PathResult viaRegions = graph.findPath(start, goal);
-      const PathResult direct = searcher.find(land, start, goal);
+      const PathResult direct = searcher.find(land, start, goal, options);
       const std::string where = "seed " + std::to_string(seed) + " from " + std::to_string(start.x) + "," +
                                 std::to_string(start.y) + " to " + std::to_string(goal.x) + "," + std::to_string(goal.y);
       ASSERT_EQ(viaRegions.found, best.has_value()) << where;
@@ -174,8 +180,8 @@ TEST(PortalGraph, AgreesWithAPlainSearchOnRandomLands) {
       if (!best) continue;
       ++routes;
       EXPECT_EQ(direct.cost, static_cast<double>(*best)) << where;
-      expectLegalWalk(land, direct, start, goal);
-      expectLegalWalk(land, viaRegions, start, goal);
+      expectLegalWalk(land, direct, start, goal, maxStep);
+      expectLegalWalk(land, viaRegions, start, goal, maxStep);
       EXPECT_GE(viaRegions.cost, static_cast<double>(*best)) << where;
       if (*best > 0) worstRatio = std::max(worstRatio, viaRegions.cost / static_cast<double>(*best));
     }
