@@ -109,6 +109,39 @@ describe('terrain in the browser', () => {
     expect(hits.length, JSON.stringify(results)).toBeGreaterThanOrEqual(4);
   });
 
+  it('shows a column edit in the very next frame’s mesh', async () => {
+    await settle();
+    const edit = await game.page.evaluate(() => {
+      const t = window.__kelmarn!.read('terrain') as {
+        renderer: { originX: number; originZ: number; chunkIndexOf(x: number, z: number): number; group: { getObjectByName(n: string): { geometry: { getAttribute(n: string): { array: Float32Array } } } | undefined } };
+        world: { width: number; views(): { heights: Uint8Array }; setHeight(x: number, y: number, h: number): number };
+      };
+      const target = (window.__kelmarn!.read('camera') as { target: { x: number; z: number } }).target;
+      const x = Math.floor((target.x - t.renderer.originX) / 0.25) + 2;
+      const y = Math.floor((target.z - t.renderer.originZ) / 0.25) + 1;
+      const raised = Math.min(32, t.world.views().heights[y * t.world.width + x]! + 7);
+      (window as unknown as { __editTile: unknown }).__editTile = { x, y, raised, chunk: t.renderer.chunkIndexOf(x, y) };
+      return { x, y, stored: t.world.setHeight(x, y, raised), raised };
+    });
+    expect(edit.stored).toBe(edit.raised);
+    // One frame later the chunk's land mesh reaches the new top over that tile.
+    const top = await game.page.evaluate(() => new Promise<number>((done) => requestAnimationFrame(() => {
+      const { x, y, chunk } = (window as unknown as { __editTile: { x: number; y: number; chunk: number } }).__editTile;
+      const t = window.__kelmarn!.read('terrain') as { renderer: { originX: number; originZ: number; group: { getObjectByName(n: string): { geometry: { getAttribute(n: string): { array: Float32Array } } } | undefined } } };
+      const mesh = t.renderer.group.getObjectByName(`chunk:${chunk}`)!;
+      const pos = mesh.geometry.getAttribute('position').array;
+      const x0 = t.renderer.originX + x * 0.25;
+      const z0 = t.renderer.originZ + y * 0.25;
+      let highest = 0;
+      for (let i = 0; i < pos.length; i += 3) {
+        if (pos[i]! > x0 && pos[i]! < x0 + 0.25 && pos[i + 2]! > z0 && pos[i + 2]! < z0 + 0.25) highest = Math.max(highest, pos[i + 1]!);
+      }
+      done(highest);
+    })));
+    expect(top).toBeCloseTo((edit.raised + 1) * 0.25, 5);
+    expect(game.errors).toEqual([]);
+  });
+
   it('shows no magenta fill floor in the "colors" wireframe mode', async () => {
     await game.page.evaluate(() => {
       const t = window.__kelmarn!.read('terrain') as { renderer: { setWireframe(mode: string): string } };

@@ -82,6 +82,9 @@ export interface WorldModuleFunctions {
   worldChecksum(seed: number): string;
   /** Milliseconds to generate one world (benchmarks). */
   timeWorldGeneration(seed: number, width: number, height: number): number;
+  /** Developer edits (engine/wasm/world_edit_bindings.cpp): the stored height, and clearing a tile's content. */
+  worldSetHeight(sim: SimulationHandle, x: number, y: number, h: number): number;
+  worldClearContents(sim: SimulationHandle, x: number, y: number): void;
 }
 
 export function worldFunctions(engine: EngineModule): WorldModuleFunctions {
@@ -100,6 +103,9 @@ export interface EngineWorld extends Readonly<Omit<WorldInfo, 'version'>> {
   /** Everything the engine appended to its outbox since the last drain, oldest first. */
   drainEvents(): OutboxEvent[];
   recordText(): string;
+  /** Developer edits: set a column's height (returns the stored one); clear what stands on a tile. */
+  setHeight(x: number, y: number, h: number): number;
+  clearContents(x: number, y: number): void;
 }
 
 export function createEngineWorld(engine: EngineModule, sim: SimulationHandle): EngineWorld {
@@ -124,6 +130,8 @@ export function createEngineWorld(engine: EngineModule, sim: SimulationHandle): 
     materialAtHeight: (x, y, h) => fns.materialAtHeight(sim, x, y, h),
     drainEvents: () => fns.drainEvents(sim),
     recordText: () => fns.worldRecordText(sim),
+    setHeight: (x, y, h) => fns.worldSetHeight(sim, x, y, h),
+    clearContents: (x, y) => fns.worldClearContents(sim, x, y),
   };
 }
 
