@@ -252,6 +252,18 @@ TEST(WorldRoutes, TheErrandPlannerFallsBackToTheRegionsAndRemembersHopelessGoals
   EXPECT_EQ(planner.rememberedFailures(), 0u);
 }
 
+TEST(WorldRoutes, AGraphStopsListeningWhenItIsGone) {
+  auto world = flatWorld(32, 16);
+  {
+    WorldPortalGraph pack(*world);
+    ASSERT_TRUE(pack.findPath({1, 1}, {30, 1}).found);
+  }
+  // A graph still subscribed after its end would be called here on freed memory.
+  wallColumn(*world, 20, 0, 16);
+  WorldPortalGraph later(*world);
+  EXPECT_FALSE(later.findPath({1, 1}, {30, 1}).found);
+}
+
 TEST(WorldRoutes, PlanAndAdoptLeavesTheWalkerAloneOnFailure) {
   auto world = flatWorld(10, 10);
   PathPlanner planner(*world);
