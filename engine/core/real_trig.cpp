@@ -1,6 +1,7 @@
 #include "engine/core/real_trig.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace kelmarn {
 namespace {
@@ -62,6 +63,7 @@ inline int reduce(double x, double& hi, double& lo) noexcept {
   hi = x;
   lo = 0.0;
   for (const double piece : kHalfPiPieces) addToPair(hi, lo, -(n * piece));
+  if (std::fabs(n) < 2147483648.0) return static_cast<int>(static_cast<std::int32_t>(n) & 3);
   const double q = std::fmod(n, 4.0);
   return static_cast<int>(q < 0 ? q + 4 : q);
 }

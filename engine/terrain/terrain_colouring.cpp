@@ -114,8 +114,18 @@ double depthDarkening(double depth) noexcept {
   return 1 - 0.3 * (1 - realExp(-depth / 6));
 }
 
-TerrainColouring::TerrainColouring(const SnapshotView& world, const TerrainPalette& palette, double snowLevel) noexcept
-    : world_(world), palette_(palette), seed_(world.seed()), snow_(snowLevel), lattice_(kLatticeSlots) {}
+void NoiseMemo::useSeed(double seed) noexcept {
+  if (seeded_ && seed == seed_) return;
+  for (Slot& s : slots_) s.salt = -1;
+  seed_ = seed;
+  seeded_ = true;
+}
+
+TerrainColouring::TerrainColouring(const SnapshotView& world, const TerrainPalette& palette, double snowLevel,
+                                   NoiseMemo& memo) noexcept
+    : world_(world), palette_(palette), seed_(world.seed()), snow_(snowLevel), memo_(memo) {
+  memo_.useSeed(seed_);
+}
 
 void TerrainColouring::prepareChunk(std::int32_t x0, std::int32_t z0, std::int32_t x1, std::int32_t z1) noexcept {
   wearActive_ = false;
@@ -139,7 +149,7 @@ double TerrainColouring::hash(double x, double z, double salt) const noexcept {
 
 double TerrainColouring::latticeHash(double i, double j, double salt) noexcept {
   const std::uint32_t key = (toUint32(i) * 0x165667B1u) ^ (toUint32(j) * 0x27D4EB2Fu) ^ (toUint32(salt) * 0x9E3779B1u);
-  LatticeHash& slot = lattice_[(key ^ (key >> 15)) & (kLatticeSlots - 1)];
+  NoiseMemo::Slot& slot = memo_.slot(key);
   if (slot.salt != salt || slot.i != i || slot.j != j) {
     slot.salt = salt;
     slot.i = i;
@@ -152,14 +162,20 @@ double TerrainColouring::latticeHash(double i, double j, double salt) noexcept {
 double TerrainColouring::valueNoise(double x, double z, double salt) noexcept {
   const double i = std::floor(x);
   const double j = std::floor(z);
-  const double h00 = latticeHash(i, j, salt);
-  const double h10 = latticeHash(i + 1, j, salt);
-  const double h01 = latticeHash(i, j + 1, salt);
-  const double h11 = latticeHash(i + 1, j + 1, salt);
+  LastCell& cell = lastCells_[toUint32(salt) & (lastCells_.size() - 1)];
+  if (cell.salt != salt || cell.i != i || cell.j != j) {
+    cell.salt = salt;
+    cell.i = i;
+    cell.j = j;
+    cell.h00 = latticeHash(i, j, salt);
+    cell.h10 = latticeHash(i + 1, j, salt);
+    cell.h01 = latticeHash(i, j + 1, salt);
+    cell.h11 = latticeHash(i + 1, j + 1, salt);
+  }
   const double fx = smoothstep(x - i);
   const double fz = smoothstep(z - j);
-  const double near = h00 + (h10 - h00) * fx;
-  const double far = h01 + (h11 - h01) * fx;
+  const double near = cell.h00 + (cell.h10 - cell.h00) * fx;
+  const double far = cell.h01 + (cell.h11 - cell.h01) * fx;
   return near + (far - near) * fz;
 }
 

@@ -43,9 +43,31 @@ Rgb topCarry(Rgb wall, const Rgb* top, double v) noexcept;
 Rgb chamferBlend(Rgb top, Rgb side, double sideways) noexcept;
 double depthDarkening(double depth) noexcept;
 
+// Lattice hashes of the look noise already computed, direct-mapped by (salt, i, j). They depend only on
+// the world seed, so a mesher keeps one memo across chunks and starts it afresh when the seed changes.
+class NoiseMemo {
+ public:
+  struct Slot {
+    double salt = -1;
+    double i = 0;
+    double j = 0;
+    double value = 0;
+  };
+
+  NoiseMemo() : slots_(kSlots) {}
+  void useSeed(double seed) noexcept;
+  Slot& slot(std::uint32_t key) noexcept { return slots_[(key ^ (key >> 15)) & (kSlots - 1)]; }
+
+ private:
+  static constexpr std::size_t kSlots = 16384;
+  std::vector<Slot> slots_;
+  double seed_ = 0;
+  bool seeded_ = false;
+};
+
 class TerrainColouring {
  public:
-  TerrainColouring(const SnapshotView& world, const TerrainPalette& palette, double snowLevel) noexcept;
+  TerrainColouring(const SnapshotView& world, const TerrainPalette& palette, double snowLevel, NoiseMemo& memo) noexcept;
 
   // Turns the wear and floor-fade look-ups on for a chunk's tile range [x0, x1) × [z0, z1) when its
   // neighbourhood (2 tiles around) needs them.
@@ -78,17 +100,15 @@ class TerrainColouring {
   const TerrainPalette& palette() const noexcept { return palette_; }
 
  private:
-  // Lattice hashes already computed for this chunk, direct-mapped by (salt, i, j): sweeps over
-  // neighbouring vertices, and the many salts of one vertex, reuse them instead of taking new sines.
-  struct LatticeHash {
+  double latticeHash(double i, double j, double salt) noexcept;
+
+  // Each salt's last lattice cell: sweeps over neighbouring vertices mostly stay in one cell.
+  struct LastCell {
     double salt = -1;
     double i = 0;
     double j = 0;
-    double value = 0;
+    double h00 = 0, h10 = 0, h01 = 0, h11 = 0;
   };
-  static constexpr std::size_t kLatticeSlots = 8192;
-
-  double latticeHash(double i, double j, double salt) noexcept;
 
   bool solid(std::int32_t x, std::int32_t layer, std::int32_t z) const noexcept;
   double wearFactor(double x, double z) const noexcept;
@@ -103,7 +123,8 @@ class TerrainColouring {
   double snow_;
   bool wearActive_ = false;
   bool floorFadeActive_ = false;
-  std::vector<LatticeHash> lattice_;
+  NoiseMemo& memo_;
+  std::array<LastCell, 64> lastCells_{};
 };
 
 }  // namespace kelmarn

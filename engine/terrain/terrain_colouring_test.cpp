@@ -27,7 +27,8 @@ TEST(TerrainColouring, UnknownMaterialIsMagentaOnTopAndSides) {
   const TerrainPalette palette;
   const MeshSnapshot snap = flatWorld(4, 4, 8, kUnknownMaterial);
   const SnapshotView view(snap);
-  TerrainColouring colouring(view, palette, 0);
+  NoiseMemo colouringMemo;
+  TerrainColouring colouring(view, palette, 0, colouringMemo);
   const Rgb magenta = linearFromHex(0xFF00FF);
   expectColour(palette.look(kUnknownMaterial).side, magenta);
   expectColour(palette.look(200).top, magenta);
@@ -51,7 +52,8 @@ TEST(TerrainColouring, SnowCoverFollowsTheSnowLevelThreshold) {
   const TerrainPalette palette;
   MeshSnapshot snap = flatWorld(64, 64, 8);
   const SnapshotView view(snap);
-  TerrainColouring bare(view, palette, 0);
+  NoiseMemo bareMemo;
+  TerrainColouring bare(view, palette, 0, bareMemo);
   struct Case {
     double level;
     double noiseBare;  // at or below: untouched
@@ -64,7 +66,8 @@ TEST(TerrainColouring, SnowCoverFollowsTheSnowLevelThreshold) {
       {1.0, -1, -1, 1},
   };
   for (const Case& c : cases) {
-    TerrainColouring snowy(view, palette, c.level);
+    NoiseMemo snowyMemo;
+  TerrainColouring snowy(view, palette, c.level, snowyMemo);
     int checked = 0;
     for (double x = 0.5; x < 60; x += 1.7) {
       for (double z = 0.25; z < 60; z += 2.3) {
@@ -84,8 +87,10 @@ TEST(TerrainColouring, WaterNeverTakesSnowAndLevelZeroChangesNothing) {
   const TerrainPalette palette;
   const MeshSnapshot snap = flatWorld(16, 16, 3, kWaterCode);
   const SnapshotView view(snap);
-  TerrainColouring bare(view, palette, 0);
-  TerrainColouring snowy(view, palette, 1);
+  NoiseMemo bareMemo;
+  TerrainColouring bare(view, palette, 0, bareMemo);
+  NoiseMemo snowyMemo;
+  TerrainColouring snowy(view, palette, 1, snowyMemo);
   for (double x = 0; x < 16; x += 0.9) {
     expectColour(snowy.topColourAt(kWaterCode, x, 3.1), bare.topColourAt(kWaterCode, x, 3.1), 0);
   }
@@ -96,9 +101,11 @@ TEST(TerrainColouring, FloorsFadeTheSnowAroundThem) {
   MeshSnapshot snap = flatWorld(16, 16, 8);
   snap.floors[8 * 16 + 8] = 1;
   const SnapshotView view(snap);
-  TerrainColouring snowy(view, palette, 1);
+  NoiseMemo snowyMemo;
+  TerrainColouring snowy(view, palette, 1, snowyMemo);
   snowy.prepareChunk(0, 0, 16, 16);
-  TerrainColouring bare(view, palette, 0);
+  NoiseMemo bareMemo;
+  TerrainColouring bare(view, palette, 0, bareMemo);
   // On the floored tile no snow; far away full snow.
   EXPECT_NEAR(snowCover(snowy.topColourAt(kPlain, 8.5, 8.5), bare.topColourAt(kPlain, 8.5, 8.5), palette.snow()), 0,
               1e-12);
@@ -107,6 +114,26 @@ TEST(TerrainColouring, FloorsFadeTheSnowAroundThem) {
   const double near = snowCover(snowy.topColourAt(kPlain, 9.5, 8.5), bare.topColourAt(kPlain, 9.5, 8.5), palette.snow());
   EXPECT_GT(near, 0.05);
   EXPECT_LT(near, 0.6);
+}
+
+TEST(TerrainColouring, WornGroundDarkensTopsOnlyWhereTheChunkNeedsIt) {
+  const TerrainPalette palette;
+  MeshSnapshot snap = flatWorld(40, 40, 8);
+  snap.wearShades.assign(1600, 1.0);
+  snap.wearShades[5 * 40 + 6] = 0.5;
+  const SnapshotView view(snap);
+  NoiseMemo memo;
+  TerrainColouring colouring(view, palette, 0, memo);
+  const Rgb bare = colouring.topColourAt(kPlain, 6.5, 5.5);
+  // The worn tile is within 2 tiles of chunk (0, 0) but not of chunk (2, 2).
+  colouring.prepareChunk(32, 32, 40, 40);
+  expectColour(colouring.topColourAt(kPlain, 6.5, 5.5), bare);
+  colouring.prepareChunk(0, 0, 16, 16);
+  // A tile centre carries its own factor; half a tile away the blend is half way.
+  expectColour(colouring.topColourAt(kPlain, 6.5, 5.5), bare * 0.5);
+  const Rgb edge = colouring.topColourAt(kPlain, 7.0, 5.5);
+  const Rgb unworn = TerrainColouring(view, palette, 0, memo).topColourAt(kPlain, 7.0, 5.5);
+  EXPECT_NEAR(edge.g / unworn.g, 0.75, 1e-12);
 }
 
 TEST(TerrainColouring, CornerBlendFavoursTheMajorityMaterial) {
@@ -128,7 +155,8 @@ TEST(TerrainColouring, CornerBlendFavoursTheMajorityMaterial) {
     setColumn(snap, 1, 1, c.heights[2], c.materials[2]);
     setColumn(snap, 0, 1, c.heights[3], c.materials[3]);
     const SnapshotView view(snap);
-    TerrainColouring colouring(view, palette, 0);
+    NoiseMemo colouringMemo;
+  TerrainColouring colouring(view, palette, 0, colouringMemo);
     const Rgb expected = colouring.topColourAt(kFertile, 1, 1) * c.grassWeight + colouring.topColourAt(kSand, 1, 1) * c.sandWeight;
     expectColour(colouring.cornerTopColour(kFertile, 8, 1, 1), expected);
   }
@@ -147,7 +175,8 @@ TEST(TerrainColouring, OreSeamsBlendSofterThanOtherSeams) {
     setColumn(snap, 2, 2, 1, kRock);
     setColumn(snap, 2, 3, 1, c.neighbour);
     const SnapshotView view(snap);
-    TerrainColouring colouring(view, palette, 0);
+    NoiseMemo colouringMemo;
+  TerrainColouring colouring(view, palette, 0, colouringMemo);
     // 0.1 tiles from the neighbour's cell: its weight is 1 − smoothstep(1/3).
     const double neighbourWeight = 1 - (1.0 / 9) * (3 - 2.0 / 3);
     const double ownShare = 1 / (1 + neighbourWeight);
@@ -163,14 +192,16 @@ TEST(TerrainColouring, VertexOcclusionDarkensCornersBesideHigherColumns) {
   MeshSnapshot snap = flatWorld(5, 5, 8);
   setColumn(snap, 3, 2, 9);
   const SnapshotView view(snap);
-  const TerrainColouring colouring(view, palette, 0);
+  NoiseMemo colouringMemo;
+  TerrainColouring colouring(view, palette, 0, colouringMemo);
   // Top face corners of (2, 2): nx_nz, nx_pz, px_pz, px_nz. The +x neighbour is one higher.
   const std::array<double, 4> top = colouring.vertexOcclusion(2, 2, 8, 0);
   EXPECT_EQ(top, (std::array<double, 4>{1, 1, 0.82, 0.82}));
   // Walled in on both sides of a corner: the darkest level.
   setColumn(snap, 2, 3, 9);
   const SnapshotView walled(snap);
-  const TerrainColouring again(walled, palette, 0);
+  NoiseMemo againMemo;
+  TerrainColouring again(walled, palette, 0, againMemo);
   EXPECT_EQ(again.vertexOcclusion(2, 2, 8, 0)[2], 0.45);
 }
 

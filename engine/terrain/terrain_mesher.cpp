@@ -74,17 +74,22 @@ struct Column {
 
 class ChunkBuilder {
  public:
-  ChunkBuilder(const SnapshotView& world, TerrainColouring& colouring, const TerrainPalette& palette, bool colorsBake)
+  ChunkBuilder(const SnapshotView& world, TerrainColouring& colouring, const TerrainPalette& palette, bool colorsBake,
+               TerrainMesher::Scratch& scratch)
       : world_(world),
         colouring_(colouring),
         palette_(palette),
         colorsBake_(colorsBake),
         originX_(-world.worldWidth() * kTileWidth / 2),
-        originZ_(-world.worldHeight() * kTileWidth / 2) {
-    // About a hilly chunk's worth, so growing the arrays rarely copies them.
-    pos_.reserve(1 << 17);
-    norm_.reserve(1 << 17);
-    col_.reserve(1 << 17);
+        originZ_(-world.worldHeight() * kTileWidth / 2),
+        pos_(scratch.pos),
+        norm_(scratch.norm),
+        col_(scratch.col),
+        water_(scratch.water) {
+    pos_.clear();
+    norm_.clear();
+    col_.clear();
+    water_.clear();
   }
 
   void meshFull(std::int32_t x, std::int32_t z) noexcept;
@@ -150,10 +155,10 @@ class ChunkBuilder {
   const bool colorsBake_;
   const double originX_;
   const double originZ_;
-  std::vector<double> pos_;
-  std::vector<double> norm_;
-  std::vector<double> col_;
-  std::vector<double> water_;
+  std::vector<double>& pos_;
+  std::vector<double>& norm_;
+  std::vector<double>& col_;
+  std::vector<double>& water_;
 };
 
 Column ChunkBuilder::classify(std::int32_t x, std::int32_t z) const noexcept {
@@ -823,19 +828,29 @@ bool TerrainMesher::setSnowAccumulation(double level) noexcept {
 
 ChunkMesh TerrainMesher::meshChunk(const MeshSnapshot& snap, std::int32_t col, std::int32_t row,
                                    const MeshSettings& settings) {
+  ChunkMesh out;
+  meshChunk(snap, col, row, settings, out);
+  return out;
+}
+
+void TerrainMesher::meshChunk(const MeshSnapshot& snap, std::int32_t col, std::int32_t row,
+                              const MeshSettings& settings, ChunkMesh& out) {
   validateMeshSnapshot(snap);
   checkSnapshotCoversChunk(snap, col, row);
   if (settings.snowAccum) setSnowAccumulation(*settings.snowAccum);
-  ChunkMesh out;
-  if (col < 0 || row < 0 || col * kChunkSize >= snap.worldWidth || row * kChunkSize >= snap.worldHeight) return out;
+  out.pos.clear();
+  out.norm.clear();
+  out.col.clear();
+  out.water.clear();
+  if (col < 0 || row < 0 || col * kChunkSize >= snap.worldWidth || row * kChunkSize >= snap.worldHeight) return;
   const std::int32_t x0 = col * kChunkSize;
   const std::int32_t z0 = row * kChunkSize;
   const std::int32_t x1 = std::min(snap.worldWidth, x0 + kChunkSize);
   const std::int32_t z1 = std::min(snap.worldHeight, z0 + kChunkSize);
   const SnapshotView view(snap);
-  TerrainColouring colouring(view, palette_, snow_);
+  TerrainColouring colouring(view, palette_, snow_, memo_);
   colouring.prepareChunk(x0, z0, x1, z1);
-  ChunkBuilder builder(view, colouring, palette_, settings.colorsBake);
+  ChunkBuilder builder(view, colouring, palette_, settings.colorsBake, scratch_);
   for (std::int32_t z = z0; z < z1; ++z) {
     for (std::int32_t x = x0; x < x1; ++x) {
       if (settings.detail == MeshDetail::Far) {
@@ -847,7 +862,6 @@ ChunkMesh TerrainMesher::meshChunk(const MeshSnapshot& snap, std::int32_t col, s
     if (settings.detail == MeshDetail::Far) builder.farWaterRow(z, x0, x1);
   }
   builder.finish(out);
-  return out;
 }
 
 }  // namespace kelmarn

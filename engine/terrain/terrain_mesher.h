@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/terrain/mesh_snapshot.h"
+#include "engine/terrain/terrain_colouring.h"
 #include "engine/terrain/terrain_palette.h"
 
 namespace kelmarn {
@@ -47,10 +48,23 @@ class TerrainMesher {
   // Throws RangeError for a malformed snapshot and GameError "mesh snapshot margin too small: …" when the
   // snapshot does not reach far enough around the chunk. A chunk outside the world meshes to nothing.
   ChunkMesh meshChunk(const MeshSnapshot& snap, std::int32_t col, std::int32_t row, const MeshSettings& settings);
+  // The same, into arrays the caller keeps between chunks (their capacity is reused).
+  void meshChunk(const MeshSnapshot& snap, std::int32_t col, std::int32_t row, const MeshSettings& settings,
+                 ChunkMesh& out);
+
+  // Working arrays of one chunk in double precision, kept between chunks so meshing does not allocate.
+  struct Scratch {
+    std::vector<double> pos;
+    std::vector<double> norm;
+    std::vector<double> col;
+    std::vector<double> water;
+  };
 
  private:
   TerrainPalette palette_;
   double snow_ = 0;
+  NoiseMemo memo_;
+  Scratch scratch_;
 };
 
 }  // namespace kelmarn

@@ -22,10 +22,12 @@ void meshChunks(benchmark::State& state, MeshDetail detail) {
     triangles += static_cast<double>(mesh.pos.size() / 9);
     digest = bench_chunks::digest(mesh, digest);
   }
+  ChunkMesh out;
   for (auto _ : state) {
     for (int k = 0; k < bench_chunks::kKinds; ++k) {
-      benchmark::DoNotOptimize(mesher.meshChunk(snaps[static_cast<std::size_t>(k)], bench_chunks::chunkCol(k),
-                                                bench_chunks::chunkRow(), settings));
+      mesher.meshChunk(snaps[static_cast<std::size_t>(k)], bench_chunks::chunkCol(k), bench_chunks::chunkRow(),
+                       settings, out);
+      benchmark::DoNotOptimize(out.pos.data());
     }
   }
   state.counters["chunks"] = bench_chunks::kKinds;

@@ -54,11 +54,11 @@ class ChunkMesher {
       settings.detail = lod == 1 ? MeshDetail::Far : MeshDetail::Full;
       settings.colorsBake = colorsBake;
       if (snowAccum.isNumber()) settings.snowAccum = snowAccum.as<double>();
-      const ChunkMesh mesh = mesher_.meshChunk(snapshot, toInt32(col), toInt32(row), settings);
-      result.set("pos", floats(mesh.pos));
-      result.set("norm", floats(mesh.norm));
-      result.set("col", floats(mesh.col));
-      result.set("water", floats(mesh.water));
+      mesher_.meshChunk(snapshot, toInt32(col), toInt32(row), settings, mesh_);
+      result.set("pos", floats(mesh_.pos));
+      result.set("norm", floats(mesh_.norm));
+      result.set("col", floats(mesh_.col));
+      result.set("water", floats(mesh_.water));
     } catch (const std::exception& e) {
       result.set("error", std::string(e.what()));
     }
@@ -70,6 +70,7 @@ class ChunkMesher {
 
  private:
   TerrainMesher mesher_;
+  ChunkMesh mesh_;  // reused between chunks; copied out into fresh arrays for every reply
 };
 
 }  // namespace
