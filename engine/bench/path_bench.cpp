@@ -89,6 +89,15 @@ void pass(benchmark::State& state, PathClass c) {
   state.counters["path_tiles"] = tiles;
 }
 
+// The colonists' planner over the medium class, once: its summed path lengths for the comparison with
+// the same pass inside WebAssembly.
+void errandPass(benchmark::State& state) {
+  PathWorkload& w = workload();
+  double tiles = 0;
+  for (auto _ : state) tiles = w.plannerPass(PathClass::Medium);
+  state.counters["path_tiles"] = tiles;
+}
+
 // A wall set on the middle of a long route, then the first query: one chunk relabelled and its borders
 // found again. The wall is taken away (untimed) before the next query.
 void afterEdit(benchmark::State& state) {
@@ -146,5 +155,6 @@ BENCHMARK_CAPTURE(perQuery, astar_long, PathClass::Long, Planner::PlainAStar)->N
 BENCHMARK_CAPTURE(pass, pass_short, PathClass::Short)->Name("path/pass_short")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(pass, pass_medium, PathClass::Medium)->Name("path/pass_medium")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(pass, pass_long, PathClass::Long)->Name("path/pass_long")->Unit(benchmark::kMillisecond);
+BENCHMARK(errandPass)->Name("path/errand_pass_medium")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(afterEdit)->Name("path/after_edit")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(graphMemory)->Name("path/graph")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -33,9 +33,16 @@ double runPathPass(const std::string& queryClass) {
   return workload()->portalPass(kelmarn::bench::pathClassFromName(queryClass));
 }
 
+// The same class through the colonists' planner (a bounded A* first, then the portal graph).
+double runErrandPass(const std::string& queryClass) {
+  preparePathWorkload();
+  return workload()->plannerPass(kelmarn::bench::pathClassFromName(queryClass));
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(kelmarn_path_loops) {
   emscripten::function("preparePathWorkload", &preparePathWorkload);
   emscripten::function("runPathPass", &runPathPass);
+  emscripten::function("runErrandPass", &runErrandPass);
 }

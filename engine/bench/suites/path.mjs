@@ -45,6 +45,11 @@ export async function run({ benchLoops, native, timeMedian }) {
     logRatio += Math.log(wasmMs / nativeMs);
   }
   figures['path.wasm_over_native'] = Math.exp(logRatio / CLASSES.length);
+  const errandTiles = benchLoops.runErrandPass('medium');
+  const errandNative = record(native, 'path/errand_pass_medium').path_tiles;
+  if (errandTiles !== errandNative) {
+    throw new Error(`errand pass: WebAssembly walked ${errandTiles} tiles, native ${errandNative}`);
+  }
 
   return {
     'path.short_p50_us': figures['path.short_p50_us'],
