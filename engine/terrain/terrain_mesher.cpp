@@ -25,6 +25,7 @@ constexpr double kChamferBulgeAmplitude = 0.025 * 0.55;
 constexpr double kWallBulgeAmplitude = 0.025;
 constexpr double kJitter = 0.075;
 constexpr int kStripSegments = 5;
+constexpr std::size_t kShiftSlots = 1 << 16;
 
 // Quarter circles are drawn at 0°, 30°, 60° and 90°.
 constexpr double kHalfRoot3 = 0.86602540378443864676;  // sin 60°
@@ -85,7 +86,13 @@ class ChunkBuilder {
         pos_(scratch.pos),
         norm_(scratch.norm),
         col_(scratch.col),
-        water_(scratch.water) {
+        water_(scratch.water),
+        scratch_(scratch) {
+    if (scratch_.shifts.empty()) scratch_.shifts.resize(kShiftSlots);
+    if (++scratch_.stamp == 0) {
+      for (auto& shift : scratch_.shifts) shift.stamp = 0;
+      scratch_.stamp = 1;
+    }
     pos_.clear();
     norm_.clear();
     col_.clear();
@@ -159,6 +166,7 @@ class ChunkBuilder {
   std::vector<double>& norm_;
   std::vector<double>& col_;
   std::vector<double>& water_;
+  TerrainMesher::Scratch& scratch_;
 };
 
 Column ChunkBuilder::classify(std::int32_t x, std::int32_t z) const noexcept {
@@ -597,7 +605,7 @@ void ChunkBuilder::wallPatch(const Column& c, int side, std::int32_t layer, cons
   const int cellsAcross = 2 + static_cast<int>(std::floor(hash(1) * 4));
   const int cellsUp = 2 + static_cast<int>(std::floor(hash(2) * 3));
   std::array<double, 6> us{};
-  std::array<double, 5> vs{};
+  std::array<double, 6> vs{};
   const auto split = [&](auto& edges, int cells, double salt) {
     double total = 0;
     for (int i = 0; i < cells; ++i) {
@@ -782,12 +790,40 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
   // Shift every land vertex sideways by a smooth field of the world position, so the grid disappears while
   // neighbouring columns and chunks stay seamless.
   for (std::size_t i = 0; i < pos_.size(); i += 3) {
-    const double tx = tileX(pos_[i]);
-    const double tz = tileZ(pos_[i + 2]);
-    const double n1 = colouring_.valueNoise(tx * 0.16, tz * 0.16, 101);
-    const double n2 = colouring_.valueNoise(tx * 0.16, tz * 0.16, 202);
-    pos_[i] += (2 * n1 - 1) * kJitter;
-    pos_[i + 2] += (2 * n2 - 1) * kJitter;
+    const double x = pos_[i];
+    const double z = pos_[i + 2];
+    const std::uint64_t xb = __builtin_bit_cast(std::uint64_t, x);
+    const std::uint64_t zb = __builtin_bit_cast(std::uint64_t, z);
+    std::uint64_t key = (xb * 0x9E3779B97F4A7C15ull) ^ (zb * 0xC2B2AE3D27D4EB4Full);
+    key ^= key >> 29;
+    TerrainMesher::Scratch::Shift* found = nullptr;
+    for (std::size_t probe = 0; probe < 8; ++probe) {
+      auto& slot = scratch_.shifts[(key + probe) & (kShiftSlots - 1)];
+      if (slot.stamp != scratch_.stamp) {
+        const double tx = tileX(x);
+        const double tz = tileZ(z);
+        slot.x = x;
+        slot.z = z;
+        slot.dx = (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 101) - 1) * kJitter;
+        slot.dz = (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 202) - 1) * kJitter;
+        slot.stamp = scratch_.stamp;
+        found = &slot;
+        break;
+      }
+      if (slot.x == x && slot.z == z) {
+        found = &slot;
+        break;
+      }
+    }
+    if (found != nullptr) {
+      pos_[i] = x + found->dx;
+      pos_[i + 2] = z + found->dz;
+    } else {
+      const double tx = tileX(x);
+      const double tz = tileZ(z);
+      pos_[i] = x + (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 101) - 1) * kJitter;
+      pos_[i + 2] = z + (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 202) - 1) * kJitter;
+    }
   }
   // Flat axis-aligned faces take their normal from the shifted positions; smooth and tilted normals stay.
   for (std::size_t t = 0; t + 9 <= norm_.size(); t += 9) {

@@ -58,6 +58,17 @@ class TerrainMesher {
     std::vector<double> norm;
     std::vector<double> col;
     std::vector<double> water;
+    // Sideways shifts already worked out for this chunk's vertex positions (triangles share corners);
+    // an entry counts only while its stamp is the chunk's.
+    struct Shift {
+      double x = 0;
+      double z = 0;
+      double dx = 0;
+      double dz = 0;
+      std::uint32_t stamp = 0;
+    };
+    std::vector<Shift> shifts;
+    std::uint32_t stamp = 0;
   };
 
  private:
