@@ -51,11 +51,12 @@ PathResult TileSearcher::find(const WalkableSurface& land, Tile start, Tile goal
     y1 = std::min(y1, options.bounds->y1);
   }
   if (options.maxRadius) {
-    const std::int32_t r = *options.maxRadius;
-    x0 = std::max(x0, start.x - r);
-    y0 = std::max(y0, start.y - r);
-    x1 = std::min(x1, start.x + r + 1);
-    y1 = std::min(y1, start.y + r + 1);
+    // In 64 bits: a radius near the 32-bit limit must not wrap around.
+    const std::int64_t r = *options.maxRadius;
+    x0 = static_cast<std::int32_t>(std::max<std::int64_t>(x0, std::int64_t{start.x} - r));
+    y0 = static_cast<std::int32_t>(std::max<std::int64_t>(y0, std::int64_t{start.y} - r));
+    x1 = static_cast<std::int32_t>(std::min<std::int64_t>(x1, std::int64_t{start.x} + r + 1));
+    y1 = static_cast<std::int32_t>(std::min<std::int64_t>(y1, std::int64_t{start.y} + r + 1));
   }
   prepare(Window{x0, y0, x1 - x0, y1 - y0});
   const std::int32_t w = window_.w;

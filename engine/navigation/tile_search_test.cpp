@@ -64,6 +64,7 @@ TEST(TileSearch, AnswersTheTableOfSmallMaps) {
       {"entering gravel costs 15", {"gt"}, {1, 0}, {0, 0}, {}, true, 15, {}},
       {"entering timber diagonally costs 19", {"..", ".t"}, {0, 0}, {1, 1}, {}, true, 19, {}},
       {"a goal beyond the radius is refused", {std::string(40, '.')}, {0, 0}, {33, 0}, radius(32), false, 0, {}},
+      {"a radius as large as 32 bits go", {std::string(40, '.')}, {39, 0}, {0, 0}, radius(2147483647), true, 39 * 18, {}},
       {"a goal at the radius is fine", {std::string(40, '.')}, {0, 0}, {32, 0}, radius(32), true, 32 * 18, {}},
       {"the radius keeps the search from a detour", {".#.", ".#.", ".#.", "..."}, {0, 0}, {2, 0}, radius(2), false, 0, {}},
       {"the same detour without a radius", {".#.", ".#.", ".#.", "..."}, {0, 0}, {2, 0}, {}, true, 18 * 8, {}},

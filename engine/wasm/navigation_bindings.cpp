@@ -47,8 +47,10 @@ std::optional<double> numberOption(const val& options, const char* name) {
 TileSearchOptions searchOptions(const val& options) {
   TileSearchOptions out;
   if (options.isUndefined() || options.isNull()) return out;
-  if (const auto step = numberOption(options, "maxStep")) out.maxStep = toInt32(std::floor(*step));
-  if (const auto radius = numberOption(options, "maxRadius")) out.maxRadius = toInt32(std::floor(*radius));
+  // Limits beyond any world's size are the same as the largest one (no 32-bit wrap-around).
+  const auto limit = [](double v) { return toInt32(jsMin(jsMax(std::floor(v), -1), 16777216)); };
+  if (const auto step = numberOption(options, "maxStep")) out.maxStep = limit(*step);
+  if (const auto radius = numberOption(options, "maxRadius")) out.maxRadius = limit(*radius);
   if (const auto expansions = numberOption(options, "maxExpansions")) {
     out.maxExpansions = static_cast<std::int64_t>(jsMin(jsMax(std::floor(*expansions), -1), 9.0e15));
   }
@@ -59,8 +61,8 @@ TileSearchOptions searchOptions(const val& options) {
     const auto x1 = numberOption(bounds, "x1");
     const auto y1 = numberOption(bounds, "y1");
     // A rectangle with a missing corner admits nothing.
-    out.bounds = (x0 && y0 && x1 && y1) ? TileBounds{toInt32(std::ceil(*x0)), toInt32(std::ceil(*y0)),
-                                                     toInt32(std::ceil(*x1)), toInt32(std::ceil(*y1))}
+    const auto corner = [](double v) { return toInt32(jsMin(jsMax(std::ceil(v), -16777216), 16777216)); };
+    out.bounds = (x0 && y0 && x1 && y1) ? TileBounds{corner(*x0), corner(*y0), corner(*x1), corner(*y1)}
                                         : TileBounds{0, 0, 0, 0};
   }
   return out;
