@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -69,8 +70,13 @@ ChunkMesh mesh(const MeshSnapshot& snap, int col, int row, MeshDetail detail = M
   return mesher.meshChunk(snap, col, row, settings);
 }
 
+const TerrainPalette& testPalette() {
+  static const TerrainPalette palette;
+  return palette;
+}
+
 bool isPiece(const Tri& t, PieceKind kind) {
-  const Rgb key = TerrainPalette().key(kind);
+  const Rgb key = testPalette().key(kind);
   return t.c[0] == static_cast<float>(key.r) && t.c[1] == static_cast<float>(key.g) &&
          t.c[2] == static_cast<float>(key.b);
 }
@@ -246,17 +252,28 @@ TEST(TerrainMesher, MagentaFillFloorIsHiddenUnderTheSurfaces) {
   const MeshSnapshot snap = hillyWorld();
   for (const auto& chunk : std::vector<std::array<int, 2>>{{1, 1}, {0, 2}}) {
     const std::vector<Tri> tris = triangles(mesh(snap, chunk[0], chunk[1]));
+    // Triangles by the scene cells (a quarter unit) their footprint touches, so each look-up is local.
+    std::map<std::pair<int, int>, std::vector<std::size_t>> cells;
+    const auto cellOf = [](double v) { return static_cast<int>(std::floor(v * 4)); };
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+      const Tri& t = tris[i];
+      const float x0 = std::min({t.p[0], t.p[3], t.p[6]}), x1 = std::max({t.p[0], t.p[3], t.p[6]});
+      const float z0 = std::min({t.p[2], t.p[5], t.p[8]}), z1 = std::max({t.p[2], t.p[5], t.p[8]});
+      for (int cx = cellOf(x0); cx <= cellOf(x1); ++cx) {
+        for (int cz = cellOf(z0); cz <= cellOf(z1); ++cz) cells[{cx, cz}].push_back(i);
+      }
+    }
     int floors = 0;
     for (const Tri& t : tris) {
-      const bool magenta = isPiece(t, PieceKind::Fill);
       // The fill floor sits r under a column top; foot caps lie on layer boundaries and are ground.
-      if (!magenta || std::fmod(t.p[1] + 0.065f, 0.25f) > 1e-4f) continue;
+      if (!isPiece(t, PieceKind::Fill) || std::fmod(t.p[1] + 0.065f, 0.25f) > 1e-4f) continue;
       ++floors;
       const double x = (t.p[0] + t.p[3] + t.p[6]) / 3;
       const double z = (t.p[2] + t.p[5] + t.p[8]) / 3;
       const double floorY = (t.p[1] + t.p[4] + t.p[7]) / 3;
       bool covered = false;
-      for (const Tri& other : tris) {
+      for (const std::size_t i : cells[{cellOf(x), cellOf(z)}]) {
+        const Tri& other = tris[i];
         double y = 0;
         if (&other != &t && !isPiece(other, PieceKind::Fill) && coversPoint(other, x, z, y) && y > floorY) {
           covered = true;
