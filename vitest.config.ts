@@ -7,7 +7,10 @@ const here = (path: string): string => fileURLToPath(new URL(path, import.meta.u
 // Browser tests live in client/e2e/ and have their own configuration.
 export default defineConfig({
   resolve: {
-    alias: { '@kelmarn/engine-module': here('build/wasm/kelmarn-engine.mjs') },
+    alias: {
+      '@kelmarn/engine-module': here('build/wasm/kelmarn-engine.mjs'),
+      '@kelmarn/mesher-module': here('build/wasm/kelmarn-mesher.mjs'),
+    },
   },
   define: { __KELMARN_TEST_HOOK__: 'false' },
   test: {
