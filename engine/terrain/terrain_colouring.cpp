@@ -117,6 +117,7 @@ double depthDarkening(double depth) noexcept {
 void NoiseMemo::useSeed(double seed) noexcept {
   if (seeded_ && seed == seed_) return;
   for (Slot& s : slots_) s.salt = -1;
+  for (Cell& c : cells_) c.salt = -1;
   seed_ = seed;
   seeded_ = true;
 }
@@ -162,7 +163,7 @@ double TerrainColouring::latticeHash(double i, double j, double salt) noexcept {
 double TerrainColouring::valueNoise(double x, double z, double salt) noexcept {
   const double i = std::floor(x);
   const double j = std::floor(z);
-  LastCell& cell = lastCells_[toUint32(salt) & (lastCells_.size() - 1)];
+  NoiseMemo::Cell& cell = memo_.cell(toUint32(salt));
   if (cell.salt != salt || cell.i != i || cell.j != j) {
     cell.salt = salt;
     cell.i = i;
@@ -176,6 +177,20 @@ double TerrainColouring::valueNoise(double x, double z, double salt) noexcept {
   const double fz = smoothstep(z - j);
   const double near = cell.h00 + (cell.h10 - cell.h00) * fx;
   const double far = cell.h01 + (cell.h11 - cell.h01) * fx;
+  return near + (far - near) * fz;
+}
+
+double TerrainColouring::valueNoiseOnce(double x, double z, double salt) noexcept {
+  const double i = std::floor(x);
+  const double j = std::floor(z);
+  const double h00 = latticeHash(i, j, salt);
+  const double h10 = latticeHash(i + 1, j, salt);
+  const double h01 = latticeHash(i, j + 1, salt);
+  const double h11 = latticeHash(i + 1, j + 1, salt);
+  const double fx = smoothstep(x - i);
+  const double fz = smoothstep(z - j);
+  const double near = h00 + (h10 - h00) * fx;
+  const double far = h01 + (h11 - h01) * fx;
   return near + (far - near) * fz;
 }
 
@@ -240,12 +255,10 @@ Rgb TerrainColouring::cornerTopColour(std::uint8_t material, std::int32_t layer,
   return sum;
 }
 
-Rgb TerrainColouring::blendLip(std::uint8_t material, std::int32_t layer, double x, double z, bool top) noexcept {
-  // Weight per distinct material: the weighted average of per-column colours, grouped by material.
-  std::array<std::uint8_t, 4> materials{};
-  std::array<double, 4> weights{};
+int TerrainColouring::lipShares(std::int32_t layer, double x, double z, std::array<std::uint8_t, 4>& materials,
+                                std::array<double, 4>& weights, double& total) const noexcept {
   int count = 0;
-  double total = 0;
+  total = 0;
   const std::int32_t i0 = tileOf(x - kLipFeather);
   const std::int32_t i1 = tileOf(x + kLipFeather);
   const std::int32_t j0 = tileOf(z - kLipFeather);
@@ -268,6 +281,15 @@ Rgb TerrainColouring::blendLip(std::uint8_t material, std::int32_t layer, double
       total += w;
     }
   }
+  return count;
+}
+
+Rgb TerrainColouring::blendLip(std::uint8_t material, std::int32_t layer, double x, double z, bool top) noexcept {
+  // Weight per distinct material: the weighted average of per-column colours, grouped by material.
+  std::array<std::uint8_t, 4> materials{};
+  std::array<double, 4> weights{};
+  double total = 0;
+  const int count = lipShares(layer, x, z, materials, weights, total);
   if (count == 0) return top ? topColourAt(material, x, z) : palette_.look(material).side;
   if (count == 1) return top ? topColourAt(materials[0], x, z) : palette_.look(materials[0]).side;
   Rgb sum;
@@ -285,6 +307,32 @@ Rgb TerrainColouring::lipTopColour(std::uint8_t material, std::int32_t layer, do
 
 Rgb TerrainColouring::lipSideColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept {
   return blendLip(material, layer, x, z, false);
+}
+
+void TerrainColouring::lipColours(std::uint8_t material, std::int32_t layer, double x, double z, Rgb& top,
+                                  Rgb& side) noexcept {
+  std::array<std::uint8_t, 4> materials{};
+  std::array<double, 4> weights{};
+  double total = 0;
+  const int count = lipShares(layer, x, z, materials, weights, total);
+  if (count == 0) {
+    top = topColourAt(material, x, z);
+    side = palette_.look(material).side;
+    return;
+  }
+  if (count == 1) {
+    top = topColourAt(materials[0], x, z);
+    side = palette_.look(materials[0]).side;
+    return;
+  }
+  top = Rgb{};
+  side = Rgb{};
+  for (int s = 0; s < count; ++s) {
+    const std::uint8_t m = materials[static_cast<std::size_t>(s)];
+    const double share = weights[static_cast<std::size_t>(s)] / total;
+    top = top + topColourAt(m, x, z) * share;
+    side = side + palette_.look(m).side * share;
+  }
 }
 
 Rgb TerrainColouring::blendWallEntries(const std::uint8_t* materials, const std::int32_t* layers,

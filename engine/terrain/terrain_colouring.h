@@ -54,13 +54,25 @@ class NoiseMemo {
     double value = 0;
   };
 
-  NoiseMemo() : slots_(kSlots) {}
+  // A salt's last lattice cell with its four corner hashes: sweeps over neighbouring vertices mostly stay
+  // in one cell. The look's own salts are all below kCells, so each keeps a cell of its own.
+  struct Cell {
+    double salt = -1;
+    double i = 0;
+    double j = 0;
+    double h00 = 0, h10 = 0, h01 = 0, h11 = 0;
+  };
+
+  NoiseMemo() : slots_(kSlots), cells_(kCells) {}
   void useSeed(double seed) noexcept;
   Slot& slot(std::uint32_t key) noexcept { return slots_[(key ^ (key >> 15)) & (kSlots - 1)]; }
+  Cell& cell(std::uint32_t salt) noexcept { return cells_[salt & (kCells - 1)]; }
 
  private:
   static constexpr std::size_t kSlots = 16384;
+  static constexpr std::size_t kCells = 1024;
   std::vector<Slot> slots_;
+  std::vector<Cell> cells_;
   double seed_ = 0;
   bool seeded_ = false;
 };
@@ -75,6 +87,9 @@ class TerrainColouring {
 
   double hash(double x, double z, double salt) const noexcept;
   double valueNoise(double x, double z, double salt) noexcept;
+  // The same noise without keeping the cell: for salts drawn once or twice (a wall patch's own draws),
+  // which would only push the look's cells out.
+  double valueNoiseOnce(double x, double z, double salt) noexcept;
 
   double brightnessJitter(double x, double z, double amplitude) noexcept;
   Rgb gradientPick(std::uint8_t material, double x, double z) noexcept;
@@ -84,6 +99,8 @@ class TerrainColouring {
   Rgb cornerTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
   Rgb lipTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
   Rgb lipSideColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
+  // Both lip colours from one look at the neighbourhood; equal to the two calls above.
+  void lipColours(std::uint8_t material, std::int32_t layer, double x, double z, Rgb& top, Rgb& side) noexcept;
   // face: a side face index 1..4 of column (cx, cz).
   Rgb wallColour(int face, std::int32_t cx, std::int32_t cz, std::int32_t layer, double x, double z, double v) noexcept;
   Rgb verticalWallColour(std::int32_t cx, std::int32_t cz, std::int32_t layer, double v) noexcept;
@@ -102,17 +119,12 @@ class TerrainColouring {
  private:
   double latticeHash(double i, double j, double salt) noexcept;
 
-  // Each salt's last lattice cell: sweeps over neighbouring vertices mostly stay in one cell.
-  struct LastCell {
-    double salt = -1;
-    double i = 0;
-    double j = 0;
-    double h00 = 0, h10 = 0, h01 = 0, h11 = 0;
-  };
-
   bool solid(std::int32_t x, std::int32_t layer, std::int32_t z) const noexcept;
   double wearFactor(double x, double z) const noexcept;
   double floorFade(double x, double z) const noexcept;
+  // The distinct materials of the lip feather around (x, z) with their weights; returns their count.
+  int lipShares(std::int32_t layer, double x, double z, std::array<std::uint8_t, 4>& materials,
+                std::array<double, 4>& weights, double& total) const noexcept;
   Rgb blendLip(std::uint8_t material, std::int32_t layer, double x, double z, bool top) noexcept;
   Rgb blendWallEntries(const std::uint8_t* materials, const std::int32_t* layers, const double* weights, int count,
                        std::uint8_t ownMaterial, std::int32_t ownLayer) noexcept;
@@ -124,7 +136,6 @@ class TerrainColouring {
   bool wearActive_ = false;
   bool floorFadeActive_ = false;
   NoiseMemo& memo_;
-  std::array<LastCell, 64> lastCells_{};
 };
 
 }  // namespace kelmarn

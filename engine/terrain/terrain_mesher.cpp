@@ -228,9 +228,15 @@ void ChunkBuilder::triangle(const Vertex& a, const Vertex& b, const Vertex& c) n
   const bool flip = dot(face, facing) < 0;
   const Vertex* order[3] = {&a, flip ? &c : &b, flip ? &b : &c};
   for (const Vertex* v : order) {
-    pos_.insert(pos_.end(), {v->p.x, v->p.y, v->p.z});
-    norm_.insert(norm_.end(), {v->n.x, v->n.y, v->n.z});
-    col_.insert(col_.end(), {v->c.r, v->c.g, v->c.b});
+    pos_.push_back(v->p.x);
+    pos_.push_back(v->p.y);
+    pos_.push_back(v->p.z);
+    norm_.push_back(v->n.x);
+    norm_.push_back(v->n.y);
+    norm_.push_back(v->n.z);
+    col_.push_back(v->c.r);
+    col_.push_back(v->c.g);
+    col_.push_back(v->c.b);
   }
 }
 
@@ -246,8 +252,9 @@ Vertex ChunkBuilder::bevelVertex(const Column& c, Vec3 p, Vec3 n, double sideSha
   const double sideways = clamp01(1 - n.y);
   Rgb colour = palette_.key(kind);
   if (!colorsBake_) {
-    const Rgb top = colouring_.lipTopColour(c.material, c.h, tx, tz);
-    const Rgb side = colouring_.lipSideColour(c.material, c.h, tx, tz);
+    Rgb top;
+    Rgb side;
+    colouring_.lipColours(c.material, c.h, tx, tz, top, side);
     colour = chamferBlend(top, side, sideways) * (occlusion * (1 + (sideShade - 1) * sideways));
   }
   // The chamfer bulge vanishes where the normal is straight up or straight sideways.
@@ -262,8 +269,9 @@ Rgb ChunkBuilder::topLayerWall(const Column& c, std::int32_t layer, Rgb wall, do
                                Rgb& carried, bool& hasCarry) noexcept {
   hasCarry = layer == c.h;
   if (!hasCarry) return wall;
-  carried = colouring_.lipTopColour(c.material, c.h, tx, tz);
-  return lerp(wall, colouring_.lipSideColour(c.material, c.h, tx, tz), smoothstep(v));
+  Rgb side;
+  colouring_.lipColours(c.material, c.h, tx, tz, carried, side);
+  return lerp(wall, side, smoothstep(v));
 }
 
 void ChunkBuilder::flatTop(const Column& c, PieceKind kind) noexcept {
@@ -601,7 +609,7 @@ void ChunkBuilder::wallPatch(const Column& c, int side, std::int32_t layer, cons
   const Vec3 n = kFaceNormals[static_cast<std::size_t>(f)];
   const double hx = c.x * 1.17 + layer * 3.31 + f * 0.73;
   const double hz = c.z * 1.43 + layer * 2.17 - f * 0.41;
-  const auto hash = [&](double salt) { return colouring_.valueNoise(hx, hz, 500 + 19 * salt + 37 * f); };
+  const auto hash = [&](double salt) { return colouring_.valueNoiseOnce(hx, hz, 500 + 19 * salt + 37 * f); };
   const int cellsAcross = 2 + static_cast<int>(std::floor(hash(1) * 4));
   const int cellsUp = 2 + static_cast<int>(std::floor(hash(2) * 3));
   std::array<double, 6> us{};
@@ -843,9 +851,9 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
       norm_[t + 3 * k + 2] = face.z;
     }
   }
+  // Converts straight into the kept arrays (no zero fill first).
   const auto toFloats = [](const std::vector<double>& from, std::vector<float>& to) {
-    to.resize(from.size());
-    for (std::size_t i = 0; i < from.size(); ++i) to[i] = static_cast<float>(from[i]);
+    to.assign(from.begin(), from.end());
   };
   toFloats(pos_, out.pos);
   toFloats(norm_, out.norm);
