@@ -131,6 +131,10 @@ TerrainColouring::TerrainColouring(const SnapshotView& world, const TerrainPalet
 void TerrainColouring::prepareChunk(std::int32_t x0, std::int32_t z0, std::int32_t x1, std::int32_t z1) noexcept {
   wearActive_ = false;
   floorFadeActive_ = false;
+  cornersKept_ = x1 - x0 < kCornerSpan && z1 - z0 < kCornerSpan;
+  cornerX0_ = x0;
+  cornerZ0_ = z0;
+  for (CornerColour& corner : corners_) corner.known = false;
   const bool wantWear = world_.hasWear();
   const bool wantFloors = snow_ > 0;
   if (!wantWear && !wantFloors) return;
@@ -236,6 +240,23 @@ Rgb TerrainColouring::cornerTopColour(std::uint8_t material, std::int32_t layer,
   if (x != std::floor(x) || z != std::floor(z)) return topColourAt(material, x, z);
   const std::int32_t cx = toInt32(x);
   const std::int32_t cz = toInt32(z);
+  const std::int32_t u = cx - cornerX0_;
+  const std::int32_t w = cz - cornerZ0_;
+  if (!cornersKept_ || u < 0 || w < 0 || u >= kCornerSpan || w >= kCornerSpan) {
+    return blendCornerTop(material, layer, x, z, cx, cz);
+  }
+  CornerColour& corner = corners_[static_cast<std::size_t>(w * kCornerSpan + u)];
+  if (!corner.known || corner.layer != layer || corner.material != material) {
+    corner.colour = blendCornerTop(material, layer, x, z, cx, cz);
+    corner.layer = layer;
+    corner.material = material;
+    corner.known = true;
+  }
+  return corner.colour;
+}
+
+Rgb TerrainColouring::blendCornerTop(std::uint8_t material, std::int32_t layer, double x, double z, std::int32_t cx,
+                                     std::int32_t cz) noexcept {
   const std::int32_t around[4][2] = {{cx - 1, cz - 1}, {cx, cz - 1}, {cx, cz}, {cx - 1, cz}};
   std::uint8_t materials[4];
   double weights[4];

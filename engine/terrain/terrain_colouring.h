@@ -96,6 +96,7 @@ class TerrainColouring {
   Rgb topColourAt(std::uint8_t material, double x, double z) noexcept;
   // Column top colour at the tile's integer corner, without jitter, wear or snow; brightness beside it.
   Rgb columnTopColour(std::int32_t x, std::int32_t z, double& brightness) noexcept;
+  // Remembered per integer corner of the prepared chunk, as up to four columns share each corner.
   Rgb cornerTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
   Rgb lipTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
   Rgb lipSideColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
@@ -119,6 +120,17 @@ class TerrainColouring {
  private:
   double latticeHash(double i, double j, double salt) noexcept;
 
+  // A corner's blended top colour as last worked out for one layer and fallback material.
+  struct CornerColour {
+    std::int32_t layer = 0;
+    std::uint8_t material = 0;
+    bool known = false;
+    Rgb colour;
+  };
+  static constexpr std::int32_t kCornerSpan = 17;  // corners along a 16-tile chunk
+
+  Rgb blendCornerTop(std::uint8_t material, std::int32_t layer, double x, double z, std::int32_t cx,
+                     std::int32_t cz) noexcept;
   bool solid(std::int32_t x, std::int32_t layer, std::int32_t z) const noexcept;
   double wearFactor(double x, double z) const noexcept;
   double floorFade(double x, double z) const noexcept;
@@ -136,6 +148,10 @@ class TerrainColouring {
   bool wearActive_ = false;
   bool floorFadeActive_ = false;
   NoiseMemo& memo_;
+  bool cornersKept_ = false;
+  std::int32_t cornerX0_ = 0;
+  std::int32_t cornerZ0_ = 0;
+  std::array<CornerColour, kCornerSpan * kCornerSpan> corners_{};
 };
 
 }  // namespace kelmarn

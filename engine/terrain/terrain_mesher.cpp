@@ -151,7 +151,8 @@ class ChunkBuilder {
                  const std::array<double, 4>& occ) noexcept;
   void plainWall(const Column& c, int side, std::int32_t layer, const std::array<Vec3, 4>& corners,
                  const std::array<double, 4>& occ) noexcept;
-  void farSides(const Column& c, int side) noexcept;
+  // topLip: the column top colour leaning toward its side colour, the same for all four sides.
+  void farSides(const Column& c, int side, Rgb topLip) noexcept;
 
   // Along-edge extent of a side's strip after the end rules; low and high in scene units.
   void stripExtent(const Column& c, int side, double& low, double& high) const noexcept;
@@ -162,6 +163,7 @@ class ChunkBuilder {
   const bool colorsBake_;
   const double originX_;
   const double originZ_;
+  const double oneLayerDown_ = depthDarkening(1);  // the far walls' darkening one layer below the top
   std::vector<double>& pos_;
   std::vector<double>& norm_;
   std::vector<double>& col_;
@@ -732,7 +734,7 @@ void ChunkBuilder::meshFull(std::int32_t x, std::int32_t z) noexcept {
   if (world_.isWater(x, z)) waterQuad(c.x0, c.x1, c.z0, c.z1);
 }
 
-void ChunkBuilder::farSides(const Column& c, int side) noexcept {
+void ChunkBuilder::farSides(const Column& c, int side, Rgb topLip) noexcept {
   const BevelSide& s = kBevelSides[static_cast<std::size_t>(side)];
   const std::int32_t first = c.start[static_cast<std::size_t>(side)];
   const Vec3 n = kFaceNormals[static_cast<std::size_t>(s.face)];
@@ -751,10 +753,9 @@ void ChunkBuilder::farSides(const Column& c, int side) noexcept {
     return;
   }
   const Rgb sideColour = palette_.look(c.material).side;
-  const Rgb topLip = lerp(colouring_.topColourAt(c.material, c.x + 0.5, c.z + 0.5), sideColour, 0.45);
   band(kLayerHeight * c.h, c.top, sideColour * s.shade, topLip * s.shade);
   if (first < c.h) {
-    const Rgb upper = palette_.look(world_.materialAtHeight(c.x, c.z, c.h - 1)).side * (depthDarkening(1) * s.shade);
+    const Rgb upper = palette_.look(world_.materialAtHeight(c.x, c.z, c.h - 1)).side * (oneLayerDown_ * s.shade);
     const Rgb lower =
         palette_.look(world_.materialAtHeight(c.x, c.z, first)).side * (depthDarkening(c.h - first + 1) * s.shade);
     band(kLayerHeight * first, kLayerHeight * c.h, lower, upper);
@@ -777,8 +778,15 @@ void ChunkBuilder::meshFar(std::int32_t x, std::int32_t z) noexcept {
   }
   c.occ = colouring_.vertexOcclusion(x, z, c.h, 0);
   flatTop(c, PieceKind::Far);
+  bool anyExposed = false;
+  for (int s = 0; s < 4; ++s) anyExposed = anyExposed || c.exposed(s);
+  if (!anyExposed) return;
+  Rgb topLip;
+  if (!colorsBake_) {
+    topLip = lerp(colouring_.topColourAt(c.material, c.x + 0.5, c.z + 0.5), palette_.look(c.material).side, 0.45);
+  }
   for (int s = 0; s < 4; ++s) {
-    if (c.exposed(s)) farSides(c, s);
+    if (c.exposed(s)) farSides(c, s, topLip);
   }
 }
 
