@@ -86,6 +86,27 @@ describe('terrain renderer', () => {
     terrain.dispose();
   });
 
+  it('re-stages every loaded tree when the day changes: amber in autumn, bare after, green again in spring', () => {
+    const w = makeWorld();
+    for (let x = 0; x < 12; x++) w.set(x, 2, TREE_MAPLE_MEDIUM);
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, now: () => 0 });
+    terrain.streamAround(0, 0, 20);
+    const pools = () => Object.fromEntries(
+      ['tree:leaves:maple:medium:0', 'tree:autumn:maple:medium:0', 'tree:trunk:maple:medium:0']
+        .map((name) => [name.split(':')[1], (terrain.group.getObjectByName(`flora:${name}`) as InstancedMesh | undefined)?.count ?? 0]),
+    );
+    terrain.setAutumnDay(10);
+    expect(pools()).toEqual({ leaves: 12, autumn: 0, trunk: 12 });
+    // Day-of-year 69 lies between every maple's turn (60–70) and earliest fall (70).
+    terrain.setAutumnDay(70);
+    expect(pools()).toEqual({ leaves: 0, autumn: 12, trunk: 12 });
+    terrain.setAutumnDay(100);
+    expect(pools()).toEqual({ leaves: 0, autumn: 0, trunk: 12 });
+    terrain.setAutumnDay(121 + 20);
+    expect(pools()).toEqual({ leaves: 12, autumn: 0, trunk: 12 });
+    terrain.dispose();
+  });
+
   it('hides grass on hardpacked ground and draws it at 0.32 on worn ground', () => {
     const w = makeWorld();
     w.set(1, 1, GRASS_TALL);

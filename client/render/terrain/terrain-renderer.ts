@@ -614,7 +614,8 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
   }
 
   function restageTrees(): void {
-    for (const [key, poolKeys] of tilePools) {
+    // Over a copy: re-adding a tile's instances re-inserts its key, which a live Map walk would visit again.
+    for (const [key, poolKeys] of [...tilePools]) {
       if (!poolKeys.some((p) => p.startsWith('tree:'))) continue;
       const [sx, sz] = key.split(',');
       const x = Number(sx);
