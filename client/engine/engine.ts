@@ -4,6 +4,7 @@
 
 import createKelmarnEngine from '@kelmarn/engine-module';
 import type { EngineModule, PhaseRecord, SeasonName, SimulationHandle } from './types';
+import { createEngineNavigation, type EngineNavigation } from './navigation';
 import { createEngineWorld, type EngineWorld } from './world';
 
 export type { EngineModule, PhaseRecord, SeasonName } from './types';
@@ -41,6 +42,8 @@ export interface EngineSimulation {
   seekClock(seconds: number): void;
   /** The game's world: views over its columns, tile queries and the drained outbox. */
   readonly world: EngineWorld;
+  /** Walkability and path planning over the game's world. */
+  readonly navigation: EngineNavigation;
   dispose(): void;
 }
 
@@ -51,6 +54,7 @@ export function createSimulation(engine: EngineModule, seed: number): EngineSimu
   const names = handle.stepNames();
   let disposed = false;
   let world: EngineWorld | null = null;
+  let navigation: EngineNavigation | null = null;
   return {
     update: (dt) => handle.update(dt),
     get day() { return handle.day; },
@@ -75,6 +79,10 @@ export function createSimulation(engine: EngineModule, seed: number): EngineSimu
     get world() {
       world ??= createEngineWorld(engine, handle);
       return world;
+    },
+    get navigation() {
+      navigation ??= createEngineNavigation(engine, handle);
+      return navigation;
     },
     dispose() {
       if (disposed) return;
