@@ -122,10 +122,19 @@ void NoiseMemo::useSeed(double seed) noexcept {
   seeded_ = true;
 }
 
+std::uint32_t NoiseMemo::freshTops() noexcept {
+  if (++topStamp_ == 0) {
+    for (TopColour& t : tops_) t.stamp = 0;
+    topStamp_ = 1;
+  }
+  return topStamp_;
+}
+
 TerrainColouring::TerrainColouring(const SnapshotView& world, const TerrainPalette& palette, double snowLevel,
                                    NoiseMemo& memo) noexcept
     : world_(world), palette_(palette), seed_(world.seed()), snow_(snowLevel), memo_(memo) {
   memo_.useSeed(seed_);
+  topStamp_ = memo_.freshTops();
 }
 
 void TerrainColouring::prepareChunk(std::int32_t x0, std::int32_t z0, std::int32_t x1, std::int32_t z1) noexcept {
@@ -135,6 +144,7 @@ void TerrainColouring::prepareChunk(std::int32_t x0, std::int32_t z0, std::int32
   cornerX0_ = x0;
   cornerZ0_ = z0;
   for (CornerColour& corner : corners_) corner.known = false;
+  topStamp_ = memo_.freshTops();
   const bool wantWear = world_.hasWear();
   const bool wantFloors = snow_ > 0;
   if (!wantWear && !wantFloors) return;
@@ -217,6 +227,21 @@ Rgb TerrainColouring::gradientPick(std::uint8_t material, double x, double z) no
 }
 
 Rgb TerrainColouring::topColourAt(std::uint8_t material, double x, double z) noexcept {
+  const std::uint64_t xBits = __builtin_bit_cast(std::uint64_t, x);
+  const std::uint64_t zBits = __builtin_bit_cast(std::uint64_t, z);
+  const std::uint64_t key = (xBits * 0x9E3779B97F4A7C15ull) ^ (zBits * 0xC2B2AE3D27D4EB4Full) ^ material;
+  NoiseMemo::TopColour& kept = memo_.top(key);
+  if (kept.stamp != topStamp_ || kept.xBits != xBits || kept.zBits != zBits || kept.material != material) {
+    kept.colour = workOutTopColour(material, x, z);
+    kept.xBits = xBits;
+    kept.zBits = zBits;
+    kept.material = material;
+    kept.stamp = topStamp_;
+  }
+  return kept.colour;
+}
+
+Rgb TerrainColouring::workOutTopColour(std::uint8_t material, double x, double z) noexcept {
   const MaterialLook& look = palette_.look(material);
   double factor = brightnessJitter(x, z, look.jitter);
   if (wearActive_) factor *= wearFactor(x, z);

@@ -63,16 +63,31 @@ class NoiseMemo {
     double h00 = 0, h10 = 0, h01 = 0, h11 = 0;
   };
 
-  NoiseMemo() : slots_(kSlots), cells_(kCells) {}
+  // A top colour already worked out, by the exact bits of its place; counts only under its stamp.
+  struct TopColour {
+    std::uint64_t xBits = 0;
+    std::uint64_t zBits = 0;
+    std::uint32_t stamp = 0;
+    std::uint8_t material = 0;
+    Rgb colour;
+  };
+
+  NoiseMemo() : slots_(kSlots), cells_(kCells), tops_(kTops) {}
   void useSeed(double seed) noexcept;
   Slot& slot(std::uint32_t key) noexcept { return slots_[(key ^ (key >> 15)) & (kSlots - 1)]; }
   Cell& cell(std::uint32_t salt) noexcept { return cells_[salt & (kCells - 1)]; }
+  TopColour& top(std::uint64_t key) noexcept { return tops_[(key ^ (key >> 31)) & (kTops - 1)]; }
+  // A new stamp for the top colours: the ones kept so far belonged to other wear, floors or snow.
+  std::uint32_t freshTops() noexcept;
 
  private:
   static constexpr std::size_t kSlots = 16384;
   static constexpr std::size_t kCells = 1024;
+  static constexpr std::size_t kTops = 8192;
   std::vector<Slot> slots_;
   std::vector<Cell> cells_;
+  std::vector<TopColour> tops_;
+  std::uint32_t topStamp_ = 0;
   double seed_ = 0;
   bool seeded_ = false;
 };
@@ -93,6 +108,7 @@ class TerrainColouring {
 
   double brightnessJitter(double x, double z, double amplitude) noexcept;
   Rgb gradientPick(std::uint8_t material, double x, double z) noexcept;
+  // Remembered by exact place until the next prepareChunk: bevels and wall tops meet at shared points.
   Rgb topColourAt(std::uint8_t material, double x, double z) noexcept;
   // Column top colour at the tile's integer corner, without jitter, wear or snow; brightness beside it.
   Rgb columnTopColour(std::int32_t x, std::int32_t z, double& brightness) noexcept;
@@ -131,6 +147,7 @@ class TerrainColouring {
 
   Rgb blendCornerTop(std::uint8_t material, std::int32_t layer, double x, double z, std::int32_t cx,
                      std::int32_t cz) noexcept;
+  Rgb workOutTopColour(std::uint8_t material, double x, double z) noexcept;
   bool solid(std::int32_t x, std::int32_t layer, std::int32_t z) const noexcept;
   double wearFactor(double x, double z) const noexcept;
   double floorFade(double x, double z) const noexcept;
@@ -148,6 +165,7 @@ class TerrainColouring {
   bool wearActive_ = false;
   bool floorFadeActive_ = false;
   NoiseMemo& memo_;
+  std::uint32_t topStamp_ = 0;
   bool cornersKept_ = false;
   std::int32_t cornerX0_ = 0;
   std::int32_t cornerZ0_ = 0;
