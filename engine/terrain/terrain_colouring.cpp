@@ -357,6 +357,26 @@ Rgb TerrainColouring::lipSideColour(std::uint8_t material, std::int32_t layer, d
 
 void TerrainColouring::lipColours(std::uint8_t material, std::int32_t layer, double x, double z, Rgb& top,
                                   Rgb& side) noexcept {
+  const std::uint64_t xBits = __builtin_bit_cast(std::uint64_t, x);
+  const std::uint64_t zBits = __builtin_bit_cast(std::uint64_t, z);
+  const std::uint64_t key = (xBits * 0x9E3779B97F4A7C15ull) ^ (zBits * 0xC2B2AE3D27D4EB4Full) ^
+                            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(layer)) << 8) ^ material;
+  NoiseMemo::LipColours& kept = memo_.lip(key);
+  if (kept.stamp != topStamp_ || kept.xBits != xBits || kept.zBits != zBits || kept.layer != layer ||
+      kept.material != material) {
+    workOutLipColours(material, layer, x, z, kept.top, kept.side);
+    kept.xBits = xBits;
+    kept.zBits = zBits;
+    kept.layer = layer;
+    kept.material = material;
+    kept.stamp = topStamp_;
+  }
+  top = kept.top;
+  side = kept.side;
+}
+
+void TerrainColouring::workOutLipColours(std::uint8_t material, std::int32_t layer, double x, double z, Rgb& top,
+                                         Rgb& side) noexcept {
   std::array<std::uint8_t, 4> materials{};
   std::array<double, 4> weights{};
   double total = 0;

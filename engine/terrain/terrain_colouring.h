@@ -72,12 +72,24 @@ class NoiseMemo {
     Rgb colour;
   };
 
-  NoiseMemo() : slots_(kSlots), cells_(kCells), tops_(kTops) {}
+  // Both lip colours of a place, by its exact bits, the column's layer and fallback material.
+  struct LipColours {
+    std::uint64_t xBits = 0;
+    std::uint64_t zBits = 0;
+    std::int32_t layer = 0;
+    std::uint32_t stamp = 0;
+    std::uint8_t material = 0;
+    Rgb top;
+    Rgb side;
+  };
+
+  NoiseMemo() : slots_(kSlots), cells_(kCells), tops_(kTops), lips_(kTops) {}
   void useSeed(double seed) noexcept;
   Slot& slot(std::uint32_t key) noexcept { return slots_[(key ^ (key >> 15)) & (kSlots - 1)]; }
   Cell& cell(std::uint32_t salt) noexcept { return cells_[salt & (kCells - 1)]; }
   TopColour& top(std::uint64_t key) noexcept { return tops_[(key ^ (key >> 31)) & (kTops - 1)]; }
-  // A new stamp for the top colours: the ones kept so far belonged to other wear, floors or snow.
+  LipColours& lip(std::uint64_t key) noexcept { return lips_[(key ^ (key >> 31)) & (kTops - 1)]; }
+  // A new stamp for the top and lip colours: the ones kept so far belonged to other ground, wear or snow.
   std::uint32_t freshTops() noexcept;
 
  private:
@@ -87,6 +99,7 @@ class NoiseMemo {
   std::vector<Slot> slots_;
   std::vector<Cell> cells_;
   std::vector<TopColour> tops_;
+  std::vector<LipColours> lips_;
   std::uint32_t topStamp_ = 0;
   double seed_ = 0;
   bool seeded_ = false;
@@ -116,7 +129,8 @@ class TerrainColouring {
   Rgb cornerTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
   Rgb lipTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
   Rgb lipSideColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
-  // Both lip colours from one look at the neighbourhood; equal to the two calls above.
+  // Both lip colours from one look at the neighbourhood; equal to the two calls above. Remembered by exact
+  // place until the next prepareChunk, like the top colours.
   void lipColours(std::uint8_t material, std::int32_t layer, double x, double z, Rgb& top, Rgb& side) noexcept;
   // face: a side face index 1..4 of column (cx, cz).
   Rgb wallColour(int face, std::int32_t cx, std::int32_t cz, std::int32_t layer, double x, double z, double v) noexcept;
@@ -148,6 +162,7 @@ class TerrainColouring {
   Rgb blendCornerTop(std::uint8_t material, std::int32_t layer, double x, double z, std::int32_t cx,
                      std::int32_t cz) noexcept;
   Rgb workOutTopColour(std::uint8_t material, double x, double z) noexcept;
+  void workOutLipColours(std::uint8_t material, std::int32_t layer, double x, double z, Rgb& top, Rgb& side) noexcept;
   bool solid(std::int32_t x, std::int32_t layer, std::int32_t z) const noexcept;
   double wearFactor(double x, double z) const noexcept;
   double floorFade(double x, double z) const noexcept;
