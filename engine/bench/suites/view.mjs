@@ -10,7 +10,8 @@ import { extname, join, normalize } from 'node:path';
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png', '.woff': 'font/woff', '.woff2': 'font/woff2' };
 const SEED = 20261216;
-const STREAM_LIMIT_MS = 300000;
+// Software WebGL on a shared machine fills the opening view slowly; past this the figure is NaN.
+const STREAM_LIMIT_MS = 600000;
 
 function serve(folder) {
   const server = createServer((request, response) => {
@@ -68,6 +69,7 @@ export async function run({ root }) {
               if (!t.renderer.group.getObjectByName(`chunk:${row * cols + col}`)) missing++;
             }
           }
+          window.__kelmarnStreamWanted = wanted;
           if (wanted > 0 && missing === 0) { resolve(elapsed); return; }
         }
         if (elapsed > limit) { resolve(Number.NaN); return; }
@@ -91,8 +93,10 @@ export async function run({ root }) {
       samples.sort((a, b) => a - b);
       return samples[15];
     });
+    const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
     return {
       'view.stream_ms': streamMs,
+      'view.stream_chunks': streamChunks,
       'view.draw_calls': frame.calls,
       'view.triangles': frame.triangles,
       'view.frame_cpu_ms': cpuMs,
