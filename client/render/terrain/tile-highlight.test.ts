@@ -15,7 +15,7 @@ describe('tile highlight', () => {
     expect(pos[1]).toBeCloseTo(0.75 + 0.02 + 0.1, 6);
     expect(pos[18 + 1]).toBeCloseTo(1 + 0.06 + 0.02 + 0.1, 6);
     expect(highlight.mesh.visible).toBe(true);
-    expect((highlight.mesh.material as { color: Color }).color.getHex()).toBe(0xff0000);
+    expect((highlight.mesh.material as unknown as { color: Color }).color.getHex()).toBe(0xff0000);
     highlight.show([{ x: 99, y: 99 }]);
     expect(highlight.mesh.visible).toBe(false);
     highlight.dispose();
