@@ -82,16 +82,17 @@ export async function run({ root }) {
       const info = window.__kelmarn.read('render').scene.renderer.info.render;
       return { calls: info.calls, triangles: info.triangles };
     });
+    // The page clock is coarse (0.1 ms without cross-origin isolation): time batches of frames.
     const cpuMs = await page.evaluate(() => {
       const hook = window.__kelmarn;
       const samples = [];
-      for (let i = 0; i < 31; i++) {
+      for (let i = 0; i < 9; i++) {
         const start = performance.now();
-        hook.advance(1);
-        samples.push(performance.now() - start);
+        for (let f = 0; f < 30; f++) hook.advance(1);
+        samples.push((performance.now() - start) / 30);
       }
       samples.sort((a, b) => a - b);
-      return samples[15];
+      return samples[4];
     });
     const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
     return {
