@@ -84,7 +84,7 @@ test: deps
 	node_modules/.bin/vitest run --config client/e2e/vitest.config.ts
 	$(MAKE) --no-print-directory shell-tests
 
-bench: deps wasm
+bench: deps wasm client-e2e
 	cmake --preset bench >/dev/null
 	$(CMAKE_BUILD) bench -j $(JOBS)
 	node engine/bench/run.mjs

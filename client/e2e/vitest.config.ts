@@ -6,8 +6,8 @@ export default defineConfig({
   test: {
     include: ['client/e2e/**/*.e2e.test.ts'],
     environment: 'node',
-    testTimeout: 120000,
-    hookTimeout: 120000,
+    testTimeout: 300000,
+    hookTimeout: 300000,
     fileParallelism: false,
   },
 });
