@@ -1,88 +1,149 @@
 #pragma once
-// Four kinds of chunk for the mesher's benchmarks — flat, hilly, shore and terraced — cut from a seeded
-// synthetic 1088 × 1088 height field. The same field is written in engine/bench/suites/mesh.mjs with the
-// same integer hash and the same double arithmetic, so native and WebAssembly time identical snapshots.
+// The mesher's bench chunks: four 16 × 16 chunks cut from a generated 1088 × 1088 world (seed 12345), one of
+// each kind the game's land shows — flat, hilly, shore and terraced — with their margin-3 snapshots, cut the
+// way the page cuts them for the mesh worker. engine/terrain/bench_chunks.mjs picks and cuts the same chunks
+// from the WebAssembly engine's world views, so native and WebAssembly time identical snapshots.
+//
+// Only benchmarks and tests read this header; the mesher itself never sees the live world.
+//
+// How the four are picked. Chunks on the world's border are skipped (their snapshots would be clipped).
+// Within a chunk every pair of side-by-side columns (east and south neighbours inside the chunk) counts:
+//   flat      among chunks without water, the least total height difference over its pairs;
+//   hilly     among chunks without water, the most pairs that differ by two layers or more (cliffs);
+//   shore     the most pairs of one water column beside one land column;
+//   terraced  among chunks without water, the most pairs that differ by exactly one layer (steps).
+// Chunks are scanned row by row, west to east; the first best chunk wins ties, and a chunk already picked
+// for an earlier kind is passed over.
 
-#include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "engine/terrain/mesh_snapshot.h"
 #include "engine/terrain/terrain_mesher.h"
+#include "engine/world/generation.h"
+#include "engine/world/grid.h"
 
 namespace kelmarn::bench_chunks {
 
 inline constexpr std::int32_t kWorldSize = 1088;
-inline constexpr std::uint32_t kSeed = 20261216u;
+inline constexpr double kSeed = 12345;
 inline constexpr int kKinds = 4;  // 0 flat, 1 hilly, 2 shore, 3 terraced
 
-inline double hash2(std::uint32_t seed, std::int32_t x, std::int32_t z) noexcept {
-  std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 0x165667B1u) ^ (static_cast<std::uint32_t>(z) * 0x27D4EB2Fu);
-  h = (h ^ (h >> 15)) * 0x85EBCA77u;
-  h ^= h >> 13;
-  h = h * 0xC2B2AE3Du;
-  h ^= h >> 16;
-  return h / 4294967296.0;
-}
+struct ChunkPlace {
+  std::int32_t col = 0;
+  std::int32_t row = 0;
+};
 
-inline double noise(std::uint32_t seed, double x, double z) noexcept {
-  const double i = std::floor(x);
-  const double j = std::floor(z);
-  const double fx = x - i;
-  const double fz = z - j;
-  const double sx = fx * fx * (3 - 2 * fx);
-  const double sz = fz * fz * (3 - 2 * fz);
-  const auto ii = static_cast<std::int32_t>(i);
-  const auto jj = static_cast<std::int32_t>(j);
-  const double a = hash2(seed, ii, jj);
-  const double b = hash2(seed, ii + 1, jj);
-  const double c = hash2(seed, ii, jj + 1);
-  const double d = hash2(seed, ii + 1, jj + 1);
-  const double near = a + (b - a) * sx;
-  const double far = c + (d - c) * sx;
-  return near + (far - near) * sz;
-}
+// What the picking rule measures of one chunk.
+struct ChunkTally {
+  std::int32_t water = 0;   // water columns
+  std::int32_t relief = 0;  // sum of height differences over the pairs
+  std::int32_t cliffs = 0;  // pairs two layers or more apart
+  std::int32_t steps = 0;   // pairs exactly one layer apart
+  std::int32_t shore = 0;   // water beside land
+};
 
-inline std::int32_t heightAt(int kind, std::int32_t x, std::int32_t z) noexcept {
-  switch (kind) {
-    case 1: return 6 + static_cast<std::int32_t>(std::floor(noise(kSeed, x / 6.0, z / 6.0) * 8));
-    case 2: return 2 + static_cast<std::int32_t>(std::floor(noise(kSeed + 1, x / 10.0, z / 10.0) * 9));
-    case 3: return 8 + 2 * static_cast<std::int32_t>(std::floor(noise(kSeed + 2, x / 9.0, z / 9.0) * 4));
-    default: return 8;
+inline ChunkTally tallyChunk(const World& world, std::int32_t col, std::int32_t row) {
+  const auto& heights = world.heights();
+  const auto& flags = world.flags();
+  const std::int32_t width = world.width();
+  const auto wet = [&](std::size_t i) { return heights[i] < kWaterLevel && (flags[i] & kFlagDry) == 0; };
+  ChunkTally tally;
+  const auto pair = [&](std::size_t a, std::size_t b) {
+    const std::int32_t dh = std::abs(static_cast<std::int32_t>(heights[a]) - static_cast<std::int32_t>(heights[b]));
+    tally.relief += dh;
+    if (dh >= 2) ++tally.cliffs;
+    if (dh == 1) ++tally.steps;
+    if (wet(a) != wet(b)) ++tally.shore;
+  };
+  for (std::int32_t z = row * kChunkSize; z < (row + 1) * kChunkSize; ++z) {
+    for (std::int32_t x = col * kChunkSize; x < (col + 1) * kChunkSize; ++x) {
+      const auto i = static_cast<std::size_t>(z) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      if (wet(i)) ++tally.water;
+      if (x + 1 < (col + 1) * kChunkSize) pair(i, i + 1);
+      if (z + 1 < (row + 1) * kChunkSize) pair(i, i + static_cast<std::size_t>(width));
+    }
   }
+  return tally;
 }
 
-inline std::uint8_t materialFor(std::int32_t h) noexcept {
-  if (h < 6) return 0;    // water
-  if (h < 8) return 1;    // sand
-  if (h < 11) return 2;   // fertile grass
-  if (h < 13) return 3;   // plain grass
-  return 4;               // rock
+// The four chunks in kind order, by the rule above.
+inline std::array<ChunkPlace, kKinds> pickChunks(const World& world) {
+  const std::int32_t cols = world.width() / kChunkSize;
+  const std::int32_t rows = world.height() / kChunkSize;
+  std::vector<ChunkTally> tallies;
+  std::vector<ChunkPlace> places;
+  for (std::int32_t row = 1; row + 1 < rows; ++row) {
+    for (std::int32_t col = 1; col + 1 < cols; ++col) {
+      tallies.push_back(tallyChunk(world, col, row));
+      places.push_back({col, row});
+    }
+  }
+  // Higher is better; −1 marks a chunk the kind does not take.
+  const auto score = [](int kind, const ChunkTally& t) -> std::int64_t {
+    if (kind != 2 && t.water > 0) return -1;
+    switch (kind) {
+      case 0: return 1'000'000 - t.relief;
+      case 1: return t.cliffs;
+      case 2: return t.shore;
+      default: return t.steps;
+    }
+  };
+  std::array<ChunkPlace, kKinds> picked{};
+  std::vector<bool> taken(places.size(), false);
+  for (int kind = 0; kind < kKinds; ++kind) {
+    std::int64_t best = -1;
+    std::size_t bestIndex = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      const std::int64_t s = score(kind, tallies[i]);
+      if (!taken[i] && s > best) {
+        best = s;
+        bestIndex = i;
+      }
+    }
+    taken[bestIndex] = true;
+    picked[static_cast<std::size_t>(kind)] = places[bestIndex];
+  }
+  return picked;
 }
 
-// Chunk column of each kind: side by side in the middle of the world.
-inline std::int32_t chunkCol(int kind) noexcept { return 30 + 2 * kind; }
-inline std::int32_t chunkRow() noexcept { return 30; }
-
-inline MeshSnapshot snapshot(int kind) {
+// The chunk's neighbourhood, widened by the snapshot margin and clipped to the world, as the page copies it.
+inline MeshSnapshot cutSnapshot(const World& world, ChunkPlace place) {
   MeshSnapshot snap;
-  snap.worldWidth = kWorldSize;
-  snap.worldHeight = kWorldSize;
-  snap.seed = kSeed;
-  snap.gx0 = chunkCol(kind) * kChunkSize - kMeshSnapshotMargin;
-  snap.gy0 = chunkRow() * kChunkSize - kMeshSnapshotMargin;
-  snap.w = kChunkSize + 2 * kMeshSnapshotMargin;
-  snap.h = kChunkSize + 2 * kMeshSnapshotMargin;
+  snap.worldWidth = world.width();
+  snap.worldHeight = world.height();
+  snap.seed = world.seed();
+  snap.gx0 = std::max(0, place.col * kChunkSize - kMeshSnapshotMargin);
+  snap.gy0 = std::max(0, place.row * kChunkSize - kMeshSnapshotMargin);
+  snap.w = std::min(world.width(), (place.col + 1) * kChunkSize + kMeshSnapshotMargin) - snap.gx0;
+  snap.h = std::min(world.height(), (place.row + 1) * kChunkSize + kMeshSnapshotMargin) - snap.gy0;
   for (std::int32_t z = snap.gy0; z < snap.gy0 + snap.h; ++z) {
     for (std::int32_t x = snap.gx0; x < snap.gx0 + snap.w; ++x) {
-      const std::int32_t h = heightAt(kind, x, z);
-      snap.heights.push_back(static_cast<std::int16_t>(h));
-      snap.materials.push_back(materialFor(h));
-      snap.floors.push_back(0);
-      snap.dry.push_back(0);
+      const auto i = static_cast<std::size_t>(z) * static_cast<std::size_t>(world.width()) + static_cast<std::size_t>(x);
+      snap.heights.push_back(static_cast<std::int16_t>(world.heights()[i]));
+      snap.materials.push_back(world.materials()[i]);
+      snap.floors.push_back(world.floorMaterials()[i]);
+      snap.dry.push_back((world.flags()[i] & kFlagDry) != 0 ? 1 : 0);
     }
   }
   return snap;
+}
+
+struct BenchChunk {
+  ChunkPlace place;
+  MeshSnapshot snap;
+};
+
+// Generates the world and cuts the four chunks (kind order).
+inline std::vector<BenchChunk> benchChunks() {
+  const std::unique_ptr<World> world = generateWorld({kWorldSize, kWorldSize, kSeed});
+  std::vector<BenchChunk> chunks;
+  for (const ChunkPlace& place : pickChunks(*world)) chunks.push_back({place, cutSnapshot(*world, place)});
+  return chunks;
 }
 
 // FNV-1a over the bytes of the four arrays, to compare builds.

@@ -1,78 +1,115 @@
-// The mesher benchmarks' four chunks (flat, hilly, shore, terraced) from a seeded synthetic 1088 × 1088
-// height field: the same integer hash and double arithmetic as engine/terrain/bench_chunks.h, so the
-// WebAssembly module meshes exactly the snapshots the native benchmark meshes.
+// The mesher's bench chunks, picked and cut from the WebAssembly engine's generated world (seed 12345,
+// 1088 × 1088) by the same rule as engine/terrain/bench_chunks.h (see there): flat, hilly, shore and
+// terraced. Native and WebAssembly generate the same world, so both time identical snapshots.
 
-export const WORLD_SIZE = 1088;
-export const SEED = 20261216;
+export const WORLD_SEED = 12345;
 export const KINDS = ['flat', 'hilly', 'shore', 'terraced'];
 const MATERIALS = ['water', 'sand', 'fertile_grass', 'plain_grass', 'rock', 'dirt', 'ore'];
+const FLOORS = [null, 'timber', 'gravel', 'flagstone'];
 const CHUNK = 16;
 const MARGIN = 3;
+const WATER_LEVEL = 6;
+const FLAG_DRY = 1;
 
-function hash2(seed, x, z) {
-  let h = (seed ^ Math.imul(x, 0x165667b1) ^ Math.imul(z, 0x27d4eb2f)) >>> 0;
-  h = Math.imul(h ^ (h >>> 15), 0x85ebca77) >>> 0;
-  h = (h ^ (h >>> 13)) >>> 0;
-  h = Math.imul(h, 0xc2b2ae3d) >>> 0;
-  h = (h ^ (h >>> 16)) >>> 0;
-  return h / 4294967296;
+function tallyChunk(world, col, row) {
+  const { width, heights, flags } = world;
+  const wet = (i) => heights[i] < WATER_LEVEL && (flags[i] & FLAG_DRY) === 0;
+  const tally = { water: 0, relief: 0, cliffs: 0, steps: 0, shore: 0 };
+  const pair = (a, b) => {
+    const dh = Math.abs(heights[a] - heights[b]);
+    tally.relief += dh;
+    if (dh >= 2) tally.cliffs++;
+    if (dh === 1) tally.steps++;
+    if (wet(a) !== wet(b)) tally.shore++;
+  };
+  for (let z = row * CHUNK; z < (row + 1) * CHUNK; z++) {
+    for (let x = col * CHUNK; x < (col + 1) * CHUNK; x++) {
+      const i = z * width + x;
+      if (wet(i)) tally.water++;
+      if (x + 1 < (col + 1) * CHUNK) pair(i, i + 1);
+      if (z + 1 < (row + 1) * CHUNK) pair(i, i + width);
+    }
+  }
+  return tally;
 }
 
-function noise(seed, x, z) {
-  const i = Math.floor(x);
-  const j = Math.floor(z);
-  const fx = x - i;
-  const fz = z - j;
-  const sx = fx * fx * (3 - 2 * fx);
-  const sz = fz * fz * (3 - 2 * fz);
-  const a = hash2(seed, i, j);
-  const b = hash2(seed, i + 1, j);
-  const c = hash2(seed, i, j + 1);
-  const d = hash2(seed, i + 1, j + 1);
-  const near = a + (b - a) * sx;
-  const far = c + (d - c) * sx;
-  return near + (far - near) * sz;
-}
-
-export function heightAt(kind, x, z) {
+function score(kind, t) {
+  if (kind !== 2 && t.water > 0) return -1;
   switch (kind) {
-    case 1: return 6 + Math.floor(noise(SEED, x / 6, z / 6) * 8);
-    case 2: return 2 + Math.floor(noise(SEED + 1, x / 10, z / 10) * 9);
-    case 3: return 8 + 2 * Math.floor(noise(SEED + 2, x / 9, z / 9) * 4);
-    default: return 8;
+    case 0: return 1_000_000 - t.relief;
+    case 1: return t.cliffs;
+    case 2: return t.shore;
+    default: return t.steps;
   }
 }
 
-function materialFor(h) {
-  if (h < 6) return 0;
-  if (h < 8) return 1;
-  if (h < 11) return 2;
-  if (h < 13) return 3;
-  return 4;
+/** The four chunks ({ col, row }) in kind order. world: { width, height, heights, flags }. */
+export function pickChunks(world) {
+  const cols = Math.floor(world.width / CHUNK);
+  const rows = Math.floor(world.height / CHUNK);
+  const candidates = [];
+  for (let row = 1; row + 1 < rows; row++) {
+    for (let col = 1; col + 1 < cols; col++) candidates.push({ col, row, tally: tallyChunk(world, col, row) });
+  }
+  const taken = new Set();
+  return KINDS.map((_, kind) => {
+    let best = -1;
+    let bestIndex = 0;
+    candidates.forEach((c, i) => {
+      const s = score(kind, c.tally);
+      if (!taken.has(i) && s > best) {
+        best = s;
+        bestIndex = i;
+      }
+    });
+    taken.add(bestIndex);
+    return { col: candidates[bestIndex].col, row: candidates[bestIndex].row };
+  });
 }
 
-export const chunkCol = (kind) => 30 + 2 * kind;
-export const chunkRow = () => 30;
-
-/** The snapshot of one bench chunk in the worker's message form. */
-export function benchSnapshot(kind) {
-  const gx0 = chunkCol(kind) * CHUNK - MARGIN;
-  const gy0 = chunkRow() * CHUNK - MARGIN;
-  const w = CHUNK + 2 * MARGIN;
-  const h = CHUNK + 2 * MARGIN;
+/** The chunk's margin-3 neighbourhood in the worker's message form, as the page copies it. */
+export function cutSnapshot(world, { col, row }) {
+  const gx0 = Math.max(0, col * CHUNK - MARGIN);
+  const gy0 = Math.max(0, row * CHUNK - MARGIN);
+  const w = Math.min(world.width, (col + 1) * CHUNK + MARGIN) - gx0;
+  const h = Math.min(world.height, (row + 1) * CHUNK + MARGIN) - gy0;
   const heights = new Int16Array(w * h);
+  const dry = new Uint8Array(w * h);
   const materials = [];
+  const floorMats = [];
   for (let z = 0; z < h; z++) {
     for (let x = 0; x < w; x++) {
-      const height = heightAt(kind, gx0 + x, gy0 + z);
-      heights[z * w + x] = height;
-      materials.push(MATERIALS[materialFor(height)]);
+      const source = (gy0 + z) * world.width + gx0 + x;
+      heights[z * w + x] = world.heights[source];
+      dry[z * w + x] = world.flags[source] & FLAG_DRY ? 1 : 0;
+      materials.push(MATERIALS[world.materials[source]]);
+      floorMats.push(FLOORS[world.floorMaterials[source]] ?? null);
     }
   }
   return {
-    gx0, gy0, w, h, worldWidth: WORLD_SIZE, worldHeight: WORLD_SIZE, seed: SEED,
-    heights, materials, floorMats: new Array(w * h).fill(null), dry: new Uint8Array(w * h), wearShades: null,
+    gx0, gy0, w, h, worldWidth: world.width, worldHeight: world.height, seed: world.seed,
+    heights, materials, floorMats, dry, wearShades: null,
   };
+}
+
+/**
+ * Generates the world in the engine module (build/wasm/kelmarn-engine.mjs) and cuts the four bench chunks:
+ * [{ kind, col, row, snap }] in kind order.
+ */
+export function benchChunks(engine) {
+  const sim = new engine.Simulation(WORLD_SEED);
+  try {
+    const info = engine.worldInfo(sim);
+    // Views into engine memory: read them before anything else can allocate there.
+    const views = engine.worldViews(sim);
+    const world = {
+      width: info.width, height: info.height, seed: info.seed,
+      heights: views.heights, materials: views.materials, flags: views.flags, floorMaterials: views.floorMaterials,
+    };
+    return pickChunks(world).map((place, kind) => ({ kind, ...place, snap: cutSnapshot(world, place) }));
+  } finally {
+    sim.delete();
+  }
 }
 
 /** FNV-1a over the bytes of pos, norm, col and water, continuing from `h`. */

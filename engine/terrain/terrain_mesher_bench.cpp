@@ -6,32 +6,30 @@ namespace {
 
 using namespace kelmarn;
 
-// Meshes the four kinds of chunk per iteration; figures per chunk. The digest counter lets the bench
-// driver check that the WebAssembly build produced the same bytes.
+// Meshes the four bench chunks (flat, hilly, shore, terraced, cut from a generated world) per iteration;
+// figures per chunk. The digest counter lets the bench driver check that the WebAssembly build produced the
+// same bytes from the same snapshots.
 void meshChunks(benchmark::State& state, MeshDetail detail) {
-  std::vector<MeshSnapshot> snaps;
-  for (int k = 0; k < bench_chunks::kKinds; ++k) snaps.push_back(bench_chunks::snapshot(k));
+  const std::vector<bench_chunks::BenchChunk> chunks = bench_chunks::benchChunks();
   TerrainMesher mesher;
   MeshSettings settings;
   settings.detail = detail;
   double triangles = 0;
   std::uint32_t digest = 2166136261u;
-  for (int k = 0; k < bench_chunks::kKinds; ++k) {
-    const ChunkMesh mesh = mesher.meshChunk(snaps[static_cast<std::size_t>(k)], bench_chunks::chunkCol(k),
-                                            bench_chunks::chunkRow(), settings);
+  for (const auto& chunk : chunks) {
+    const ChunkMesh mesh = mesher.meshChunk(chunk.snap, chunk.place.col, chunk.place.row, settings);
     triangles += static_cast<double>(mesh.pos.size() / 9);
     digest = bench_chunks::digest(mesh, digest);
   }
   ChunkMesh out;
   for (auto _ : state) {
-    for (int k = 0; k < bench_chunks::kKinds; ++k) {
-      mesher.meshChunk(snaps[static_cast<std::size_t>(k)], bench_chunks::chunkCol(k), bench_chunks::chunkRow(),
-                       settings, out);
+    for (const auto& chunk : chunks) {
+      mesher.meshChunk(chunk.snap, chunk.place.col, chunk.place.row, settings, out);
       benchmark::DoNotOptimize(out.pos.data());
     }
   }
-  state.counters["chunks"] = bench_chunks::kKinds;
-  state.counters["triangles_per_chunk"] = triangles / bench_chunks::kKinds;
+  state.counters["chunks"] = static_cast<double>(chunks.size());
+  state.counters["triangles_per_chunk"] = triangles / static_cast<double>(chunks.size());
   state.counters["digest"] = static_cast<double>(digest);
 }
 

@@ -385,29 +385,36 @@ namespace kelmarn {
 namespace {
 
 // The bench chunks' bytes, recorded from this build; client/render/worker/mesher-module.test.ts checks the
-// WebAssembly module against the same file, so the two builds must agree bit for bit.
+// WebAssembly module against the same file, so the two builds must agree bit for bit. Each row also names
+// the chunk the picking rule chose, so a change of world generation shows as moved chunks, not as a
+// mesher fault.
 TEST(TerrainMesher, BenchChunksMatchTheRecordedBytes) {
   const std::string file = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) +
                            "/testdata/bench_chunk_digests.txt";
   std::ifstream in(file);
   ASSERT_TRUE(in.good()) << file;
+  const std::vector<bench_chunks::BenchChunk> chunks = bench_chunks::benchChunks();
+  ASSERT_EQ(chunks.size(), 4u);
   std::string line;
   int rows = 0;
   TerrainMesher mesher;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    int kind = 0, lod = 0, colorsBake = 0;
+    int kind = 0, col = 0, row = 0, lod = 0, colorsBake = 0;
     double snow = 0;
     std::uint32_t digest = 0;
     std::size_t tris = 0, water = 0;
-    fields >> kind >> lod >> colorsBake >> snow >> digest >> tris >> water;
+    fields >> kind >> col >> row >> lod >> colorsBake >> snow >> digest >> tris >> water;
+    ASSERT_TRUE(kind >= 0 && kind < 4) << line;
+    const bench_chunks::BenchChunk& chunk = chunks[static_cast<std::size_t>(kind)];
+    ASSERT_EQ(chunk.place.col, col) << line;
+    ASSERT_EQ(chunk.place.row, row) << line;
     MeshSettings settings;
     settings.detail = lod == 1 ? MeshDetail::Far : MeshDetail::Full;
     settings.colorsBake = colorsBake != 0;
     settings.snowAccum = snow;
-    const ChunkMesh m = mesher.meshChunk(bench_chunks::snapshot(kind), bench_chunks::chunkCol(kind),
-                                         bench_chunks::chunkRow(), settings);
+    const ChunkMesh m = mesher.meshChunk(chunk.snap, col, row, settings);
     EXPECT_EQ(m.pos.size() / 9, tris) << line;
     EXPECT_EQ(m.water.size() / 18, water) << line;
     EXPECT_EQ(bench_chunks::digest(m), digest) << line;

@@ -4,7 +4,8 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { benchSnapshot, chunkCol, chunkRow, meshDigest } from '../../../engine/terrain/bench_chunks.mjs';
+import { benchChunks, meshDigest, type BenchChunk, type BenchEngine } from '../../../engine/terrain/bench_chunks.mjs';
+import { loadEngineForNode } from '../../engine/node-loader';
 import { createChunkMeshing, replyTransfer, type ChunkMeshing, type MesherModule, type MesherModuleFactory } from './mesher-module';
 import { isMeshFailure, type MeshReply, type MeshRequest, type MeshResult } from './mesh-protocol';
 import { buildMeshSnapshot } from './mesh-snapshot';
@@ -18,8 +19,14 @@ async function loadMesher(): Promise<MesherModule> {
   return factory({ wasmBinary: readFileSync(MODULE_PATH.replace(/\.mjs$/, '.wasm')) });
 }
 
+// The bench chunks, cut from the engine module's generated world (flat, hilly, shore, terraced).
+let chunks: BenchChunk[];
+
 function benchRequest(kind: number, lod: number, colorsBake: boolean, snowAccum: number, jobId = 1): MeshRequest {
-  return { jobId, chunkCol: chunkCol(kind), chunkRow: chunkRow(), epoch: 4, lod, colorsBake, snowAccum, snap: benchSnapshot(kind) };
+  const chunk = chunks[kind]!;
+  // A fresh copy each time: posting transfers (detaches) the snapshot's buffers.
+  const snap = { ...chunk.snap, heights: chunk.snap.heights.slice(), dry: chunk.snap.dry.slice() };
+  return { jobId, chunkCol: chunk.col, chunkRow: chunk.row, epoch: 4, lod, colorsBake, snowAccum, snap };
 }
 
 function asResult(reply: MeshReply): MeshResult {
@@ -36,6 +43,7 @@ let workerSide: ChunkMeshing;
 let mainSide: ChunkMeshing;
 
 beforeAll(async () => {
+  chunks = benchChunks((await loadEngineForNode()) as unknown as BenchEngine);
   workerSide = createChunkMeshing(await loadMesher());
   mainSide = createChunkMeshing(await loadMesher());
 });
@@ -61,12 +69,14 @@ describe('mesher module', () => {
   it('gives the bytes the native build recorded for the bench chunks', () => {
     const rows = readFileSync(DIGESTS_PATH, 'utf8').split('\n').filter((line) => line && !line.startsWith('#'));
     expect(rows.length).toBe(24);
-    for (const row of rows) {
-      const [kind, lod, colorsBake, snow, digest, triangles, water] = row.split(' ').map(Number) as number[];
+    for (const line of rows) {
+      const [kind, col, row, lod, colorsBake, snow, digest, triangles, water] = line.split(' ').map(Number) as number[];
+      // The picking rule chose the same chunk as natively (else world generation moved it).
+      expect([chunks[kind!]!.col, chunks[kind!]!.row], line).toEqual([col, row]);
       const result = asResult(mainSide.meshRequest(benchRequest(kind!, lod!, colorsBake === 1, snow!)));
-      expect(result.pos.length / 9, row).toBe(triangles);
-      expect(result.water.length / 18, row).toBe(water);
-      expect(meshDigest(result), row).toBe(digest);
+      expect(result.pos.length / 9, line).toBe(triangles);
+      expect(result.water.length / 18, line).toBe(water);
+      expect(meshDigest(result), line).toBe(digest);
     }
   });
 

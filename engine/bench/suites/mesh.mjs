@@ -1,15 +1,17 @@
 // The terrain mesher: microseconds per chunk for the full and far levels, natively (kelmarn-bench's
-// mesh/full and mesh/far) and in the mesh worker's WebAssembly module under node, on the same four
-// chunks (flat, hilly, shore, terraced) of a seeded synthetic height field. Also checks that both builds
-// produced the same bytes.
+// mesh/full and mesh/far) and in the mesh worker's WebAssembly module under node, on the same four chunks
+// (flat, hilly, shore, terraced) cut from a generated 1088 × 1088 world: natively from generateWorld, here
+// from the engine module's world. Also checks that both builds produced the same bytes.
 
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { KINDS, benchSnapshot, chunkCol, chunkRow, meshDigest } from '../../terrain/bench_chunks.mjs';
+import { KINDS, benchChunks, meshDigest } from '../../terrain/bench_chunks.mjs';
 
 const MATERIALS = ['water', 'sand', 'fertile_grass', 'plain_grass', 'rock', 'dirt', 'ore'];
+const FLOORS = [null, 'timber', 'gravel', 'flagstone'];
 
+// The module's own snapshot form: material and floor names as codes (what client/render/worker does).
 function moduleSnapshot(snap) {
   return {
     ...snap,
@@ -17,7 +19,7 @@ function moduleSnapshot(snap) {
       const index = MATERIALS.indexOf(name);
       return index < 0 ? 7 : index;
     }),
-    floorCodes: new Uint8Array(snap.w * snap.h),
+    floorCodes: Uint8Array.from(snap.floorMats, (name) => (name === null ? 0 : Math.max(1, FLOORS.indexOf(name)))),
   };
 }
 
@@ -28,13 +30,13 @@ function nativePerChunk(record) {
   return (record.real_time * (toMicroseconds[record.time_unit] ?? NaN)) / (record.chunks ?? KINDS.length);
 }
 
-export async function run({ native, timeMedian, root }) {
+export async function run({ native, timeMedian, root, engine }) {
   const path = join(root, 'build', 'wasm', 'kelmarn-mesher.mjs');
   const factory = (await import(pathToFileURL(path).href)).default;
   const module = await factory({ wasmBinary: readFileSync(path.replace(/\.mjs$/, '.wasm')) });
   const mesher = new module.ChunkMesher();
-  const snaps = KINDS.map((_, kind) => moduleSnapshot(benchSnapshot(kind)));
-  const meshAll = (lod) => snaps.map((snap, kind) => mesher.meshChunk(snap, chunkCol(kind), chunkRow(), lod, false, undefined));
+  const chunks = benchChunks(engine).map((chunk) => ({ ...chunk, snap: moduleSnapshot(chunk.snap) }));
+  const meshAll = (lod) => chunks.map(({ snap, col, row }) => mesher.meshChunk(snap, col, row, lod, false, undefined));
 
   const figures = {};
   for (const [name, lod] of [['full', 0], ['far', 1]]) {
@@ -43,7 +45,7 @@ export async function run({ native, timeMedian, root }) {
     if (failed) throw new Error(`mesher failed: ${failed.error}`);
     const digest = meshes.reduce((h, m) => meshDigest(m, h), 2166136261);
     const triangles = meshes.reduce((sum, m) => sum + m.pos.length / 9, 0) / meshes.length;
-    const wasmUs = (timeMedian(() => meshAll(lod), { runs: 5, minMs: 200 }) * 1000) / KINDS.length;
+    const wasmUs = (timeMedian(() => meshAll(lod), { runs: 5, minMs: 200 }) * 1000) / chunks.length;
     const record = native.get(`mesh/${name}`);
     figures[`mesh.${name}_us_native`] = nativePerChunk(record);
     figures[`mesh.${name}_us_wasm`] = wasmUs;
