@@ -179,13 +179,36 @@ double TerrainColouring::valueNoise(double x, double z, double salt) noexcept {
   const double j = std::floor(z);
   NoiseMemo::Cell& cell = memo_.cell(toUint32(salt));
   if (cell.salt != salt || cell.i != i || cell.j != j) {
-    cell.salt = salt;
+    // A sweep that steps into the next cell along x or z keeps the two corners both cells share.
+    if (cell.salt == salt && cell.j == j && cell.i + 1 == i) {
+      cell.h00 = cell.h10;
+      cell.h01 = cell.h11;
+      cell.h10 = latticeHash(i + 1, j, salt);
+      cell.h11 = latticeHash(i + 1, j + 1, salt);
+    } else if (cell.salt == salt && cell.j == j && cell.i - 1 == i) {
+      cell.h10 = cell.h00;
+      cell.h11 = cell.h01;
+      cell.h00 = latticeHash(i, j, salt);
+      cell.h01 = latticeHash(i, j + 1, salt);
+    } else if (cell.salt == salt && cell.i == i && cell.j + 1 == j) {
+      cell.h00 = cell.h01;
+      cell.h10 = cell.h11;
+      cell.h01 = latticeHash(i, j + 1, salt);
+      cell.h11 = latticeHash(i + 1, j + 1, salt);
+    } else if (cell.salt == salt && cell.i == i && cell.j - 1 == j) {
+      cell.h01 = cell.h00;
+      cell.h11 = cell.h10;
+      cell.h00 = latticeHash(i, j, salt);
+      cell.h10 = latticeHash(i + 1, j, salt);
+    } else {
+      cell.salt = salt;
+      cell.h00 = latticeHash(i, j, salt);
+      cell.h10 = latticeHash(i + 1, j, salt);
+      cell.h01 = latticeHash(i, j + 1, salt);
+      cell.h11 = latticeHash(i + 1, j + 1, salt);
+    }
     cell.i = i;
     cell.j = j;
-    cell.h00 = latticeHash(i, j, salt);
-    cell.h10 = latticeHash(i + 1, j, salt);
-    cell.h01 = latticeHash(i, j + 1, salt);
-    cell.h11 = latticeHash(i + 1, j + 1, salt);
   }
   const double fx = smoothstep(x - i);
   const double fz = smoothstep(z - j);
@@ -195,17 +218,28 @@ double TerrainColouring::valueNoise(double x, double z, double salt) noexcept {
 }
 
 double TerrainColouring::valueNoiseOnce(double x, double z, double salt) noexcept {
-  const double i = std::floor(x);
-  const double j = std::floor(z);
+  return valueNoiseOnceAt(noisePlace(x, z), salt);
+}
+
+TerrainColouring::NoisePlace TerrainColouring::noisePlace(double x, double z) noexcept {
+  NoisePlace place;
+  place.i = std::floor(x);
+  place.j = std::floor(z);
+  place.fx = smoothstep(x - place.i);
+  place.fz = smoothstep(z - place.j);
+  return place;
+}
+
+double TerrainColouring::valueNoiseOnceAt(const NoisePlace& place, double salt) noexcept {
+  const double i = place.i;
+  const double j = place.j;
   const double h00 = latticeHash(i, j, salt);
   const double h10 = latticeHash(i + 1, j, salt);
   const double h01 = latticeHash(i, j + 1, salt);
   const double h11 = latticeHash(i + 1, j + 1, salt);
-  const double fx = smoothstep(x - i);
-  const double fz = smoothstep(z - j);
-  const double near = h00 + (h10 - h00) * fx;
-  const double far = h01 + (h11 - h01) * fx;
-  return near + (far - near) * fz;
+  const double near = h00 + (h10 - h00) * place.fx;
+  const double far = h01 + (h11 - h01) * place.fx;
+  return near + (far - near) * place.fz;
 }
 
 double TerrainColouring::brightnessJitter(double x, double z, double amplitude) noexcept {
@@ -504,7 +538,12 @@ double TerrainColouring::wallNoise(double a, double b, double depth, double salt
 double TerrainColouring::wallShade(double salt, std::int32_t top, std::int32_t layer, double along, double y,
                                    double v) noexcept {
   const double depth = top - layer + (1 - v);
-  return depthDarkening(depth) * wallNoise(along, y / 0.25, depth, salt);
+  return wallShadeAtDepth(salt, depth, depthDarkening(depth), along, y);
+}
+
+double TerrainColouring::wallShadeAtDepth(double salt, double depth, double darkening, double along,
+                                          double y) noexcept {
+  return darkening * wallNoise(along, y / 0.25, depth, salt);
 }
 
 Vec3 TerrainColouring::tiltedTopNormal(std::uint8_t material, double x, double z) noexcept {

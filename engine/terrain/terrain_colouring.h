@@ -119,6 +119,17 @@ class TerrainColouring {
   // which would only push the look's cells out.
   double valueNoiseOnce(double x, double z, double salt) noexcept;
 
+  // A place's noise cell with its eased fractions: many salts drawn at one place share them.
+  struct NoisePlace {
+    double i = 0;
+    double j = 0;
+    double fx = 0;
+    double fz = 0;
+  };
+  static NoisePlace noisePlace(double x, double z) noexcept;
+  // Equal to valueNoiseOnce(x, z, salt) at the place's (x, z).
+  double valueNoiseOnceAt(const NoisePlace& place, double salt) noexcept;
+
   double brightnessJitter(double x, double z, double amplitude) noexcept;
   Rgb gradientPick(std::uint8_t material, double x, double z) noexcept;
   // Remembered by exact place until the next prepareChunk: bevels and wall tops meet at shared points.
@@ -140,6 +151,9 @@ class TerrainColouring {
   double wallNoise(double a, double b, double depth, double salt) noexcept;
   // Depth darkening × wall noise; `along` is the tile coordinate along the wall, y in scene units.
   double wallShade(double salt, std::int32_t top, std::int32_t layer, double along, double y, double v) noexcept;
+  // The same with the depth (top − layer + 1 − v) and its darkening already worked out, as a wall patch
+  // shares them along each row of points.
+  double wallShadeAtDepth(double salt, double depth, double darkening, double along, double y) noexcept;
   Vec3 tiltedTopNormal(std::uint8_t material, double x, double z) noexcept;
   double bulgeNoise(double x, double z, double depth, double salt, double amplitude) noexcept;
   std::array<double, 4> vertexOcclusion(std::int32_t x, std::int32_t z, std::int32_t layer, int face) const noexcept;

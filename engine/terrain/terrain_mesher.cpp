@@ -93,9 +93,6 @@ class ChunkBuilder {
       for (auto& shift : scratch_.shifts) shift.stamp = 0;
       scratch_.stamp = 1;
     }
-    pos_.clear();
-    norm_.clear();
-    col_.clear();
     water_.clear();
   }
 
@@ -128,6 +125,8 @@ class ChunkBuilder {
   Column classify(std::int32_t x, std::int32_t z) const noexcept;
 
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c) noexcept;
+  // Makes room for at least one more triangle in the land arrays (they keep their size between chunks).
+  void growLand() noexcept;
   void quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) noexcept {
     triangle(a, b, c);
     triangle(a, c, d);
@@ -168,6 +167,7 @@ class ChunkBuilder {
   std::vector<double>& norm_;
   std::vector<double>& col_;
   std::vector<double>& water_;
+  std::size_t land_ = 0;  // numbers written to each of pos_, norm_ and col_
   TerrainMesher::Scratch& scratch_;
 };
 
@@ -229,17 +229,29 @@ void ChunkBuilder::triangle(const Vertex& a, const Vertex& b, const Vertex& c) n
   const Vec3 facing = add(add(a.n, b.n), c.n);
   const bool flip = dot(face, facing) < 0;
   const Vertex* order[3] = {&a, flip ? &c : &b, flip ? &b : &c};
+  if (land_ + 9 > pos_.size()) growLand();
+  double* p = pos_.data() + land_;
+  double* n = norm_.data() + land_;
+  double* k = col_.data() + land_;
   for (const Vertex* v : order) {
-    pos_.push_back(v->p.x);
-    pos_.push_back(v->p.y);
-    pos_.push_back(v->p.z);
-    norm_.push_back(v->n.x);
-    norm_.push_back(v->n.y);
-    norm_.push_back(v->n.z);
-    col_.push_back(v->c.r);
-    col_.push_back(v->c.g);
-    col_.push_back(v->c.b);
+    *p++ = v->p.x;
+    *p++ = v->p.y;
+    *p++ = v->p.z;
+    *n++ = v->n.x;
+    *n++ = v->n.y;
+    *n++ = v->n.z;
+    *k++ = v->c.r;
+    *k++ = v->c.g;
+    *k++ = v->c.b;
   }
+  land_ += 9;
+}
+
+void ChunkBuilder::growLand() noexcept {
+  const std::size_t size = std::max<std::size_t>(1 << 15, pos_.size() * 2);
+  pos_.resize(size);
+  norm_.resize(size);
+  col_.resize(size);
 }
 
 void ChunkBuilder::waterQuad(double xa, double xb, double za, double zb) noexcept {
@@ -611,7 +623,9 @@ void ChunkBuilder::wallPatch(const Column& c, int side, std::int32_t layer, cons
   const Vec3 n = kFaceNormals[static_cast<std::size_t>(f)];
   const double hx = c.x * 1.17 + layer * 3.31 + f * 0.73;
   const double hz = c.z * 1.43 + layer * 2.17 - f * 0.41;
-  const auto hash = [&](double salt) { return colouring_.valueNoiseOnce(hx, hz, 500 + 19 * salt + 37 * f); };
+  // Every draw of the patch is at one place: its noise cell and fractions are shared.
+  const TerrainColouring::NoisePlace drawPlace = TerrainColouring::noisePlace(hx, hz);
+  const auto hash = [&](double salt) { return colouring_.valueNoiseOnceAt(drawPlace, 500 + 19 * salt + 37 * f); };
   const int cellsAcross = 2 + static_cast<int>(std::floor(hash(1) * 4));
   const int cellsUp = 2 + static_cast<int>(std::floor(hash(2) * 3));
   std::array<double, 6> us{};
@@ -634,7 +648,24 @@ void ChunkBuilder::wallPatch(const Column& c, int side, std::int32_t layer, cons
   split(us, cellsAcross, 20);
   split(vs, cellsUp, 80);
 
-  const auto vertexAt = [&](double u, double v) {
+  // The bulge's weight sin(πu)·sin(πv)·e^(−depth/2.4) and the depth darkening repeat along the grid's
+  // columns and rows: each factor is worked out once per column or row (or per middle point).
+  const auto bulgeDepth = [&](double v) { return c.h - layer + (1 - v); };
+  const auto sinPi = [](double t) { return realSin(kPi * t); };
+  const auto depthFade = [](double depth) { return realExp(-depth / 2.4); };
+  std::array<double, 6> sinU{};
+  std::array<double, 6> sinV{};
+  std::array<double, 6> fadeV{};
+  for (int i = 1; i < cellsAcross; ++i) sinU[static_cast<std::size_t>(i)] = sinPi(us[static_cast<std::size_t>(i)]);
+  for (int j = 1; j < cellsUp; ++j) {
+    const double v = vs[static_cast<std::size_t>(j)];
+    sinV[static_cast<std::size_t>(j)] = sinPi(v);
+    fadeV[static_cast<std::size_t>(j)] = depthFade(bulgeDepth(v));
+  }
+  double darkenedFraction = -1;  // the fraction the kept darkening belongs to (never a real fraction)
+  double darkening = 1;
+
+  const auto vertexAt = [&](double u, double v, double su, double sv, double fade) {
     const Vec3 p = lerp3(lerp3(corners[0], corners[1], u), lerp3(corners[3], corners[2], u), v);
     const double o = (occ[0] + (occ[1] - occ[0]) * u) + ((occ[3] + (occ[2] - occ[3]) * u) - (occ[0] + (occ[1] - occ[0]) * u)) * v;
     const double tx = tileX(p.x);
@@ -642,8 +673,8 @@ void ChunkBuilder::wallPatch(const Column& c, int side, std::int32_t layer, cons
     Vec3 moved = p;
     double bright = 1;
     if (u > 0 && u < 1 && v > 0 && v < 1) {
-      const double depth = c.h - layer + (1 - v);
-      const double weight = realSin(kPi * u) * realSin(kPi * v) * realExp(-depth / 2.4);
+      const double depth = bulgeDepth(v);
+      const double weight = su * sv * fade;
       if (weight > 0) {
         const double offset = colouring_.bulgeNoise(tx, tz, depth, f, kWallBulgeAmplitude) * weight;
         moved = add(p, scale(n, offset));
@@ -653,13 +684,18 @@ void ChunkBuilder::wallPatch(const Column& c, int side, std::int32_t layer, cons
     Rgb colour = palette_.key(PieceKind::Wall);
     if (!colorsBake_) {
       const double fraction = (p.y - kLayerHeight * layer) / kLayerHeight;
+      const double shadeDepth = c.h - layer + (1 - fraction);
+      if (fraction != darkenedFraction) {
+        darkenedFraction = fraction;
+        darkening = depthDarkening(shadeDepth);
+      }
       Rgb carried;
       bool hasCarry = false;
       const Rgb wall = topLayerWall(c, layer, colouring_.wallColour(f, c.x, c.z, layer, tx, tz, fraction), tx, tz,
                                     fraction, carried, hasCarry);
       const double along = s.dx != 0 ? tz : tx;
       colour = topCarry(wall, hasCarry ? &carried : nullptr, fraction) *
-               (s.shade * o * bright * colouring_.wallShade(f, c.h, layer, along, p.y, fraction));
+               (s.shade * o * bright * colouring_.wallShadeAtDepth(f, shadeDepth, darkening, along, p.y));
     }
     return Vertex{moved, n, colour};
   };
@@ -668,7 +704,9 @@ void ChunkBuilder::wallPatch(const Column& c, int side, std::int32_t layer, cons
   const auto at = [&](int i, int j) -> Vertex& { return grid[static_cast<std::size_t>(j * 6 + i)]; };
   for (int j = 0; j <= cellsUp; ++j) {
     for (int i = 0; i <= cellsAcross; ++i) {
-      at(i, j) = vertexAt(us[static_cast<std::size_t>(i)], vs[static_cast<std::size_t>(j)]);
+      const auto iu = static_cast<std::size_t>(i);
+      const auto jv = static_cast<std::size_t>(j);
+      at(i, j) = vertexAt(us[iu], vs[jv], sinU[iu], sinV[jv], fadeV[jv]);
     }
   }
   for (int j = 0; j < cellsUp; ++j) {
@@ -683,8 +721,9 @@ void ChunkBuilder::wallPatch(const Column& c, int side, std::int32_t layer, cons
         const double u1 = us[static_cast<std::size_t>(i + 1)];
         const double v0 = vs[static_cast<std::size_t>(j)];
         const double v1 = vs[static_cast<std::size_t>(j + 1)];
-        const Vertex middle = vertexAt(u0 + (u1 - u0) * (0.36 + 0.28 * hash(salt + 2)),
-                                       v0 + (v1 - v0) * (0.34 + 0.32 * hash(salt + 3)));
+        const double u = u0 + (u1 - u0) * (0.36 + 0.28 * hash(salt + 2));
+        const double v = v0 + (v1 - v0) * (0.34 + 0.32 * hash(salt + 3));
+        const Vertex middle = vertexAt(u, v, sinPi(u), sinPi(v), depthFade(bulgeDepth(v)));
         triangle(a, b, middle);
         triangle(b, d, middle);
         triangle(d, e, middle);
@@ -805,7 +844,7 @@ void ChunkBuilder::farWaterRow(std::int32_t z, std::int32_t x0, std::int32_t x1)
 void ChunkBuilder::finish(ChunkMesh& out) noexcept {
   // Shift every land vertex sideways by a smooth field of the world position, so the grid disappears while
   // neighbouring columns and chunks stay seamless.
-  for (std::size_t i = 0; i < pos_.size(); i += 3) {
+  for (std::size_t i = 0; i < land_; i += 3) {
     const double x = pos_[i];
     const double z = pos_[i + 2];
     const std::uint64_t xb = __builtin_bit_cast(std::uint64_t, x);
@@ -842,7 +881,7 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
     }
   }
   // Flat axis-aligned faces take their normal from the shifted positions; smooth and tilted normals stay.
-  for (std::size_t t = 0; t + 9 <= norm_.size(); t += 9) {
+  for (std::size_t t = 0; t + 9 <= land_; t += 9) {
     const double* n = &norm_[t];
     const bool same = n[0] == n[3] && n[0] == n[6] && n[1] == n[4] && n[1] == n[7] && n[2] == n[5] && n[2] == n[8];
     if (!same || std::fabs(std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]) - 1) > 0.0001) continue;
@@ -860,13 +899,13 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
     }
   }
   // Converts straight into the kept arrays (no zero fill first).
-  const auto toFloats = [](const std::vector<double>& from, std::vector<float>& to) {
-    to.assign(from.begin(), from.end());
+  const auto toFloats = [](const std::vector<double>& from, std::size_t count, std::vector<float>& to) {
+    to.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count));
   };
-  toFloats(pos_, out.pos);
-  toFloats(norm_, out.norm);
-  toFloats(col_, out.col);
-  toFloats(water_, out.water);
+  toFloats(pos_, land_, out.pos);
+  toFloats(norm_, land_, out.norm);
+  toFloats(col_, land_, out.col);
+  toFloats(water_, water_.size(), out.water);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ class TerrainMesher {
                  ChunkMesh& out);
 
   // Working arrays of one chunk in double precision, kept between chunks so meshing does not allocate.
+  // pos, norm and col keep their size too; a chunk writes their front part and counts what it wrote.
   struct Scratch {
     std::vector<double> pos;
     std::vector<double> norm;
