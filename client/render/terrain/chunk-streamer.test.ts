@@ -112,6 +112,37 @@ describe('chunk streaming', () => {
     expect(streamer.getLodState().worker).toMatchObject({ enabled: true, built: 6, dropped: 0, errors: 0 });
   });
 
+  it('sends the next nearest waiting chunk as each reply frees a slot, without waiting for a frame', () => {
+    const { worker, streamer, layout } = setup();
+    streamer.streamAround(0, 0, 30);
+    const first = worker.jobs.map((j) => j.jobId);
+    // One reply: one chunk installed, and the seventh nearest goes out at once.
+    worker.answer(first[0]!);
+    expect(worker.jobs).toHaveLength(6);
+    const sent = worker.jobs.at(-1)!;
+    const distance = (j: MeshJob) => Math.hypot(layout.centreX(j.chunkRow * 10 + j.chunkCol), layout.centreZ(j.chunkRow * 10 + j.chunkCol));
+    expect(distance(sent)).toBeGreaterThanOrEqual(Math.max(...worker.jobs.slice(0, 5).map(distance)) - 1e-9);
+    // Replies keep the worker full until every chunk the stream call listed is loaded, each once.
+    let rounds = 0;
+    while (worker.jobs.length > 0 && rounds++ < 200) worker.answer(worker.jobs[0]!.jobId);
+    const wanted = Array.from({ length: 100 }, (_, i) => i).filter((i) => Math.hypot(layout.centreX(i), layout.centreZ(i)) <= 30).length;
+    expect(streamer.loadedChunks).toBe(wanted);
+    expect(streamer.getLodState().worker).toMatchObject({ built: wanted, dropped: 0, inFlight: 0 });
+  });
+
+  it('sends nothing from a reply once the worker is broken; the next frame meshes the rest once each', () => {
+    const { worker, streamer, mainThread } = setup();
+    streamer.streamAround(0, 0, 30);
+    worker.breakDown();
+    worker.answer(worker.jobs[0]!.jobId);
+    expect(worker.jobs).toHaveLength(5);
+    expect(mainThread).toHaveLength(0);
+    // The next frame meshes what is left on the main thread, each chunk once.
+    streamer.streamAround(0, 0, 30);
+    const indexes = mainThread.map((m) => m.index);
+    expect(new Set(indexes).size).toBe(indexes.length);
+  });
+
   it('loads only chunks within the radius of the target, at full detail near the camera and far beyond', () => {
     const { worker, streamer } = setup();
     streamer.setLodNearRadius(5);
@@ -273,6 +304,7 @@ describe('chunk streaming', () => {
     const { worker, streamer } = setup();
     streamer.setLodNearRadius(Infinity);
     for (let i = 0; i < 10; i++) { streamer.streamAround(0, 0, 20); worker.answerAll(); }
+    while (worker.jobs.length > 0) worker.answerAll();
     const before = streamer.getLodState().worker.built;
     for (let x = 64; x < 96; x++) streamer.updateWornColumn(x, 70);
     streamer.updateWornColumn(64, 70);

@@ -103,6 +103,13 @@ export interface ChunkStreamer {
   dispose(): void;
 }
 
+interface LoadItem {
+  index: number;
+  lod: Lod;
+  d: number;
+  isLoad: boolean;
+}
+
 interface PendingJob {
   jobId: number;
   epoch: number;
@@ -142,6 +149,11 @@ export function createChunkStreamer(
   let lastCameraZ = Number.NaN;
   let lastUnloadRadius = Number.POSITIVE_INFINITY;
   let stillSince = 0;
+  // What the last stream call could not send (worker full or out of time), nearest first. A reply frees a
+  // slot and the next of these goes out at once: on slow frames the worker would otherwise sit idle until
+  // the next frame's stream call, and the view would fill at six chunks per frame.
+  let backlog: LoadItem[] = [];
+  let backlogAt = 0;
 
   const markedChunks = new Set<number>();
   const markedTiles = new Map<string, { x: number; y: number }>();
@@ -202,6 +214,26 @@ export function createChunkStreamer(
   }
 
   function onReply(reply: MeshReply): void {
+    handleReply(reply);
+    topUp();
+  }
+
+  function topUp(): void {
+    const port = healthyWorker();
+    if (!port) return;
+    while (backlogAt < backlog.length && port.inFlight() < MAX_JOBS_IN_FLIGHT) {
+      const item = backlog[backlogAt++] as LoadItem;
+      const current = level[item.index] ?? -1;
+      // Loaded since, or already at the wanted level: the stream call that listed it is out of date there.
+      if (item.isLoad ? current !== -1 : current === item.lod) continue;
+      if (!requestBuild(item.index, item.lod, item.isLoad)) {
+        backlogAt--;
+        return;
+      }
+    }
+  }
+
+  function handleReply(reply: MeshReply): void {
     const index = reply.chunkRow * layout.cols + reply.chunkCol;
     const job = pending.get(index);
     if (reply.chunkCol < 0 || reply.chunkCol >= layout.cols || !job || job.jobId !== reply.jobId) {
@@ -267,7 +299,7 @@ export function createChunkStreamer(
     const unloadRadius = radius + UNLOAD_MARGIN;
     lastUnloadRadius = unloadRadius;
 
-    const loads: { index: number; lod: Lod; d: number; isLoad: boolean }[] = [];
+    const loads: LoadItem[] = [];
     const downgrades: { index: number; d: number }[] = [];
     const r2 = radius * radius;
     for (let index = 0; index < count; index++) {
@@ -287,13 +319,18 @@ export function createChunkStreamer(
 
     loads.sort((a, b) => a.d - b.d);
     let outOfTime = false;
-    for (const item of loads) {
+    let sent = 0;
+    while (sent < loads.length) {
+      const item = loads[sent] as LoadItem;
       if (!requestBuild(item.index, item.lod, item.isLoad)) break;
+      sent++;
       if (host.now() - start >= BUILD_BUDGET_MS) {
         outOfTime = true;
         break;
       }
     }
+    backlog = loads;
+    backlogAt = sent;
     if (!outOfTime && host.now() - start < BUILD_BUDGET_MS) {
       downgrades.sort((a, b) => b.d - a.d);
       for (const item of downgrades) {
@@ -425,6 +462,8 @@ export function createChunkStreamer(
       worker?.dispose();
       worker = null;
       pending.clear();
+      backlog = [];
+      backlogAt = 0;
     },
   };
 }
