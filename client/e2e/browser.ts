@@ -9,10 +9,12 @@ export const CHROMIUM_PATH = process.env.KELMARN_CHROMIUM ?? '/usr/bin/chromium'
 // KELMARN_E2E_BUILD lets an engineer test a page built into their own folder.
 export const E2E_BUILD = process.env.KELMARN_E2E_BUILD ?? fileURLToPath(new URL('../../build/client-e2e', import.meta.url));
 
+// WebGL on SwiftShader in the GPU process, composited there as a player's browser does. With
+// --disable-gpu the page would be composited in software, reading every WebGL frame back on the page's
+// main thread, which then waits seconds per frame of a fully streamed view.
 const CHROMIUM_ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--enable-unsafe-swiftshader',
+  '--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+  '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
 export interface GamePage {

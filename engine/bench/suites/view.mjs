@@ -26,6 +26,53 @@ function serve(folder) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+/** Opens the page on the test seed, presses Play and pauses; `drawing` false leaves frames undrawn. */
+async function openAndPlay(browser, port, drawing) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.goto(`http://127.0.0.1:${port}/?seed=${SEED}`);
+  await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 120000 });
+  if (!drawing) await page.evaluate(() => { window.__kelmarn.read('render').scene.render = () => {}; });
+  await page.evaluate(() => { window.__kelmarnPlayAt = performance.now(); });
+  await page.click('.start-play');
+  // Paused after Play: the view stays still, so only streaming changes what is drawn.
+  await page.keyboard.press('p');
+  return page;
+}
+
+/** Milliseconds from Play until every chunk within the camera's stream radius is on screen. */
+function streamTime(page) {
+  return page.evaluate((limit) => new Promise((resolve) => {
+    const hook = window.__kelmarn;
+    const check = () => {
+      const t = hook.read('terrain');
+      const cam = hook.read('camera');
+      const elapsed = performance.now() - window.__kelmarnPlayAt;
+      if (t && cam && cam.streamRadius > 0) {
+        const r = t.renderer;
+        const world = t.world;
+        let wanted = 0;
+        let missing = 0;
+        const cols = Math.ceil(world.width / 16);
+        const rows = Math.ceil(world.height / 16);
+        for (let row = 0; row < rows; row++) {
+          for (let col = 0; col < cols; col++) {
+            const cx = r.originX + (col * 16 + 8) * 0.25 - cam.target.x;
+            const cz = r.originZ + (row * 16 + 8) * 0.25 - cam.target.z;
+            if (cx * cx + cz * cz > cam.streamRadius * cam.streamRadius) continue;
+            wanted++;
+            if (!t.renderer.group.getObjectByName(`chunk:${row * cols + col}`)) missing++;
+          }
+        }
+        window.__kelmarnStreamWanted = wanted;
+        if (wanted > 0 && missing === 0) { resolve(elapsed); return; }
+      }
+      if (elapsed > limit) { resolve(Number.NaN); return; }
+      setTimeout(check, 100);
+    };
+    check();
+  }), STREAM_LIMIT_MS);
+}
+
 export async function run({ root }) {
   const folder = process.env.KELMARN_E2E_BUILD ?? join(root, 'build', 'client-e2e');
   if (!existsSync(join(folder, 'index.html')) || !existsSync('/usr/bin/chromium')) {
@@ -36,47 +83,20 @@ export async function run({ root }) {
   const server = await serve(folder);
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'],
+    // WebGL on SwiftShader in the GPU process, composited there as a player's browser does. With
+    // --disable-gpu the page is composited in software instead, which reads every WebGL frame back on the
+    // page's main thread: the thread then waits seconds per frame and worker replies queue up behind it.
+    args: ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
   try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    await page.goto(`http://127.0.0.1:${server.address().port}/?seed=${SEED}`);
-    await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 120000 });
-    await page.evaluate(() => { window.__kelmarnPlayAt = performance.now(); });
-    await page.click('.start-play');
-    // Paused after Play: the view stays still, so only streaming changes what is drawn.
-    await page.keyboard.press('p');
-    const streamMs = await page.evaluate((limit) => new Promise((resolve) => {
-      const hook = window.__kelmarn;
-      const check = () => {
-        const t = hook.read('terrain');
-        const cam = hook.read('camera');
-        const elapsed = performance.now() - window.__kelmarnPlayAt;
-        if (t && cam && cam.streamRadius > 0) {
-          const r = t.renderer;
-          const world = t.world;
-          let wanted = 0;
-          let missing = 0;
-          const cols = Math.ceil(world.width / 16);
-          const rows = Math.ceil(world.height / 16);
-          for (let row = 0; row < rows; row++) {
-            for (let col = 0; col < cols; col++) {
-              const cx = r.originX + (col * 16 + 8) * 0.25 - cam.target.x;
-              const cz = r.originZ + (row * 16 + 8) * 0.25 - cam.target.z;
-              if (cx * cx + cz * cz > cam.streamRadius * cam.streamRadius) continue;
-              wanted++;
-              if (!t.renderer.group.getObjectByName(`chunk:${row * cols + col}`)) missing++;
-            }
-          }
-          window.__kelmarnStreamWanted = wanted;
-          if (wanted > 0 && missing === 0) { resolve(elapsed); return; }
-        }
-        if (elapsed > limit) { resolve(Number.NaN); return; }
-        setTimeout(check, 100);
-      };
-      check();
-    }), STREAM_LIMIT_MS);
+    // The same opening with frames left undrawn: what the streaming itself (worker meshing, installing,
+    // flora) costs, apart from software WebGL, which spends seconds on each frame of the full view.
+    const undrawn = await openAndPlay(browser, server.address().port, false);
+    const undrawnMs = await streamTime(undrawn);
+    await undrawn.close();
+    const page = await openAndPlay(browser, server.address().port, true);
+    const streamMs = await streamTime(page);
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
     const frame = await page.evaluate(() => {
       const info = window.__kelmarn.read('render').scene.renderer.info.render;
@@ -97,6 +117,7 @@ export async function run({ root }) {
     const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
     return {
       'view.stream_ms': streamMs,
+      'view.stream_ms_undrawn': undrawnMs,
       'view.stream_chunks': streamChunks,
       'view.draw_calls': frame.calls,
       'view.triangles': frame.triangles,
