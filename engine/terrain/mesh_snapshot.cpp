@@ -59,12 +59,6 @@ SnapshotView::SnapshotView(const MeshSnapshot& snap)
       seedBits_(toUint32(snap.seed)),
       layerCache_(static_cast<std::size_t>(snap.w) * static_cast<std::size_t>(snap.h) * kLayersPerColumn, 0) {}
 
-std::size_t SnapshotView::index(std::int32_t x, std::int32_t z) const noexcept {
-  const std::int32_t lx = std::clamp(x - snap_.gx0, 0, std::max(0, snap_.w - 1));
-  const std::int32_t lz = std::clamp(z - snap_.gy0, 0, std::max(0, snap_.h - 1));
-  return static_cast<std::size_t>(lz) * static_cast<std::size_t>(snap_.w) + static_cast<std::size_t>(lx);
-}
-
 std::uint8_t SnapshotView::materialAtHeight(std::int32_t x, std::int32_t z, std::int32_t layer) const noexcept {
   const std::size_t i = index(x, z);
   const std::int32_t columnHeight = snap_.heights[i];

@@ -3,6 +3,7 @@
 // mesh worker and the main-thread fallback mesh the same bytes. The region is the chunk widened by a
 // margin of 3 tiles and clipped to the world.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,7 +69,12 @@ class SnapshotView {
   std::uint8_t materialAtHeight(std::int32_t x, std::int32_t z, std::int32_t layer) const noexcept;
 
  private:
-  std::size_t index(std::int32_t x, std::int32_t z) const noexcept;
+  // In the header: every height and material look-up of the mesher goes through it.
+  std::size_t index(std::int32_t x, std::int32_t z) const noexcept {
+    const std::int32_t lx = std::clamp(x - snap_.gx0, 0, std::max(0, snap_.w - 1));
+    const std::int32_t lz = std::clamp(z - snap_.gy0, 0, std::max(0, snap_.h - 1));
+    return static_cast<std::size_t>(lz) * static_cast<std::size_t>(snap_.w) + static_cast<std::size_t>(lx);
+  }
 
   const MeshSnapshot& snap_;
   std::uint32_t seedBits_;

@@ -843,7 +843,11 @@ void ChunkBuilder::farWaterRow(std::int32_t z, std::int32_t x0, std::int32_t x1)
 
 void ChunkBuilder::finish(ChunkMesh& out) noexcept {
   // Shift every land vertex sideways by a smooth field of the world position, so the grid disappears while
-  // neighbouring columns and chunks stay seamless.
+  // neighbouring columns and chunks stay seamless. The shifts table uses a front part about twice the
+  // vertex count, so a small (far) chunk stays within a few cache lines' reach.
+  std::size_t slots = 1024;
+  while (slots < kShiftSlots && slots < 2 * (land_ / 3)) slots *= 2;
+  const std::size_t mask = slots - 1;
   for (std::size_t i = 0; i < land_; i += 3) {
     const double x = pos_[i];
     const double z = pos_[i + 2];
@@ -853,7 +857,7 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
     key ^= key >> 29;
     TerrainMesher::Scratch::Shift* found = nullptr;
     for (std::size_t probe = 0; probe < 8; ++probe) {
-      auto& slot = scratch_.shifts[(key + probe) & (kShiftSlots - 1)];
+      auto& slot = scratch_.shifts[(key + probe) & mask];
       if (slot.stamp != scratch_.stamp) {
         const double tx = tileX(x);
         const double tz = tileZ(z);
