@@ -31,6 +31,11 @@ export interface TileContent {
   spent: boolean;
 }
 
+/** Whether a tile's code holds a tree, without decoding the rest (for per-frame sweeps over tiles). */
+export function isTreeCode(code: number): boolean {
+  return KINDS[code & 15] === 'tree';
+}
+
 export function decodeContent(code: number): TileContent | null {
   const type = KINDS[code & 15] ?? null;
   if (type === null) return null;

@@ -99,6 +99,7 @@ export function createSessionTerrain(scene: Scene, world: EngineWorld, meshing: 
       renderer.streamAround(target.x, target.z, radius, camera.x, camera.z);
       renderer.setSnowAccumulation(snow);
       renderer.update(dt);
+      renderer.emitAutumnLeaves(dt);
     },
     dispose() {
       for (const h of Object.values(highlights)) {

@@ -1,7 +1,8 @@
 import { InstancedMesh, Matrix4, Raycaster, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
 import type { ChunkArrays, Lod } from './chunk-streamer';
-import { createTerrainRenderer, type ChunkMesher, type TerrainWorld, type WearBand } from './terrain-renderer';
+import { foliageStage, inLeafDropWindow } from '../flora/flora-rules';
+import { createTerrainRenderer, type ChunkMesher, type LeafEmitter, type TerrainWorld, type WearBand } from './terrain-renderer';
 
 // Content codes as the engine packs them.
 const TREE_MAPLE_MEDIUM = 1 | (0 << 4) | (1 << 6);
@@ -10,9 +11,7 @@ const BOULDER = 7;
 const LOG_EAST = 3 | (1 << 6) | (1 << 8);
 
 /** A 32 × 32 world of height 8 with a few contents, and a mesher that lays one flat quad per tile top. */
-function makeWorld() {
-  const width = 32;
-  const height = 32;
+function makeWorld(width = 32, height = 32) {
   const heights = new Uint8Array(width * height).fill(8);
   const flags = new Uint8Array(width * height);
   const contents = new Uint16Array(width * height);
@@ -57,6 +56,46 @@ function instanceCount(terrain: ReturnType<typeof createTerrainRenderer>, group:
 }
 
 describe('terrain renderer', () => {
+  it('sheds autumn leaves from dropping trees near the stream target only, while game time runs', () => {
+    // Ten chunks in a row: one tree by the target, one more than three chunks away, dropping the same day.
+    const w = makeWorld(160, 32);
+    const days = Array.from({ length: 120 }, (_, i) => i + 1).filter((d) => inLeafDropWindow(d) && foliageStage(99, 3, 3, d, 'maple').dropping);
+    let farX = -1;
+    let day = -1;
+    for (let x = 80; x < 160 && farX < 0; x++) {
+      const shared = days.find((d) => foliageStage(99, x, 3, d, 'maple').dropping);
+      if (shared !== undefined) { farX = x; day = shared; }
+    }
+    expect(farX).toBeGreaterThan(0);
+    w.set(3, 3, TREE_MAPLE_MEDIUM);
+    w.set(farX, 3, TREE_MAPLE_MEDIUM);
+    const emitted: { x: number; amount: number; height: number }[] = [];
+    const leaves: LeafEmitter = {
+      emit: (x, _y, _z, _radius, height, _colour, amount) => { emitted.push({ x, amount, height }); },
+      update() {},
+      reset() {},
+      dispose() {},
+    };
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, leaves, now: () => 0 });
+    const tileX = (x: number) => terrain.originX + (x + 0.5) * 0.25;
+    terrain.streamAround(tileX(3), terrain.originZ + 3.5 * 0.25, 100);
+    expect(terrain.loadedChunks).toBe(20);
+    terrain.setAutumnDay(day);
+    terrain.emitAutumnLeaves(0);
+    expect(emitted).toEqual([]);
+    terrain.emitAutumnLeaves(0.5);
+    expect(emitted).toHaveLength(1);
+    expect(Math.abs(emitted[0]!.x - tileX(3))).toBeLessThan(0.5);
+    expect(emitted[0]!.amount).toBeCloseTo(0.14, 12);
+    expect(emitted[0]!.height).toBeGreaterThan(0);
+    // Outside the drop window nothing falls.
+    const quiet = Array.from({ length: 120 }, (_, i) => i + 1).find((d) => !inLeafDropWindow(d))!;
+    terrain.setAutumnDay(quiet);
+    terrain.emitAutumnLeaves(0.5);
+    expect(emitted).toHaveLength(1);
+    terrain.dispose();
+  });
+
   it('draws each tile’s content as instances when its chunk loads, and counts them in the budget', () => {
     const w = makeWorld();
     w.set(3, 3, TREE_MAPLE_MEDIUM);

@@ -9,6 +9,7 @@ import {
   Color,
   DoubleSide,
   DynamicDrawUsage,
+  FrontSide,
   Group,
   InstancedMesh,
   Matrix4,
@@ -24,9 +25,10 @@ import {
   type Object3D,
 } from 'three';
 import { makeLitMaterial } from '../lit-material';
-import { decodeContent, type TileContent } from '../flora/content-code';
+import { decodeContent, isTreeCode, type TileContent } from '../flora/content-code';
 import { floraLibrary, poolGroup, tileInstances, type FloraContext, type FloraInstance } from '../flora/flora-library';
-import { asDirection, foliageStage, inLeafDropWindow, logShape, type LogRecord } from '../flora/flora-rules';
+import { asDirection, foliageStage, inLeafDropWindow, logShape, treeDimensions, type LogRecord } from '../flora/flora-rules';
+import { createLeafParticles, type LeafParticles } from '../effects/leaf-particles';
 import { CHUNK_SIZE, createChunkLayout, TILE, type ChunkLayout } from './chunk-layout';
 import {
   createChunkStreamer,
@@ -67,10 +69,8 @@ export interface ChunkMesher {
   meshChunk(col: number, row: number, settings: { lod: Lod; colorsBake: boolean; snowAccum: number }): ChunkArrays;
 }
 
-/** Falling leaves (the effects' leaf system), when there is one. */
-export interface LeafEmitter {
-  emit(x: number, y: number, z: number, radius: number, colour: Color, amount: number): void;
-}
+/** Falling leaves: the renderer's own pool unless the options give another (or null for none). */
+export type LeafEmitter = Pick<LeafParticles, 'emit' | 'update' | 'reset' | 'dispose'> & { readonly group?: Object3D };
 
 export interface TerrainRendererOptions {
   world: TerrainWorld;
@@ -199,6 +199,8 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
   const floraGroup = new Group();
   const fallingGroup = new Group();
   group.add(chunkGroup, floraGroup, fallingGroup);
+  const leaves: LeafEmitter | null = options.leaves === undefined ? createLeafParticles() : options.leaves;
+  if (leaves?.group) group.add(leaves.group);
 
   const landMaterial = makeLitMaterial({ vertexColors: true, roughness: 0.95, metalness: 0 }) as LitMaterial;
   patchGrain(landMaterial);
@@ -258,7 +260,7 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
     const shape = library.shapes.get(key);
     if (!shape) return null;
     const material = makeLitMaterial({
-      color: shape.colour, flatShading: true, vertexColors: shape.grass, side: shape.grass ? DoubleSide : undefined,
+      color: shape.colour, flatShading: true, vertexColors: shape.grass, side: shape.grass ? DoubleSide : FrontSide,
     });
     materials.push(material);
     const position = shape.geometry.getAttribute('position');
@@ -364,7 +366,7 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
       const shape = library.shapes.get(instance.pool);
       if (!shape) continue;
       const material = makeLitMaterial({
-        color: shape.colour, flatShading: true, vertexColors: shape.grass, side: shape.grass ? DoubleSide : undefined,
+        color: shape.colour, flatShading: true, vertexColors: shape.grass, side: shape.grass ? DoubleSide : FrontSide,
       });
       const mesh = new Mesh(shape.geometry, material);
       mesh.matrixAutoUpdate = false;
@@ -625,19 +627,51 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
     }
   }
 
-  function crownOf(x: number, z: number, content: TileContent): { at: Vector3; radius: number } {
+  // Rings of chunks around the stream target's chunk that shed autumn leaves.
+  const LEAF_REACH_CHUNKS = 3;
+  // The leaf pool is small (32): trees far from the view would take its slots in map order, so leaves
+  // fall only from trees in the loaded chunks around the stream target, nearest rings first.
+  const target = { x: Number.NaN, z: Number.NaN };
+  function forChunksNearTarget(reach: number, visit: (index: number) => void): void {
+    const tile = layout.tileAt(target.x, target.z);
+    if (!tile) return;
+    const col0 = Math.floor(tile.x / CHUNK_SIZE);
+    const row0 = Math.floor(tile.y / CHUNK_SIZE);
+    for (let ring = 0; ring <= reach; ring++) {
+      for (let row = row0 - ring; row <= row0 + ring; row++) {
+        for (let col = col0 - ring; col <= col0 + ring; col++) {
+          if (Math.max(Math.abs(row - row0), Math.abs(col - col0)) !== ring) continue;
+          if (col < 0 || row < 0 || col >= layout.cols || row >= layout.rows) continue;
+          const index = row * layout.cols + col;
+          if (streamer.isLoaded(index)) visit(index);
+        }
+      }
+    }
+  }
+
+  function crownOf(x: number, z: number, content: TileContent): { at: Vector3; radius: number; height: number } {
     const tree = library.tree(content.species, content.size);
+    const dims = treeDimensions(content.species, content.size);
     const base = tileBase(x, z);
-    return { at: new Vector3(base.x + tree.crown.x, base.y + tree.crown.y, base.z + tree.crown.z), radius: tree.crownRadius };
+    return {
+      at: new Vector3(base.x + tree.crown.x, base.y + tree.crown.y, base.z + tree.crown.z),
+      radius: tree.crownRadius,
+      height: dims.crownTop - dims.crownBase,
+    };
   }
 
   return {
     group,
-    streamAround: (x, z, radius, cameraX, cameraZ) => streamer.streamAround(x, z, radius, cameraX, cameraZ),
+    streamAround(x, z, radius, cameraX, cameraZ) {
+      target.x = x;
+      target.z = z;
+      streamer.streamAround(x, z, radius, cameraX, cameraZ);
+    },
     update(dt) {
       streamer.flushColumnUpdates();
       streamer.workQueues();
       advanceFalling(dt);
+      leaves?.update(dt);
       for (const key of [...promoted.keys()]) if (!touched.has(key)) releasePromoted(key, true);
       touched.clear();
     },
@@ -657,28 +691,29 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
       restageTrees();
     },
     emitAutumnLeaves(dt) {
-      if (!options.leaves || autumnDay === null || !inLeafDropWindow(autumnDay)) return;
-      for (const [key, poolKeys] of tilePools) {
-        if (!poolKeys.some((p) => p.startsWith('tree:autumn:'))) continue;
-        const [sx, sz] = key.split(',');
-        const x = Number(sx);
-        const z = Number(sz);
-        const content = contentAt(x, z);
-        if (!content || content.type !== 'tree') continue;
-        if (!foliageStage(world.seed, x, z, autumnDay, content.species).dropping) continue;
-        const crown = crownOf(x, z, content);
-        const colour = library.shapes.get(`tree:autumn:${content.species}:${content.size}:0`)?.colour ?? new Color();
-        options.leaves.emit(crown.at.x, crown.at.y, crown.at.z, crown.radius, colour, dt * 0.28);
-      }
+      if (!leaves || autumnDay === null || !inLeafDropWindow(autumnDay) || !(dt > 0)) return;
+      const day = autumnDay;
+      const codes = world.contentCodes();
+      forChunksNearTarget(LEAF_REACH_CHUNKS, (index) => {
+        forChunkTiles(index, (x, z) => {
+          if (!isTreeCode(codes[z * world.width + x] ?? 0)) return;
+          const content = contentAt(x, z);
+          if (!content || content.type !== 'tree' || content.species === 'pine') return;
+          if (!foliageStage(world.seed, x, z, day, content.species).dropping) return;
+          const crown = crownOf(x, z, content);
+          const colour = library.shapes.get(`tree:autumn:${content.species}:${content.size}:0`)?.colour ?? new Color();
+          leaves.emit(crown.at.x, crown.at.y, crown.at.z, crown.radius, crown.height, colour, dt * 0.28);
+        });
+      });
     },
     emitChopLeaves(tiles, amount) {
-      if (!options.leaves) return;
+      if (!leaves) return;
       for (const tile of tiles) {
         const content = contentAt(tile.x, tile.y);
         if (!content || content.type !== 'tree' || !streamer.isLoaded(layout.chunkIndexOf(tile.x, tile.y))) continue;
         const crown = crownOf(tile.x, tile.y, content);
         const colour = library.shapes.get(`tree:leaves:${content.species}:${content.size}:0`)?.colour ?? new Color();
-        options.leaves.emit(crown.at.x, crown.at.y, crown.at.z, crown.radius, colour, amount);
+        leaves.emit(crown.at.x, crown.at.y, crown.at.z, crown.radius, crown.height, colour, amount);
       }
     },
     contentObjectAt(x, z) {
@@ -800,6 +835,7 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
       for (const key of [...promoted.keys()]) releasePromoted(key, false);
       for (const tree of falling) disposeObject(tree.object);
       falling.length = 0;
+      leaves?.dispose();
       for (const pool of pools.values()) pool.mesh?.dispose();
       pools.clear();
       groundGeometry.dispose();

@@ -1,0 +1,142 @@
+// Falling leaves: a fixed pool of 32 small boxes shared by autumn leaf drop and trees being chopped. A
+// burst larger than the free slots is cut short rather than recycling leaves in mid-air, so a busy forest
+// never makes leaves blink out. Cosmetic only: the platform's ordinary random source, and leaves hold
+// still while game time does.
+
+import { BoxGeometry, Color, Group, Mesh, type MeshLambertMaterial, type MeshStandardMaterial } from 'three';
+import { makeLitMaterial } from '../lit-material';
+
+export const LEAF_POOL_SIZE = 32;
+/** Leaves per unit of emission amount. */
+export const LEAVES_PER_AMOUNT = 6.5;
+const LEAF_SIZE = [0.075, 0.014, 0.055] as const;
+const FALL_ACCELERATION = 0.22;
+const MAX_FALL_SPEED = 0.55;
+const SWAY = 0.2;
+// Below this share of its life a leaf fades out linearly.
+const FADE_SHARE = 0.4;
+
+interface Leaf {
+  mesh: Mesh<BoxGeometry, MeshLambertMaterial | MeshStandardMaterial>;
+  alive: boolean;
+  life: number;
+  total: number;
+  age: number;
+  fall: number;
+  vx: number;
+  vz: number;
+  swayFrequency: number;
+  swayPhase: number;
+  spinX: number;
+  spinZ: number;
+}
+
+export interface LeafParticles {
+  /** Parent of the pool's meshes; the terrain renderer adds it to its group. */
+  readonly group: Group;
+  /** Emits ⌊6.5·amount⌋ leaves, plus one more with the fractional chance, into free slots only. */
+  emit(x: number, y: number, z: number, radius: number, height: number, colour: Color, amount: number): void;
+  update(dt: number): void;
+  /** Hides every leaf. */
+  reset(): void;
+  /** Leaves in the air. */
+  alive(): number;
+  dispose(): void;
+}
+
+export function createLeafParticles(random: () => number = Math.random): LeafParticles {
+  const group = new Group();
+  group.name = 'leaves';
+  const geometry = new BoxGeometry(...LEAF_SIZE);
+  const leaves: Leaf[] = [];
+  for (let i = 0; i < LEAF_POOL_SIZE; i++) {
+    // Each leaf fades on its own, so each has its own material.
+    const material = makeLitMaterial({ color: 0xffffff, flatShading: true, transparent: true, roughness: 0.9, metalness: 0 });
+    const mesh = new Mesh(geometry, material);
+    mesh.visible = false;
+    mesh.castShadow = false;
+    group.add(mesh);
+    leaves.push({ mesh, alive: false, life: 0, total: 1, age: 0, fall: 0, vx: 0, vz: 0, swayFrequency: 0, swayPhase: 0, spinX: 0, spinZ: 0 });
+  }
+  const between = (low: number, high: number): number => low + (high - low) * random();
+  const signed = (low: number, high: number): number => (random() < 0.5 ? -1 : 1) * between(low, high);
+  let aliveCount = 0;
+
+  function hide(leaf: Leaf): void {
+    if (leaf.alive) aliveCount--;
+    leaf.alive = false;
+    leaf.mesh.visible = false;
+  }
+
+  function launch(leaf: Leaf, x: number, y: number, z: number, radius: number, height: number, colour: Color): void {
+    const r = Math.sqrt(random()) * radius;
+    const theta = random() * Math.PI * 2;
+    leaf.mesh.position.set(x + r * Math.cos(theta), y + (random() - 0.5) * height, z + r * Math.sin(theta));
+    leaf.mesh.rotation.set(random() * Math.PI * 2, random() * Math.PI * 2, random() * Math.PI * 2);
+    leaf.total = between(1.4, 2.4);
+    leaf.life = leaf.total;
+    leaf.age = 0;
+    leaf.fall = between(0.12, 0.18);
+    leaf.vx = between(-0.12, 0.12);
+    leaf.vz = between(-0.12, 0.12);
+    leaf.swayFrequency = between(1.8, 3.2);
+    leaf.swayPhase = random() * Math.PI * 2;
+    leaf.spinX = signed(2, 5.5);
+    leaf.spinZ = signed(2, 5.5);
+    leaf.mesh.material.color.copy(colour).multiplyScalar(between(0.85, 1.15));
+    leaf.mesh.material.opacity = 1;
+    leaf.mesh.visible = true;
+    leaf.alive = true;
+    aliveCount++;
+  }
+
+  return {
+    group,
+    emit(x, y, z, radius, height, colour, amount) {
+      if (!(amount > 0) || !Number.isFinite(amount)) return;
+      const exact = LEAVES_PER_AMOUNT * amount;
+      let count = Math.floor(exact);
+      if (random() < exact - count) count++;
+      for (const leaf of leaves) {
+        if (count <= 0) break;
+        if (leaf.alive) continue;
+        launch(leaf, x, y, z, radius, height, colour);
+        count--;
+      }
+    },
+    update(dt) {
+      if (!(dt > 0) || aliveCount === 0) return;
+      for (const leaf of leaves) {
+        if (!leaf.alive) continue;
+        leaf.life -= dt;
+        if (leaf.life <= 0) {
+          hide(leaf);
+          continue;
+        }
+        leaf.age += dt;
+        leaf.fall = Math.min(MAX_FALL_SPEED, leaf.fall + FALL_ACCELERATION * dt);
+        const sway = leaf.swayFrequency * leaf.age + leaf.swayPhase;
+        const p = leaf.mesh.position;
+        p.x += (leaf.vx + SWAY * Math.sin(sway)) * dt;
+        p.y -= leaf.fall * dt;
+        p.z += (leaf.vz + SWAY * Math.cos(sway)) * dt;
+        leaf.mesh.rotation.x += leaf.spinX * dt;
+        leaf.mesh.rotation.z += leaf.spinZ * dt;
+        const share = leaf.life / leaf.total;
+        leaf.mesh.material.opacity = share < FADE_SHARE ? share / FADE_SHARE : 1;
+      }
+    },
+    reset() {
+      for (const leaf of leaves) hide(leaf);
+    },
+    alive: () => aliveCount,
+    dispose() {
+      for (const leaf of leaves) {
+        hide(leaf);
+        leaf.mesh.material.dispose();
+      }
+      geometry.dispose();
+      group.clear();
+    },
+  };
+}
