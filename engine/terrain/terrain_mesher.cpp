@@ -26,6 +26,8 @@ constexpr double kWallBulgeAmplitude = 0.025;
 constexpr double kJitter = 0.075;
 constexpr int kStripSegments = 5;
 constexpr std::size_t kShiftSlots = 1 << 16;
+constexpr std::uint32_t kLastShiftStamp = 0xFFFF;
+constexpr std::size_t kMostShifts = 1 << 16;  // indexes fit the table entries' lower 16 bits
 
 // Quarter circles are drawn at 0°, 30°, 60° and 90°.
 constexpr double kHalfRoot3 = 0.86602540378443864676;  // sin 60°
@@ -88,11 +90,13 @@ class ChunkBuilder {
         col_(scratch.col),
         water_(scratch.water),
         scratch_(scratch) {
-    if (scratch_.shifts.empty()) scratch_.shifts.resize(kShiftSlots);
-    if (++scratch_.stamp == 0) {
-      for (auto& shift : scratch_.shifts) shift.stamp = 0;
+    if (scratch_.shiftSlots.empty()) scratch_.shiftSlots.assign(kShiftSlots, 0);
+    if (++scratch_.stamp > kLastShiftStamp) {
+      std::fill(scratch_.shiftSlots.begin(), scratch_.shiftSlots.end(), 0);
       scratch_.stamp = 1;
     }
+    scratch_.shifts.clear();
+    scratch_.shifts.reserve(kShiftSlots / 4);
     water_.clear();
   }
 
@@ -843,8 +847,8 @@ void ChunkBuilder::farWaterRow(std::int32_t z, std::int32_t x0, std::int32_t x1)
 
 void ChunkBuilder::finish(ChunkMesh& out) noexcept {
   // Shift every land vertex sideways by a smooth field of the world position, so the grid disappears while
-  // neighbouring columns and chunks stay seamless. The shifts table uses a front part about twice the
-  // vertex count, so a small (far) chunk stays within a few cache lines' reach.
+  // neighbouring columns and chunks stay seamless. The table uses a front part about twice the vertex
+  // count, so a small (far) chunk stays within a few cache lines' reach.
   std::size_t slots = 1024;
   while (slots < kShiftSlots && slots < 2 * (land_ / 3)) slots *= 2;
   const std::size_t mask = slots - 1;
@@ -855,22 +859,23 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
     const std::uint64_t zb = __builtin_bit_cast(std::uint64_t, z);
     std::uint64_t key = (xb * 0x9E3779B97F4A7C15ull) ^ (zb * 0xC2B2AE3D27D4EB4Full);
     key ^= key >> 29;
-    TerrainMesher::Scratch::Shift* found = nullptr;
+    const TerrainMesher::Scratch::Shift* found = nullptr;
     for (std::size_t probe = 0; probe < 8; ++probe) {
-      auto& slot = scratch_.shifts[(key + probe) & mask];
-      if (slot.stamp != scratch_.stamp) {
+      std::uint32_t& slot = scratch_.shiftSlots[(key + probe) & mask];
+      if ((slot >> 16) != scratch_.stamp) {
+        if (scratch_.shifts.size() >= kMostShifts) break;
         const double tx = tileX(x);
         const double tz = tileZ(z);
-        slot.x = x;
-        slot.z = z;
-        slot.dx = (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 101) - 1) * kJitter;
-        slot.dz = (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 202) - 1) * kJitter;
-        slot.stamp = scratch_.stamp;
-        found = &slot;
+        const double dx = (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 101) - 1) * kJitter;
+        const double dz = (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 202) - 1) * kJitter;
+        slot = (scratch_.stamp << 16) | static_cast<std::uint32_t>(scratch_.shifts.size());
+        scratch_.shifts.push_back({x, z, dx, dz});
+        found = &scratch_.shifts.back();
         break;
       }
-      if (slot.x == x && slot.z == z) {
-        found = &slot;
+      const TerrainMesher::Scratch::Shift& kept = scratch_.shifts[slot & 0xFFFF];
+      if (kept.x == x && kept.z == z) {
+        found = &kept;
         break;
       }
     }

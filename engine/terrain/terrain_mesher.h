@@ -59,17 +59,18 @@ class TerrainMesher {
     std::vector<double> norm;
     std::vector<double> col;
     std::vector<double> water;
-    // Sideways shifts already worked out for this chunk's vertex positions (triangles share corners);
-    // an entry counts only while its stamp is the chunk's.
+    // Sideways shifts already worked out for this chunk's vertex positions (triangles share corners), in
+    // the order first met, and a table from a position's bits to them: an entry holds the chunk's stamp
+    // in its upper 16 bits and the shift's index in the lower 16, and counts only under the chunk's stamp.
     struct Shift {
       double x = 0;
       double z = 0;
       double dx = 0;
       double dz = 0;
-      std::uint32_t stamp = 0;
     };
     std::vector<Shift> shifts;
-    std::uint32_t stamp = 0;
+    std::vector<std::uint32_t> shiftSlots;
+    std::uint32_t stamp = 0;  // 1 … 0xFFFF once meshing started
   };
 
  private:
