@@ -263,7 +263,7 @@ Rgb TerrainColouring::gradientPick(std::uint8_t material, double x, double z) no
 Rgb TerrainColouring::topColourAt(std::uint8_t material, double x, double z) noexcept {
   const std::uint64_t xBits = __builtin_bit_cast(std::uint64_t, x);
   const std::uint64_t zBits = __builtin_bit_cast(std::uint64_t, z);
-  const std::uint64_t key = (xBits * 0x9E3779B97F4A7C15ull) ^ (zBits * 0xC2B2AE3D27D4EB4Full) ^ material;
+  const std::uint64_t key = placeKey(x, z, material);
   NoiseMemo::TopColour& kept = memo_.top(key);
   if (kept.stamp != topStamp_ || kept.xBits != xBits || kept.zBits != zBits || kept.material != material) {
     kept.colour = workOutTopColour(material, x, z);
@@ -393,8 +393,7 @@ void TerrainColouring::lipColours(std::uint8_t material, std::int32_t layer, dou
                                   Rgb& side) noexcept {
   const std::uint64_t xBits = __builtin_bit_cast(std::uint64_t, x);
   const std::uint64_t zBits = __builtin_bit_cast(std::uint64_t, z);
-  const std::uint64_t key = (xBits * 0x9E3779B97F4A7C15ull) ^ (zBits * 0xC2B2AE3D27D4EB4Full) ^
-                            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(layer)) << 8) ^ material;
+  const std::uint64_t key = placeKey(x, z, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(layer)) << 8) ^ material);
   NoiseMemo::LipColours& kept = memo_.lip(key);
   if (kept.stamp != topStamp_ || kept.xBits != xBits || kept.zBits != zBits || kept.layer != layer ||
       kept.material != material) {

@@ -43,6 +43,21 @@ Rgb topCarry(Rgb wall, const Rgb* top, double v) noexcept;
 Rgb chamferBlend(Rgb top, Rgb side, double sideways) noexcept;
 double depthDarkening(double depth) noexcept;
 
+// A table key from the exact bits of a place (x, z) and a small extra (material, layer). Places on tile
+// corners and quarter tiles have long runs of zero low bits, so the mix carries every input bit into the
+// low bits that pick a table slot.
+inline std::uint64_t placeKey(double x, double z, std::uint64_t extra) noexcept {
+  std::uint64_t h = __builtin_bit_cast(std::uint64_t, x) ^
+                    (__builtin_bit_cast(std::uint64_t, z) * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) ^
+                    (extra * 0xD6E8FEB86659FD93ull);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
+
 // Lattice hashes of the look noise already computed, direct-mapped by (salt, i, j). They depend only on
 // the world seed, so a mesher keeps one memo across chunks and starts it afresh when the seed changes.
 class NoiseMemo {
@@ -87,8 +102,9 @@ class NoiseMemo {
   void useSeed(double seed) noexcept;
   Slot& slot(std::uint32_t key) noexcept { return slots_[(key ^ (key >> 15)) & (kSlots - 1)]; }
   Cell& cell(std::uint32_t salt) noexcept { return cells_[salt & (kCells - 1)]; }
-  TopColour& top(std::uint64_t key) noexcept { return tops_[(key ^ (key >> 31)) & (kTops - 1)]; }
-  LipColours& lip(std::uint64_t key) noexcept { return lips_[(key ^ (key >> 31)) & (kTops - 1)]; }
+  // key: a placeKey.
+  TopColour& top(std::uint64_t key) noexcept { return tops_[key & (kTops - 1)]; }
+  LipColours& lip(std::uint64_t key) noexcept { return lips_[key & (kTops - 1)]; }
   // A new stamp for the top and lip colours: the ones kept so far belonged to other ground, wear or snow.
   std::uint32_t freshTops() noexcept;
 

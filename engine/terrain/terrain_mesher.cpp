@@ -855,10 +855,7 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
   for (std::size_t i = 0; i < land_; i += 3) {
     const double x = pos_[i];
     const double z = pos_[i + 2];
-    const std::uint64_t xb = __builtin_bit_cast(std::uint64_t, x);
-    const std::uint64_t zb = __builtin_bit_cast(std::uint64_t, z);
-    std::uint64_t key = (xb * 0x9E3779B97F4A7C15ull) ^ (zb * 0xC2B2AE3D27D4EB4Full);
-    key ^= key >> 29;
+    const std::uint64_t key = placeKey(x, z, 0);
     const TerrainMesher::Scratch::Shift* found = nullptr;
     for (std::size_t probe = 0; probe < 8; ++probe) {
       std::uint32_t& slot = scratch_.shiftSlots[(key + probe) & mask];
