@@ -98,6 +98,7 @@ class ChunkBuilder {
     scratch_.shifts.clear();
     scratch_.shifts.reserve(kShiftSlots / 4);
     water_.clear();
+    scratch_.flatFaces.clear();
   }
 
   void meshFull(std::int32_t x, std::int32_t z) noexcept;
@@ -168,8 +169,8 @@ class ChunkBuilder {
   const double originZ_;
   const double oneLayerDown_ = depthDarkening(1);  // the far walls' darkening one layer below the top
   std::vector<double>& pos_;
-  std::vector<double>& norm_;
-  std::vector<double>& col_;
+  std::vector<float>& norm_;
+  std::vector<float>& col_;
   std::vector<double>& water_;
   std::size_t land_ = 0;  // numbers written to each of pos_, norm_ and col_
   TerrainMesher::Scratch& scratch_;
@@ -235,18 +236,26 @@ void ChunkBuilder::triangle(const Vertex& a, const Vertex& b, const Vertex& c) n
   const Vertex* order[3] = {&a, flip ? &c : &b, flip ? &b : &c};
   if (land_ + 9 > pos_.size()) growLand();
   double* p = pos_.data() + land_;
-  double* n = norm_.data() + land_;
-  double* k = col_.data() + land_;
+  float* n = norm_.data() + land_;
+  float* k = col_.data() + land_;
   for (const Vertex* v : order) {
     *p++ = v->p.x;
     *p++ = v->p.y;
     *p++ = v->p.z;
-    *n++ = v->n.x;
-    *n++ = v->n.y;
-    *n++ = v->n.z;
-    *k++ = v->c.r;
-    *k++ = v->c.g;
-    *k++ = v->c.b;
+    *n++ = static_cast<float>(v->n.x);
+    *n++ = static_cast<float>(v->n.y);
+    *n++ = static_cast<float>(v->n.z);
+    *k++ = static_cast<float>(v->c.r);
+    *k++ = static_cast<float>(v->c.g);
+    *k++ = static_cast<float>(v->c.b);
+  }
+  // Flat axis-aligned faces take their normal from the shifted positions later (see finish).
+  const Vec3 n0 = a.n;
+  const Vec3 n1 = order[1]->n;
+  const Vec3 n2 = order[2]->n;
+  const bool same = n0.x == n1.x && n0.x == n2.x && n0.y == n1.y && n0.y == n2.y && n0.z == n1.z && n0.z == n2.z;
+  if (same && !(std::fabs(std::fabs(n0.x) + std::fabs(n0.y) + std::fabs(n0.z) - 1) > 0.0001)) {
+    scratch_.flatFaces.push_back({land_, n0.x, n0.y, n0.z});
   }
   land_ += 9;
 }
@@ -887,25 +896,23 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
     }
   }
   // Flat axis-aligned faces take their normal from the shifted positions; smooth and tilted normals stay.
-  for (std::size_t t = 0; t + 9 <= land_; t += 9) {
-    const double* n = &norm_[t];
-    const bool same = n[0] == n[3] && n[0] == n[6] && n[1] == n[4] && n[1] == n[7] && n[2] == n[5] && n[2] == n[8];
-    if (!same || std::fabs(std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]) - 1) > 0.0001) continue;
+  for (const TerrainMesher::Scratch::FlatFace& flat : scratch_.flatFaces) {
+    const std::size_t t = flat.at;
     const Vec3 a = {pos_[t], pos_[t + 1], pos_[t + 2]};
     const Vec3 b = {pos_[t + 3], pos_[t + 4], pos_[t + 5]};
     const Vec3 d = {pos_[t + 6], pos_[t + 7], pos_[t + 8]};
     Vec3 face = cross(sub(b, a), sub(d, a));
     if (face.x == 0 && face.y == 0 && face.z == 0) continue;
     face = normalise(face);
-    if (dot(face, {n[0], n[1], n[2]}) < 0) face = scale(face, -1);
+    if (dot(face, {flat.nx, flat.ny, flat.nz}) < 0) face = scale(face, -1);
     for (std::size_t k = 0; k < 3; ++k) {
-      norm_[t + 3 * k] = face.x;
-      norm_[t + 3 * k + 1] = face.y;
-      norm_[t + 3 * k + 2] = face.z;
+      norm_[t + 3 * k] = static_cast<float>(face.x);
+      norm_[t + 3 * k + 1] = static_cast<float>(face.y);
+      norm_[t + 3 * k + 2] = static_cast<float>(face.z);
     }
   }
   // Converts straight into the kept arrays (no zero fill first).
-  const auto toFloats = [](const std::vector<double>& from, std::size_t count, std::vector<float>& to) {
+  const auto toFloats = [](const auto& from, std::size_t count, std::vector<float>& to) {
     to.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count));
   };
   toFloats(pos_, land_, out.pos);

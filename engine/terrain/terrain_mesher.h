@@ -52,13 +52,23 @@ class TerrainMesher {
   void meshChunk(const MeshSnapshot& snap, std::int32_t col, std::int32_t row, const MeshSettings& settings,
                  ChunkMesh& out);
 
-  // Working arrays of one chunk in double precision, kept between chunks so meshing does not allocate.
-  // pos, norm and col keep their size too; a chunk writes their front part and counts what it wrote.
+  // Working arrays of one chunk, kept between chunks so meshing does not allocate. Positions stay in
+  // double precision until they are shifted; normals and colours are final when written, except the
+  // normals of flat axis-aligned faces, which are worked out again from the shifted positions. pos, norm
+  // and col keep their size; a chunk writes their front part and counts what it wrote.
   struct Scratch {
     std::vector<double> pos;
-    std::vector<double> norm;
-    std::vector<double> col;
+    std::vector<float> norm;
+    std::vector<float> col;
     std::vector<double> water;
+    // A flat axis-aligned triangle: where its numbers start in pos and norm, and its normal as drawn.
+    struct FlatFace {
+      std::size_t at = 0;
+      double nx = 0;
+      double ny = 0;
+      double nz = 0;
+    };
+    std::vector<FlatFace> flatFaces;
     // Sideways shifts already worked out for this chunk's vertex positions (triangles share corners), in
     // the order first met, and a table from a position's bits to them: an entry holds the chunk's stamp
     // in its upper 16 bits and the shift's index in the lower 16, and counts only under the chunk's stamp.
