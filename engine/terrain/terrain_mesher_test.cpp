@@ -307,6 +307,31 @@ TEST(TerrainMesher, SnowZeroLeavesColoursAndSameInputGivesSameBytes) {
   EXPECT_FALSE(mesher.setSnowAccumulation(std::nan("")) && mesher.snowAccumulation() != 0);
 }
 
+// The worker keeps one mesher for every chunk it meshes. What it keeps between chunks (noise and colour
+// tables, the vertex shifts table whose entries are stamped per chunk and wrap around after 65,535 chunks)
+// must never leak into another chunk: a long-used mesher gives the bytes of a fresh one, also for a world
+// of another seed meshed right where its stamps came round again.
+TEST(TerrainMesher, LongUsedMesherGivesTheBytesOfAFreshOne) {
+  const MeshSnapshot first = hillyWorld();
+  MeshSnapshot reseeded = hillyWorld();
+  reseeded.seed = 99;
+  const MeshSnapshot tiny = flatWorld(1, 1, 0);
+  MeshSettings settings;
+  MeshSettings far;
+  far.detail = MeshDetail::Far;
+  TerrainMesher kept;
+  kept.meshChunk(first, 1, 1, settings);  // stamp 1
+  ChunkMesh scratch;
+  for (int i = 0; i < 65534; ++i) kept.meshChunk(tiny, 0, 0, far, scratch);  // stamps 2 … 65535
+  const ChunkMesh again = kept.meshChunk(reseeded, 1, 1, settings);  // stamp 1 once more
+  const ChunkMesh fresh = TerrainMesher().meshChunk(reseeded, 1, 1, settings);
+  EXPECT_EQ(again.pos, fresh.pos);
+  EXPECT_EQ(again.norm, fresh.norm);
+  EXPECT_EQ(again.col, fresh.col);
+  EXPECT_EQ(again.water, fresh.water);
+  EXPECT_EQ(kept.meshChunk(first, 1, 1, settings).pos, TerrainMesher().meshChunk(first, 1, 1, settings).pos);
+}
+
 TEST(TerrainMesher, AxisAlignedFlatFacesTakeNormalsFromShiftedPositions) {
   const MeshSnapshot snap = hillyWorld();
   const ChunkMesh m = mesh(snap, 1, 1, MeshDetail::Far, false);
