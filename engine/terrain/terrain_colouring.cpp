@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/js_math.h"
 #include "engine/core/real_math.h"
@@ -177,8 +178,13 @@ double TerrainColouring::latticeHash(double i, double j, double salt) noexcept {
 double TerrainColouring::valueNoise(double x, double z, double salt) noexcept {
   const double i = std::floor(x);
   const double j = std::floor(z);
-  NoiseMemo::Cell& cell = memo_.cell(toUint32(salt));
-  if (cell.salt != salt || cell.i != i || cell.j != j) {
+  NoiseMemo::Cell* kept = memo_.cells(toUint32(salt));
+  NoiseMemo::Cell& cell = kept[0];
+  if ((cell.salt != salt || cell.i != i || cell.j != j) && kept[1].salt == salt && kept[1].i == i &&
+      kept[1].j == j) {
+    std::swap(kept[0], kept[1]);
+  } else if (cell.salt != salt || cell.i != i || cell.j != j) {
+    kept[1] = cell;
     // A sweep that steps into the next cell along x or z keeps the two corners both cells share.
     if (cell.salt == salt && cell.j == j && cell.i + 1 == i) {
       cell.h00 = cell.h10;

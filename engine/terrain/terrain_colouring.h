@@ -69,8 +69,9 @@ class NoiseMemo {
     double value = 0;
   };
 
-  // A salt's last lattice cell with its four corner hashes: sweeps over neighbouring vertices mostly stay
-  // in one cell. The look's own salts are all below kCells, so each keeps a cell of its own.
+  // A salt's last two lattice cells with their four corner hashes: sweeps over neighbouring vertices mostly
+  // stay in one cell or go back and forth across one cell edge (a tile's two rows of corners). The look's
+  // own salts are all below kCells, so each keeps cells of its own.
   struct Cell {
     double salt = -1;
     double i = 0;
@@ -98,10 +99,11 @@ class NoiseMemo {
     Rgb side;
   };
 
-  NoiseMemo() : slots_(kSlots), cells_(kCells), tops_(kTops), lips_(kTops) {}
+  NoiseMemo() : slots_(kSlots), cells_(2 * kCells), tops_(kTops), lips_(kTops) {}
   void useSeed(double seed) noexcept;
   Slot& slot(std::uint32_t key) noexcept { return slots_[(key ^ (key >> 15)) & (kSlots - 1)]; }
-  Cell& cell(std::uint32_t salt) noexcept { return cells_[salt & (kCells - 1)]; }
+  // The salt's two cells: [0] the last one used, [1] the one before.
+  Cell* cells(std::uint32_t salt) noexcept { return &cells_[2 * (salt & (kCells - 1))]; }
   // key: a placeKey.
   TopColour& top(std::uint64_t key) noexcept { return tops_[key & (kTops - 1)]; }
   LipColours& lip(std::uint64_t key) noexcept { return lips_[key & (kTops - 1)]; }
