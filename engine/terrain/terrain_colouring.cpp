@@ -126,6 +126,7 @@ void NoiseMemo::useSeed(double seed) noexcept {
 std::uint32_t NoiseMemo::freshTops() noexcept {
   if (++topStamp_ == 0) {
     for (TopColour& t : tops_) t.stamp = 0;
+    for (LipColours& l : lips_) l.stamp = 0;
     topStamp_ = 1;
   }
   return topStamp_;
