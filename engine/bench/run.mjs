@@ -11,11 +11,28 @@
 
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const build = (...parts) => join(root, 'build', ...parts);
+
+// Native and WebAssembly figures are compared as ratios, so both must run on the same processor: on shared
+// virtual machines one processor can run a third slower than another, and the scheduler picks one per
+// process. The driver pins itself (and so the native benchmark it starts) to the last processor where
+// `taskset` exists; a suite exporting `usesAllProcessors` (the browser's view) runs with every processor.
+const processors = availableParallelism();
+function pinTo(list) {
+  try {
+    execFileSync('taskset', ['-a', '-p', '-c', list, String(process.pid)], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+const pinnedTo = String(processors - 1);
+const pinned = processors > 1 && pinTo(pinnedTo);
 
 async function loadModule(name) {
   const factory = (await import(pathToFileURL(build('wasm', `${name}.mjs`)).href)).default;
@@ -62,7 +79,9 @@ const summary = {};
 const suitesDir = join(root, 'engine', 'bench', 'suites');
 for (const file of readdirSync(suitesDir).filter((f) => f.endsWith('.mjs')).sort()) {
   const suite = await import(pathToFileURL(join(suitesDir, file)).href);
+  if (pinned && suite.usesAllProcessors) pinTo(`0-${processors - 1}`);
   Object.assign(summary, await suite.run(context));
+  if (pinned && suite.usesAllProcessors) pinTo(pinnedTo);
 }
 
 mkdirSync(build('bench'), { recursive: true });
@@ -73,4 +92,5 @@ for (const [name, value] of Object.entries(summary)) {
   const shown = Number.isInteger(value) ? String(value) : value.toPrecision(4);
   console.log(`  ${name.padEnd(width)}  ${shown}`);
 }
-console.log(`\nwritten to ${build('bench', 'summary.json')}`);
+console.log(pinned ? `\nnative and WebAssembly timed on processor ${pinnedTo}` : '\nnot pinned to one processor: ratios may mix fast and slow processors');
+console.log(`written to ${build('bench', 'summary.json')}`);

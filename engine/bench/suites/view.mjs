@@ -73,6 +73,9 @@ function streamTime(page) {
   }), STREAM_LIMIT_MS);
 }
 
+// Chromium's processes (page, GPU, mesh worker) need the whole machine, as a player's browser has it.
+export const usesAllProcessors = true;
+
 export async function run({ root }) {
   const folder = process.env.KELMARN_E2E_BUILD ?? join(root, 'build', 'client-e2e');
   if (!existsSync(join(folder, 'index.html')) || !existsSync('/usr/bin/chromium')) {
