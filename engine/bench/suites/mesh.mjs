@@ -45,7 +45,11 @@ export async function run({ native, timeMedian, root, engine }) {
     if (failed) throw new Error(`mesher failed: ${failed.error}`);
     const digest = meshes.reduce((h, m) => meshDigest(m, h), 2166136261);
     const triangles = meshes.reduce((sum, m) => sum + m.pos.length / 9, 0) / meshes.length;
-    const wasmUs = (timeMedian(() => meshAll(lod), { runs: 5, minMs: 200 }) * 1000) / chunks.length;
+    // Warm first: the module starts in the engine's baseline code, and the optimised code arrives from a
+    // background compile that shares the pinned processor.
+    const warmUntil = performance.now() + 1000;
+    while (performance.now() < warmUntil) meshAll(lod);
+    const wasmUs = (timeMedian(() => meshAll(lod), { runs: 7, minMs: 200 }) * 1000) / chunks.length;
     const record = native.get(`mesh/${name}`);
     figures[`mesh.${name}_us_native`] = nativePerChunk(record);
     figures[`mesh.${name}_us_wasm`] = wasmUs;
