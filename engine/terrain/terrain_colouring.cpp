@@ -89,6 +89,16 @@ inline double intervalDistance(double a, double lo) noexcept {
 
 inline std::int32_t tileOf(double coordinate) noexcept { return toInt32(std::floor(coordinate)); }
 
+static_assert(2 * TerrainColouring::kLookFields == NoiseMemo::kGrids);
+// A grid's 17 places at frequency ≤ 0.42 lie in at most 8 cells each way: 9 lattice points.
+constexpr bool fieldsFitTheirGrids() {
+  for (const TerrainColouring::LookFieldSpec& spec : TerrainColouring::kLookFieldSpecs) {
+    if (spec.frequency > 0.42) return false;
+  }
+  return true;
+}
+static_assert(fieldsFitTheirGrids());
+
 }  // namespace
 
 double clamp01(double t) noexcept { return t < 0 ? 0 : (t > 1 ? 1 : t); }
@@ -146,6 +156,7 @@ void TerrainColouring::prepareChunk(std::int32_t x0, std::int32_t z0, std::int32
   cornerX0_ = x0;
   cornerZ0_ = z0;
   for (CornerColour& corner : corners_) corner.known = false;
+  gridReady_.fill(false);
   topStamp_ = memo_.freshTops();
   const bool wantWear = world_.hasWear();
   const bool wantFloors = snow_ > 0;
@@ -249,22 +260,89 @@ double TerrainColouring::valueNoiseOnceAt(const NoisePlace& place, double salt) 
   return near + (far - near) * place.fz;
 }
 
-double TerrainColouring::brightnessJitter(double x, double z, double amplitude) noexcept {
+double TerrainColouring::gridNoise(LookField field, const LookPlace& place) noexcept {
+  const auto f = static_cast<std::size_t>(field);
+  const std::size_t index = 2 * f + static_cast<std::size_t>(place.grid);
+  double* values = memo_.grid(index);
+  if (!gridReady_[index]) {
+    fillGrid(f, place.grid, values);
+    gridReady_[index] = true;
+  }
+  return values[place.at];
+}
+
+// The same arithmetic as valueNoise, place by place, with each column's and row's cell and eased fraction
+// worked out once and the lattice hashes of the chunk's few cells fetched once.
+void TerrainColouring::fillGrid(std::size_t field, int grid, double* values) noexcept {
+  const LookFieldSpec& spec = kLookFieldSpecs[field];
+  const double offset = grid == 0 ? 0 : 0.5;
+  const std::int32_t span = grid == 0 ? kCornerSpan : kCornerSpan - 1;
+  std::array<double, kCornerSpan> ci{};
+  std::array<double, kCornerSpan> fx{};
+  std::array<double, kCornerSpan> cj{};
+  std::array<double, kCornerSpan> fz{};
+  for (std::int32_t u = 0; u < span; ++u) {
+    const double x = (cornerX0_ + u + offset) * spec.frequency;
+    const double z = (cornerZ0_ + u + offset) * spec.frequency;
+    ci[static_cast<std::size_t>(u)] = std::floor(x);
+    cj[static_cast<std::size_t>(u)] = std::floor(z);
+    fx[static_cast<std::size_t>(u)] = smoothstep(x - ci[static_cast<std::size_t>(u)]);
+    fz[static_cast<std::size_t>(u)] = smoothstep(z - cj[static_cast<std::size_t>(u)]);
+  }
+  constexpr std::size_t kLattice = 10;
+  const double i0 = ci[0];
+  const double j0 = cj[0];
+  const auto ni = static_cast<std::size_t>(ci[static_cast<std::size_t>(span - 1)] - i0) + 2;
+  const auto nj = static_cast<std::size_t>(cj[static_cast<std::size_t>(span - 1)] - j0) + 2;
+  std::array<double, kLattice * kLattice> hashes{};
+  for (std::size_t b = 0; b < nj; ++b) {
+    for (std::size_t a = 0; a < ni; ++a) {
+      hashes[b * kLattice + a] = latticeHash(i0 + static_cast<double>(a), j0 + static_cast<double>(b), spec.salt);
+    }
+  }
+  std::array<std::size_t, kCornerSpan> cell{};  // each column's lattice cell, counted from the grid's first
+  for (std::int32_t u = 0; u < span; ++u) {
+    cell[static_cast<std::size_t>(u)] = static_cast<std::size_t>(ci[static_cast<std::size_t>(u)] - i0);
+  }
+  for (std::int32_t w = 0; w < span; ++w) {
+    const auto b = static_cast<std::size_t>(cj[static_cast<std::size_t>(w)] - j0);
+    const double* low = &hashes[b * kLattice];
+    const double* high = &hashes[(b + 1) * kLattice];
+    const double ez = fz[static_cast<std::size_t>(w)];
+    for (std::int32_t u = 0; u < span; ++u) {
+      const std::size_t a = cell[static_cast<std::size_t>(u)];
+      const double ex = fx[static_cast<std::size_t>(u)];
+      const double near = low[a] + (low[a + 1] - low[a]) * ex;
+      const double far = high[a] + (high[a + 1] - high[a]) * ex;
+      values[static_cast<std::size_t>(w * kCornerSpan + u)] = near + (far - near) * ez;
+    }
+  }
+}
+
+double TerrainColouring::jitterAt(const LookPlace& place, double amplitude) noexcept {
   if (amplitude == 0) return 1;
-  const double n = 0.7 * valueNoise(x * 0.16, z * 0.16, 0) + 0.3 * valueNoise(x * 0.368, z * 0.368, 7);
+  const double n = 0.7 * lookNoise(LookField::JitterBroad, place) + 0.3 * lookNoise(LookField::JitterFine, place);
   return 1 + (n * 2 - 1) * amplitude;
 }
 
-Rgb TerrainColouring::gradientPick(std::uint8_t material, double x, double z) noexcept {
+double TerrainColouring::brightnessJitter(double x, double z, double amplitude) noexcept {
+  return jitterAt(lookPlace(x, z), amplitude);
+}
+
+Rgb TerrainColouring::gradientAt(std::uint8_t material, const LookPlace& place) noexcept {
   const MaterialLook& look = palette_.look(material);
   if (look.stopCount == 0) return look.top;
   const double t =
-      (0.6 * valueNoise(x * 0.14, z * 0.14, 13) + 0.4 * valueNoise(x * 0.252, z * 0.252, 23) - 0.5) *
+      (0.6 * lookNoise(LookField::GradientBroad, place) + 0.4 * lookNoise(LookField::GradientFine, place) - 0.5) *
           look.gradientAmplitude +
       0.5;
   const double s = clamp01(t) * (look.stopCount - 1);
   const int i = static_cast<int>(jsMin(look.stopCount - 2, std::floor(s)));
   return lerp(look.stops[static_cast<std::size_t>(i)], look.stops[static_cast<std::size_t>(i + 1)], s - i);
+}
+
+Rgb TerrainColouring::gradientPick(std::uint8_t material, double x, double z) noexcept {
+  return gradientAt(material, lookPlace(x, z));
 }
 
 Rgb TerrainColouring::topColourAt(std::uint8_t material, double x, double z) noexcept {
@@ -284,11 +362,12 @@ Rgb TerrainColouring::topColourAt(std::uint8_t material, double x, double z) noe
 
 Rgb TerrainColouring::workOutTopColour(std::uint8_t material, double x, double z) noexcept {
   const MaterialLook& look = palette_.look(material);
-  double factor = brightnessJitter(x, z, look.jitter);
+  const LookPlace place = lookPlace(x, z);
+  double factor = jitterAt(place, look.jitter);
   if (wearActive_) factor *= wearFactor(x, z);
-  Rgb colour = gradientPick(material, x, z) * factor;
+  Rgb colour = gradientAt(material, place) * factor;
   if (material != kWater && snow_ > 0) {
-    const double n = valueNoise(x * 0.05, z * 0.05, 31);
+    const double n = lookNoise(LookField::Snow, place);
     double cover = smoothstep(clamp01((n - (1 - 1.25 * snow_)) / 0.35 + 0.5));
     if (cover > 0 && floorFadeActive_) cover *= floorFade(x, z);
     colour = lerp(colour, palette_.snow(), cover);
@@ -298,22 +377,29 @@ Rgb TerrainColouring::workOutTopColour(std::uint8_t material, double x, double z
 
 Rgb TerrainColouring::columnTopColour(std::int32_t x, std::int32_t z, double& brightness) noexcept {
   const std::uint8_t material = world_.surface(x, z);
-  brightness = brightnessJitter(x, z, palette_.look(material).jitter);
-  return gradientPick(material, x, z);
+  const LookPlace place = lookPlace(x, z);
+  brightness = jitterAt(place, palette_.look(material).jitter);
+  return gradientAt(material, place);
 }
 
 Rgb TerrainColouring::cornerTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept {
   if (x != std::floor(x) || z != std::floor(z)) return topColourAt(material, x, z);
   const std::int32_t cx = toInt32(x);
   const std::int32_t cz = toInt32(z);
+  if (cx != x || cz != z) return blendCornerTop(material, layer, x, z, cx, cz);
+  return cornerTopColour(material, layer, cx, cz);
+}
+
+Rgb TerrainColouring::cornerTopColour(std::uint8_t material, std::int32_t layer, std::int32_t cx,
+                                      std::int32_t cz) noexcept {
   const std::int32_t u = cx - cornerX0_;
   const std::int32_t w = cz - cornerZ0_;
   if (!cornersKept_ || u < 0 || w < 0 || u >= kCornerSpan || w >= kCornerSpan) {
-    return blendCornerTop(material, layer, x, z, cx, cz);
+    return blendCornerTop(material, layer, cx, cz, cx, cz);
   }
   CornerColour& corner = corners_[static_cast<std::size_t>(w * kCornerSpan + u)];
   if (!corner.known || corner.layer != layer || corner.material != material) {
-    corner.colour = blendCornerTop(material, layer, x, z, cx, cz);
+    corner.colour = blendCornerTop(material, layer, cx, cz, cx, cz);
     corner.layer = layer;
     corner.material = material;
     corner.known = true;
@@ -333,6 +419,10 @@ Rgb TerrainColouring::blendCornerTop(std::uint8_t material, std::int32_t layer, 
     weights[count] = 1;
     ++count;
   }
+  // Most corners lie inside one material's ground: the blend would give it the whole weight.
+  bool oneMaterial = count > 0;
+  for (int i = 1; i < count; ++i) oneMaterial = oneMaterial && materials[i] == materials[0];
+  if (oneMaterial) return topColourAt(materials[0], x, z);
   const Blend blend = majorityBlend(materials, weights, count, material, kCornerBlendStrength);
   if (blend.count == 1) return topColourAt(blend.materials[0], x, z);
   Rgb sum;
@@ -555,8 +645,9 @@ double TerrainColouring::wallShadeAtDepth(double salt, double depth, double dark
 Vec3 TerrainColouring::tiltedTopNormal(std::uint8_t material, double x, double z) noexcept {
   const double s = palette_.look(material).tilt;
   if (s <= 0) return {0, 1, 0};
-  const double a = (2 * valueNoise(x * 0.42, z * 0.42, 101) - 1) * s;
-  const double c = (2 * valueNoise(x * 0.42, z * 0.42, 109) - 1) * s;
+  const LookPlace place = lookPlace(x, z);
+  const double a = (2 * lookNoise(LookField::TiltX, place) - 1) * s;
+  const double c = (2 * lookNoise(LookField::TiltZ, place) - 1) * s;
   const double length = std::sqrt(a * a + 1 + c * c);
   return {a / length, 1 / length, c / length};
 }
@@ -574,6 +665,28 @@ bool TerrainColouring::solid(std::int32_t x, std::int32_t layer, std::int32_t z)
 
 std::array<double, 4> TerrainColouring::vertexOcclusion(std::int32_t x, std::int32_t z, std::int32_t layer,
                                                         int face) const noexcept {
+  if (face == 0) {
+    // Every column asks for its top face: its eight neighbours, each read once.
+    const std::int32_t above = layer + 1;
+    bool around[3][3] = {};
+    for (std::int32_t dz = -1; dz <= 1; ++dz) {
+      for (std::int32_t dx = -1; dx <= 1; ++dx) {
+        if (dx != 0 || dz != 0) around[dz + 1][dx + 1] = solid(x + dx, above, z + dz);
+      }
+    }
+    std::array<double, 4> values{};
+    for (std::size_t c = 0; c < 4; ++c) {
+      const auto& bits = kFaceCorners[0][c];
+      const std::int32_t dx = bits[0] * 2 - 1;
+      const std::int32_t dz = bits[2] * 2 - 1;
+      const bool edge1 = around[1][dx + 1];
+      const bool edge2 = around[dz + 1][1];
+      const bool diagonal = around[dz + 1][dx + 1];
+      const int level = (edge1 && edge2) ? 0 : 3 - (int(edge1) + int(edge2) + int(diagonal));
+      values[c] = kOcclusionValues[static_cast<std::size_t>(level)];
+    }
+    return values;
+  }
   const Vec3 n = kFaceNormals[static_cast<std::size_t>(face)];
   const std::int32_t vx = x + static_cast<std::int32_t>(n.x);
   const std::int32_t vy = layer + static_cast<std::int32_t>(n.y);

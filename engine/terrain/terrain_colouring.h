@@ -99,7 +99,10 @@ class NoiseMemo {
     Rgb side;
   };
 
-  NoiseMemo() : slots_(kSlots), cells_(2 * kCells), tops_(kTops), lips_(kTops) {}
+  // Values of one look field over one chunk's tile corners (17 × 17) or tile centres (16 × 16 of it).
+  static constexpr std::size_t kGridValues = 17 * 17;
+
+  NoiseMemo() : slots_(kSlots), cells_(2 * kCells), tops_(kTops), lips_(kTops), grids_(kGrids * kGridValues) {}
   void useSeed(double seed) noexcept;
   Slot& slot(std::uint32_t key) noexcept { return slots_[(key ^ (key >> 15)) & (kSlots - 1)]; }
   // The salt's two cells: [0] the last one used, [1] the one before.
@@ -107,6 +110,9 @@ class NoiseMemo {
   // key: a placeKey.
   TopColour& top(std::uint64_t key) noexcept { return tops_[key & (kTops - 1)]; }
   LipColours& lip(std::uint64_t key) noexcept { return lips_[key & (kTops - 1)]; }
+  // Storage of the chunk grids of the look fields (TerrainColouring::LookField), two per field.
+  double* grid(std::size_t index) noexcept { return grids_.data() + index * kGridValues; }
+  static constexpr std::size_t kGrids = 18;
   // A new stamp for the top and lip colours: the ones kept so far belonged to other ground, wear or snow.
   std::uint32_t freshTops() noexcept;
 
@@ -118,6 +124,7 @@ class NoiseMemo {
   std::vector<Cell> cells_;
   std::vector<TopColour> tops_;
   std::vector<LipColours> lips_;
+  std::vector<double> grids_;
   std::uint32_t topStamp_ = 0;
   double seed_ = 0;
   bool seeded_ = false;
@@ -148,6 +155,66 @@ class TerrainColouring {
   // Equal to valueNoiseOnce(x, z, salt) at the place's (x, z).
   double valueNoiseOnceAt(const NoisePlace& place, double salt) noexcept;
 
+  // The look's broad noise fields, each value noise of one salt at one frequency of the tile coordinates.
+  enum class LookField : std::uint8_t {
+    GradientBroad,  // salt 13 × 0.14
+    GradientFine,   // salt 23 × 0.252
+    JitterBroad,    // salt 0 × 0.16
+    JitterFine,     // salt 7 × 0.368
+    Snow,           // salt 31 × 0.05
+    TiltX,          // salt 101 × 0.42
+    TiltZ,          // salt 109 × 0.42
+    ShiftX,         // salt 101 × 0.16, the mesher's sideways shift
+    ShiftZ,         // salt 202 × 0.16
+  };
+  static constexpr std::size_t kLookFields = 9;
+
+  // A place asked about the look fields. Most such places are the prepared chunk's tile corners and tile
+  // centres; there a field is read from a grid worked out for the whole chunk on first use (a few lattice
+  // hashes and one blend per place instead of a cell look-up per call). Elsewhere it is worked out alone.
+  struct LookPlace {
+    double x = 0;
+    double z = 0;
+    int grid = -1;       // 0 corners, 1 centres, −1 off the grids
+    std::size_t at = 0;  // index on the grid, row × 17 + column
+  };
+  LookPlace lookPlace(double x, double z) const noexcept {
+    LookPlace place;
+    place.x = x;
+    place.z = z;
+    const double u = x - cornerX0_;
+    const double w = z - cornerZ0_;
+    if (!cornersKept_ || !(u >= 0 && w >= 0 && u <= kCornerSpan - 1 && w <= kCornerSpan - 1)) return place;
+    const auto iu = static_cast<std::int32_t>(u);
+    const auto iw = static_cast<std::int32_t>(w);
+    // The grids are worked out at exactly these coordinates, so only an exact match reads them.
+    const double gx = cornerX0_ + iu;
+    const double gz = cornerZ0_ + iw;
+    if (gx == x && gz == z) {
+      place.grid = 0;
+    } else if (gx + 0.5 == x && gz + 0.5 == z && iu < kCornerSpan - 1 && iw < kCornerSpan - 1) {
+      place.grid = 1;
+    } else {
+      return place;
+    }
+    place.at = static_cast<std::size_t>(iw * kCornerSpan + iu);
+    return place;
+  }
+  struct LookFieldSpec {
+    double salt;
+    double frequency;
+  };
+  // In the order of LookField.
+  static constexpr std::array<LookFieldSpec, kLookFields> kLookFieldSpecs = {{
+      {13, 0.14}, {23, 0.252}, {0, 0.16}, {7, 0.368}, {31, 0.05}, {101, 0.42}, {109, 0.42}, {101, 0.16}, {202, 0.16}}};
+
+  // Equal to valueNoise(x·f, z·f, salt) of the field at the place, bit for bit.
+  double lookNoise(LookField field, const LookPlace& place) noexcept {
+    if (place.grid >= 0) return gridNoise(field, place);
+    const LookFieldSpec& spec = kLookFieldSpecs[static_cast<std::size_t>(field)];
+    return valueNoise(place.x * spec.frequency, place.z * spec.frequency, spec.salt);
+  }
+
   double brightnessJitter(double x, double z, double amplitude) noexcept;
   Rgb gradientPick(std::uint8_t material, double x, double z) noexcept;
   // Remembered by exact place until the next prepareChunk: bevels and wall tops meet at shared points.
@@ -156,6 +223,7 @@ class TerrainColouring {
   Rgb columnTopColour(std::int32_t x, std::int32_t z, double& brightness) noexcept;
   // Remembered per integer corner of the prepared chunk, as up to four columns share each corner.
   Rgb cornerTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
+  Rgb cornerTopColour(std::uint8_t material, std::int32_t layer, std::int32_t cx, std::int32_t cz) noexcept;
   Rgb lipTopColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
   Rgb lipSideColour(std::uint8_t material, std::int32_t layer, double x, double z) noexcept;
   // Both lip colours from one look at the neighbourhood; equal to the two calls above. Remembered by exact
@@ -181,6 +249,10 @@ class TerrainColouring {
 
  private:
   double latticeHash(double i, double j, double salt) noexcept;
+  double gridNoise(LookField field, const LookPlace& place) noexcept;
+  void fillGrid(std::size_t field, int grid, double* values) noexcept;
+  double jitterAt(const LookPlace& place, double amplitude) noexcept;
+  Rgb gradientAt(std::uint8_t material, const LookPlace& place) noexcept;
 
   // A corner's blended top colour as last worked out for one layer and fallback material.
   struct CornerColour {
@@ -217,6 +289,7 @@ class TerrainColouring {
   std::int32_t cornerX0_ = 0;
   std::int32_t cornerZ0_ = 0;
   std::array<CornerColour, kCornerSpan * kCornerSpan> corners_{};
+  std::array<bool, 2 * kLookFields> gridReady_{};  // per field and grid, for the prepared chunk
 };
 
 }  // namespace kelmarn

@@ -107,8 +107,10 @@ class ChunkBuilder {
   void finish(ChunkMesh& out) noexcept;
 
  private:
-  double tileX(double sceneX) const noexcept { return (sceneX - originX_) / kTileWidth; }
-  double tileZ(double sceneZ) const noexcept { return (sceneZ - originZ_) / kTileWidth; }
+  // A tile is a power of two wide, so multiplying by its inverse gives the quotient's exact bits.
+  static_assert(kTileWidth == 0.25);
+  double tileX(double sceneX) const noexcept { return (sceneX - originX_) * 4; }
+  double tileZ(double sceneZ) const noexcept { return (sceneZ - originZ_) * 4; }
   double edgeX(std::int32_t x) const noexcept { return originX_ + kTileWidth * x; }
   double edgeZ(std::int32_t z) const noexcept { return originZ_ + kTileWidth * z; }
 
@@ -128,6 +130,16 @@ class ChunkBuilder {
   }
 
   Column classify(std::int32_t x, std::int32_t z) const noexcept;
+
+  // The sideways shift of a land vertex at scene (x, z); tile corners read the chunk's grids.
+  double shiftX(double x, double z) noexcept {
+    const TerrainColouring::LookPlace place = colouring_.lookPlace(tileX(x), tileZ(z));
+    return (2 * colouring_.lookNoise(TerrainColouring::LookField::ShiftX, place) - 1) * kJitter;
+  }
+  double shiftZ(double x, double z) noexcept {
+    const TerrainColouring::LookPlace place = colouring_.lookPlace(tileX(x), tileZ(z));
+    return (2 * colouring_.lookNoise(TerrainColouring::LookField::ShiftZ, place) - 1) * kJitter;
+  }
 
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c) noexcept;
   // Makes room for at least one more triangle in the land arrays (they keep their size between chunks).
@@ -870,10 +882,8 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
       std::uint32_t& slot = scratch_.shiftSlots[(key + probe) & mask];
       if ((slot >> 16) != scratch_.stamp) {
         if (scratch_.shifts.size() >= kMostShifts) break;
-        const double tx = tileX(x);
-        const double tz = tileZ(z);
-        const double dx = (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 101) - 1) * kJitter;
-        const double dz = (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 202) - 1) * kJitter;
+        const double dx = shiftX(x, z);
+        const double dz = shiftZ(x, z);
         slot = (scratch_.stamp << 16) | static_cast<std::uint32_t>(scratch_.shifts.size());
         scratch_.shifts.push_back({x, z, dx, dz});
         found = &scratch_.shifts.back();
@@ -889,10 +899,8 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
       pos_[i] = x + found->dx;
       pos_[i + 2] = z + found->dz;
     } else {
-      const double tx = tileX(x);
-      const double tz = tileZ(z);
-      pos_[i] = x + (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 101) - 1) * kJitter;
-      pos_[i + 2] = z + (2 * colouring_.valueNoise(tx * 0.16, tz * 0.16, 202) - 1) * kJitter;
+      pos_[i] = x + shiftX(x, z);
+      pos_[i + 2] = z + shiftZ(x, z);
     }
   }
   // Flat axis-aligned faces take their normal from the shifted positions; smooth and tilted normals stay.
