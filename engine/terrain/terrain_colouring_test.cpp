@@ -205,6 +205,53 @@ TEST(TerrainColouring, VertexOcclusionDarkensCornersBesideHigherColumns) {
   EXPECT_EQ(again.vertexOcclusion(2, 2, 8, 0)[2], 0.45);
 }
 
+// The chunk grids of the look fields must give the very bits of the per-call noise, at every tile corner and
+// centre of a whole chunk and of a chunk the world's edge clips; places between them must not be read from a
+// grid at all.
+TEST(TerrainColouring, ChunkGridsGiveTheNoiseBitForBit) {
+  const TerrainPalette palette;
+  const MeshSnapshot snap = flatWorld(40, 40, 8);
+  const SnapshotView view(snap);
+  NoiseMemo plainMemo;
+  TerrainColouring plain(view, palette, 0, plainMemo);
+  const auto bits = [](double v) { return __builtin_bit_cast(std::uint64_t, v); };
+  struct Chunk {
+    std::int32_t x0, z0, x1, z1;
+  };
+  for (const Chunk chunk : {Chunk{16, 16, 32, 32}, Chunk{32, 32, 40, 40}}) {
+    NoiseMemo memo;
+    TerrainColouring colouring(view, palette, 0, memo);
+    colouring.prepareChunk(chunk.x0, chunk.z0, chunk.x1, chunk.z1);
+    struct Place {
+      double dx, dz;  // from the chunk's first corner
+      int grid;
+    };
+    std::vector<Place> places;
+    for (int w = 0; w <= 16; ++w) {
+      for (int u = 0; u <= 16; ++u) {
+        places.push_back({double(u), double(w), 0});
+        if (u < 16 && w < 16) places.push_back({u + 0.5, w + 0.5, 1});
+      }
+    }
+    for (const Place off : {Place{3.25, 4, -1}, Place{3, 4.5, -1}, Place{0.5, 16.5, -1}, Place{17, 2, -1},
+                            Place{-1, 0, -1}, Place{2 + 1e-9, 5, -1}, Place{7.5, 7.5000001, -1}}) {
+      places.push_back(off);
+    }
+    for (std::size_t field = 0; field < TerrainColouring::kLookFields; ++field) {
+      const TerrainColouring::LookFieldSpec spec = TerrainColouring::kLookFieldSpecs[field];
+      for (const Place& place : places) {
+        const double x = chunk.x0 + place.dx;
+        const double z = chunk.z0 + place.dz;
+        const TerrainColouring::LookPlace at = colouring.lookPlace(x, z);
+        ASSERT_EQ(at.grid, place.grid) << x << ", " << z;
+        const double expected = plain.valueNoise(x * spec.frequency, z * spec.frequency, spec.salt);
+        EXPECT_EQ(bits(colouring.lookNoise(static_cast<TerrainColouring::LookField>(field), at)), bits(expected))
+            << "field " << field << " at " << x << ", " << z;
+      }
+    }
+  }
+}
+
 TEST(TerrainColouring, BlendHelpers) {
   const Rgb wall = {0.2, 0.2, 0.2};
   const Rgb top = {0.6, 0.6, 0.6};
