@@ -251,10 +251,10 @@ TerrainColouring::NoisePlace TerrainColouring::noisePlace(double x, double z) no
 double TerrainColouring::valueNoiseOnceAt(const NoisePlace& place, double salt) noexcept {
   const double i = place.i;
   const double j = place.j;
-  const double h00 = latticeHash(i, j, salt);
-  const double h10 = latticeHash(i + 1, j, salt);
-  const double h01 = latticeHash(i, j + 1, salt);
-  const double h11 = latticeHash(i + 1, j + 1, salt);
+  const double h00 = hash(i, j, salt);
+  const double h10 = hash(i + 1, j, salt);
+  const double h01 = hash(i, j + 1, salt);
+  const double h11 = hash(i + 1, j + 1, salt);
   const double near = h00 + (h10 - h00) * place.fx;
   const double far = h01 + (h11 - h01) * place.fx;
   return near + (far - near) * place.fz;
@@ -543,6 +543,10 @@ Rgb TerrainColouring::blendWallEntries(const std::uint8_t* materials, const std:
   }
   if (anyOre) strength = kWallOreStrength;
   if (crossLayerSeam) strength = 1;
+  // Most of a wall is one material: the blend would give it the whole weight.
+  bool oneMaterial = count > 0;
+  for (int e = 1; e < count; ++e) oneMaterial = oneMaterial && materials[e] == materials[0];
+  if (oneMaterial) return palette_.look(materials[0]).side;
   const Blend blend = majorityBlend(materials, weights, count, ownMaterial, strength);
   if (blend.count == 1) return palette_.look(blend.materials[0]).side;
   Rgb sum;

@@ -140,8 +140,8 @@ class TerrainColouring {
 
   double hash(double x, double z, double salt) const noexcept;
   double valueNoise(double x, double z, double salt) noexcept;
-  // The same noise without keeping the cell: for salts drawn once or twice (a wall patch's own draws),
-  // which would only push the look's cells out.
+  // The same noise without keeping the cell or the lattice hashes: for salts drawn once or twice (a wall
+  // patch's own draws), which would only push the look's cells and hashes out.
   double valueNoiseOnce(double x, double z, double salt) noexcept;
 
   // A place's noise cell with its eased fractions: many salts drawn at one place share them.
