@@ -92,8 +92,8 @@ inline std::int32_t tileOf(double coordinate) noexcept { return toInt32(std::flo
 static_assert(2 * TerrainColouring::kLookFields == NoiseMemo::kGrids);
 // A grid's 17 places at frequency ≤ 0.42 lie in at most 8 cells each way: 9 lattice points.
 constexpr bool fieldsFitTheirGrids() {
-  for (const TerrainColouring::LookFieldSpec& spec : TerrainColouring::kLookFieldSpecs) {
-    if (spec.frequency > 0.42) return false;
+  for (const TerrainColouring::LookFieldNoise& noise : TerrainColouring::kLookFieldNoise) {
+    if (noise.frequency > 0.42) return false;
   }
   return true;
 }
@@ -274,7 +274,7 @@ double TerrainColouring::gridNoise(LookField field, const LookPlace& place) noex
 // The same arithmetic as valueNoise, place by place, with each column's and row's cell and eased fraction
 // worked out once and the lattice hashes of the chunk's few cells fetched once.
 void TerrainColouring::fillGrid(std::size_t field, int grid, double* values) noexcept {
-  const LookFieldSpec& spec = kLookFieldSpecs[field];
+  const LookFieldNoise& noise = kLookFieldNoise[field];
   const double offset = grid == 0 ? 0 : 0.5;
   const std::int32_t span = grid == 0 ? kCornerSpan : kCornerSpan - 1;
   std::array<double, kCornerSpan> ci{};
@@ -282,8 +282,8 @@ void TerrainColouring::fillGrid(std::size_t field, int grid, double* values) noe
   std::array<double, kCornerSpan> cj{};
   std::array<double, kCornerSpan> fz{};
   for (std::int32_t u = 0; u < span; ++u) {
-    const double x = (cornerX0_ + u + offset) * spec.frequency;
-    const double z = (cornerZ0_ + u + offset) * spec.frequency;
+    const double x = (cornerX0_ + u + offset) * noise.frequency;
+    const double z = (cornerZ0_ + u + offset) * noise.frequency;
     ci[static_cast<std::size_t>(u)] = std::floor(x);
     cj[static_cast<std::size_t>(u)] = std::floor(z);
     fx[static_cast<std::size_t>(u)] = smoothstep(x - ci[static_cast<std::size_t>(u)]);
@@ -297,7 +297,7 @@ void TerrainColouring::fillGrid(std::size_t field, int grid, double* values) noe
   std::array<double, kLattice * kLattice> hashes{};
   for (std::size_t b = 0; b < nj; ++b) {
     for (std::size_t a = 0; a < ni; ++a) {
-      hashes[b * kLattice + a] = latticeHash(i0 + static_cast<double>(a), j0 + static_cast<double>(b), spec.salt);
+      hashes[b * kLattice + a] = latticeHash(i0 + static_cast<double>(a), j0 + static_cast<double>(b), noise.salt);
     }
   }
   std::array<std::size_t, kCornerSpan> cell{};  // each column's lattice cell, counted from the grid's first

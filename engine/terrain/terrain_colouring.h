@@ -200,19 +200,19 @@ class TerrainColouring {
     place.at = static_cast<std::size_t>(iw * kCornerSpan + iu);
     return place;
   }
-  struct LookFieldSpec {
+  struct LookFieldNoise {
     double salt;
     double frequency;
   };
   // In the order of LookField.
-  static constexpr std::array<LookFieldSpec, kLookFields> kLookFieldSpecs = {{
+  static constexpr std::array<LookFieldNoise, kLookFields> kLookFieldNoise = {{
       {13, 0.14}, {23, 0.252}, {0, 0.16}, {7, 0.368}, {31, 0.05}, {101, 0.42}, {109, 0.42}, {101, 0.16}, {202, 0.16}}};
 
   // Equal to valueNoise(x·f, z·f, salt) of the field at the place, bit for bit.
   double lookNoise(LookField field, const LookPlace& place) noexcept {
     if (place.grid >= 0) return gridNoise(field, place);
-    const LookFieldSpec& spec = kLookFieldSpecs[static_cast<std::size_t>(field)];
-    return valueNoise(place.x * spec.frequency, place.z * spec.frequency, spec.salt);
+    const LookFieldNoise& noise = kLookFieldNoise[static_cast<std::size_t>(field)];
+    return valueNoise(place.x * noise.frequency, place.z * noise.frequency, noise.salt);
   }
 
   double brightnessJitter(double x, double z, double amplitude) noexcept;

@@ -67,15 +67,19 @@ TEST(TerrainColouring, SnowCoverFollowsTheSnowLevelThreshold) {
   };
   for (const Case& c : cases) {
     NoiseMemo snowyMemo;
-  TerrainColouring snowy(view, palette, c.level, snowyMemo);
+    TerrainColouring snowy(view, palette, c.level, snowyMemo);
     int checked = 0;
     for (double x = 0.5; x < 60; x += 1.7) {
       for (double z = 0.25; z < 60; z += 2.3) {
         const double n = bare.valueNoise(x * 0.05, z * 0.05, 31);
         const double cover = snowCover(snowy.topColourAt(kPlain, x, z), bare.topColourAt(kPlain, x, z), palette.snow());
         EXPECT_GE(cover, c.minimumCover - 1e-9) << c.level;
-        if (n <= c.noiseBare) EXPECT_NEAR(cover, 0, 1e-12) << c.level << " n=" << n;
-        if (n >= c.noiseFull) EXPECT_NEAR(cover, 1, 1e-9) << c.level << " n=" << n;
+        if (n <= c.noiseBare) {
+          EXPECT_NEAR(cover, 0, 1e-12) << c.level << " n=" << n;
+        }
+        if (n >= c.noiseFull) {
+          EXPECT_NEAR(cover, 1, 1e-9) << c.level << " n=" << n;
+        }
         ++checked;
       }
     }
@@ -238,13 +242,13 @@ TEST(TerrainColouring, ChunkGridsGiveTheNoiseBitForBit) {
       places.push_back(off);
     }
     for (std::size_t field = 0; field < TerrainColouring::kLookFields; ++field) {
-      const TerrainColouring::LookFieldSpec spec = TerrainColouring::kLookFieldSpecs[field];
+      const TerrainColouring::LookFieldNoise noise = TerrainColouring::kLookFieldNoise[field];
       for (const Place& place : places) {
         const double x = chunk.x0 + place.dx;
         const double z = chunk.z0 + place.dz;
         const TerrainColouring::LookPlace at = colouring.lookPlace(x, z);
         ASSERT_EQ(at.grid, place.grid) << x << ", " << z;
-        const double expected = plain.valueNoise(x * spec.frequency, z * spec.frequency, spec.salt);
+        const double expected = plain.valueNoise(x * noise.frequency, z * noise.frequency, noise.salt);
         EXPECT_EQ(bits(colouring.lookNoise(static_cast<TerrainColouring::LookField>(field), at)), bits(expected))
             << "field " << field << " at " << x << ", " << z;
       }

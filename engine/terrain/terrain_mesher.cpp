@@ -132,13 +132,10 @@ class ChunkBuilder {
   Column classify(std::int32_t x, std::int32_t z) const noexcept;
 
   // The sideways shift of a land vertex at scene (x, z); tile corners read the chunk's grids.
-  double shiftX(double x, double z) noexcept {
+  void shiftOf(double x, double z, double& dx, double& dz) noexcept {
     const TerrainColouring::LookPlace place = colouring_.lookPlace(tileX(x), tileZ(z));
-    return (2 * colouring_.lookNoise(TerrainColouring::LookField::ShiftX, place) - 1) * kJitter;
-  }
-  double shiftZ(double x, double z) noexcept {
-    const TerrainColouring::LookPlace place = colouring_.lookPlace(tileX(x), tileZ(z));
-    return (2 * colouring_.lookNoise(TerrainColouring::LookField::ShiftZ, place) - 1) * kJitter;
+    dx = (2 * colouring_.lookNoise(TerrainColouring::LookField::ShiftX, place) - 1) * kJitter;
+    dz = (2 * colouring_.lookNoise(TerrainColouring::LookField::ShiftZ, place) - 1) * kJitter;
   }
 
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c) noexcept;
@@ -882,8 +879,9 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
       std::uint32_t& slot = scratch_.shiftSlots[(key + probe) & mask];
       if ((slot >> 16) != scratch_.stamp) {
         if (scratch_.shifts.size() >= kMostShifts) break;
-        const double dx = shiftX(x, z);
-        const double dz = shiftZ(x, z);
+        double dx = 0;
+        double dz = 0;
+        shiftOf(x, z, dx, dz);
         slot = (scratch_.stamp << 16) | static_cast<std::uint32_t>(scratch_.shifts.size());
         scratch_.shifts.push_back({x, z, dx, dz});
         found = &scratch_.shifts.back();
@@ -899,8 +897,11 @@ void ChunkBuilder::finish(ChunkMesh& out) noexcept {
       pos_[i] = x + found->dx;
       pos_[i + 2] = z + found->dz;
     } else {
-      pos_[i] = x + shiftX(x, z);
-      pos_[i + 2] = z + shiftZ(x, z);
+      double dx = 0;
+      double dz = 0;
+      shiftOf(x, z, dx, dz);
+      pos_[i] = x + dx;
+      pos_[i + 2] = z + dz;
     }
   }
   // Flat axis-aligned faces take their normal from the shifted positions; smooth and tilted normals stay.
