@@ -117,9 +117,12 @@ class NoiseMemo {
   std::uint32_t freshTops() noexcept;
 
  private:
-  static constexpr std::size_t kSlots = 16384;
+  // Nearly every reuse is between neighbouring vertices of one piece or one column, so small tables keep
+  // almost all the hits, and a probe stays in the processor's nearer caches: tables 8 to 16 times larger
+  // saved under 1.5% of the work but cost 4–15% of the time on a busy machine.
+  static constexpr std::size_t kSlots = 2048;
   static constexpr std::size_t kCells = 1024;
-  static constexpr std::size_t kTops = 8192;
+  static constexpr std::size_t kTops = 1024;
   std::vector<Slot> slots_;
   std::vector<Cell> cells_;
   std::vector<TopColour> tops_;
