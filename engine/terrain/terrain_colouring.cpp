@@ -415,7 +415,8 @@ Rgb TerrainColouring::blendCornerTop(std::uint8_t material, std::int32_t layer, 
   int count = 0;
   for (const auto& tile : around) {
     if (!world_.inBounds(tile[0], tile[1]) || world_.height(tile[0], tile[1]) != layer) continue;
-    materials[count] = world_.materialAtHeight(tile[0], tile[1], layer);
+    // The block at a column's own height is its top material.
+    materials[count] = world_.surface(tile[0], tile[1]);
     weights[count] = 1;
     ++count;
   }
@@ -446,7 +447,7 @@ int TerrainColouring::lipShares(std::int32_t layer, double x, double z, std::arr
       const double distance = jsMax(intervalDistance(x, i), intervalDistance(z, j));
       const double w = 1 - smoothstep(distance / kLipFeather);
       if (!(w > 0)) continue;
-      const std::uint8_t m = world_.materialAtHeight(i, j, layer);
+      const std::uint8_t m = world_.surface(i, j);  // the block at the column's own height
       int slot = 0;
       while (slot < count && materials[static_cast<std::size_t>(slot)] != m) ++slot;
       if (slot == count) {
