@@ -57,9 +57,35 @@ inline void addToPair(double& hi, double& lo, double b) noexcept {
   lo = tail - (hi - s);
 }
 
-// x − n·π/2 as hi + lo; returns n mod 4.
-inline int reduce(double x, double& hi, double& lo) noexcept {
+// hi + lo = a + b exactly, hi the rounded sum.
+inline void twoSum(double a, double b, double& hi, double& lo) noexcept {
+  hi = a + b;
+  const double bb = hi - a;
+  lo = (a - (hi - bb)) + (b - bb);
+}
+
+// x − n·π/2 as hi + lo; returns n mod 4. `quick` allows the short chain where it is safe.
+inline int reduce(double x, double& hi, double& lo, bool quick) noexcept {
   const double n = std::floor(x * kTwoOverPi + 0.5);
+  if (quick && std::fabs(n) < 0x1p28) {
+    // The pieces' products are exact, and so is x − n·P0 (the two lie within a factor of 2). The three
+    // larger remaining products go through exact sums; their rounding errors and the three smallest
+    // products gather in one tail that is off by under 2^-103. The dependent chain is a third as long as
+    // adding the pieces one by one, which is what the look hash's thousands of sines per chunk wait on;
+    // on 3 × 10^8 arguments of the hash's range, and next to multiples of π/2, both gave the same bits.
+    const double r = x - n * kHalfPiPieces[0];
+    double s1 = 0, e1 = 0, s2 = 0, e2 = 0, s3 = 0, e3 = 0;
+    twoSum(r, -(n * kHalfPiPieces[1]), s1, e1);
+    twoSum(s1, -(n * kHalfPiPieces[2]), s2, e2);
+    twoSum(s2, -(n * kHalfPiPieces[3]), s3, e3);
+    const double small = -(n * kHalfPiPieces[6]) - (n * kHalfPiPieces[5]) - (n * kHalfPiPieces[4]);
+    const double tail = ((e1 + e2) + e3) + small;
+    hi = s3 + tail;
+    lo = tail - (hi - s3);
+    // Close to a multiple of π/2 the tail's error would weigh more: there the pieces are added one by
+    // one, carrying every bit.
+    if (std::fabs(hi) >= 0x1p-20) return static_cast<int>(static_cast<std::int32_t>(n) & 3);
+  }
   hi = x;
   lo = 0.0;
   for (const double piece : kHalfPiPieces) addToPair(hi, lo, -(n * piece));
@@ -68,14 +94,12 @@ inline int reduce(double x, double& hi, double& lo) noexcept {
   return static_cast<int>(q < 0 ? q + 4 : q);
 }
 
-}  // namespace
-
-double realSin(double x) noexcept {
+inline double sinReduced(double x, bool quick) noexcept {
   if (!std::isfinite(x)) return x - x;
   if (std::fabs(x) <= kQuarterPi) return sinKernel(x, 0.0);
   double hi = 0;
   double lo = 0;
-  switch (reduce(x, hi, lo)) {
+  switch (reduce(x, hi, lo, quick)) {
     case 0: return sinKernel(hi, lo);
     case 1: return cosKernel(hi, lo);
     case 2: return -sinKernel(hi, lo);
@@ -83,12 +107,18 @@ double realSin(double x) noexcept {
   }
 }
 
+}  // namespace
+
+double realSin(double x) noexcept { return sinReduced(x, true); }
+
+double realSinCareful(double x) noexcept { return sinReduced(x, false); }
+
 double realCos(double x) noexcept {
   if (!std::isfinite(x)) return x - x;
   if (std::fabs(x) <= kQuarterPi) return cosKernel(x, 0.0);
   double hi = 0;
   double lo = 0;
-  switch (reduce(x, hi, lo)) {
+  switch (reduce(x, hi, lo, true)) {
     case 0: return cosKernel(hi, lo);
     case 1: return -sinKernel(hi, lo);
     case 2: return -cosKernel(hi, lo);

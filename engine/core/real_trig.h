@@ -11,4 +11,8 @@ namespace kelmarn {
 double realSin(double x) noexcept;
 double realCos(double x) noexcept;
 
+// The sine with every argument reduced by adding the pieces of π/2 one by one: slower, and the reference
+// that realSin's shorter reduction is held to, bit for bit.
+double realSinCareful(double x) noexcept;
+
 }  // namespace kelmarn

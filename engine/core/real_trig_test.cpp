@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 namespace kelmarn {
 namespace {
@@ -43,6 +44,14 @@ TEST(RealTrig, MatchesCorrectlyRoundedValuesWithinAnUlp) {
       {0x1.ab3f000fbe76dp+25, -0x1.bc627ea3596b5p-1, 0x1.fc974b0fe537dp-2},
       {0x1.d6f3454000000p+26, 0x1.faf0521c8dc5cp-1, 0x1.1f4077c91589fp-3},
       {0x1.5798ee2308c3ap-27, 0x1.5798ee2308c3ap-27, 0x1.0000000000000p+0},
+      // Either side of the reduction's switch between the quick tail (reduced value ≥ 2^-20) and the
+      // piece-by-piece sum, and either side of its 2^28 limit on n.
+      {0x1.92292d33a45aap+27, 0x1.fffffffffbf76p-1, -0x1.011451caa3bd4p-19},
+      {0x1.92292d33a455ap+27, 0x1.ffffffffffc22p-1, 0x1.f75d71aadc9b1p-22},
+      {0x1.921fb52feda30p+28, -0x1.e921dd260f08cp-1, 0x1.2e9cda1666771p-2},
+      {0x1.921fb58c75905p+28, -0x1.f5cb49641aef3p-1, -0x1.96dff13a5f087p-3},
+      // A look-hash argument with a seed near 2^32.
+      {0x1.8f9ef4270a3d7p+25, -0x1.869778c7be3a5p-1, -0x1.4b082c20d6487p-1},
   };
   for (const TrigCase& c : cases) {
     EXPECT_LE(ulpsApart(realSin(c.x), c.sinX), 1) << "sin " << c.x;
@@ -67,6 +76,29 @@ TEST(RealTrig, IdentitiesHoldAcrossTheHashRange) {
     EXPECT_NEAR(s * s + c * c, 1.0, 4e-16) << x;
     EXPECT_EQ(realSin(-x), -s) << x;
     EXPECT_EQ(realCos(-x), c) << x;
+  }
+}
+
+// The quick reduction against the piece-by-piece one, bit for bit: look-hash arguments with seeds across
+// the 32-bit range, arguments up to the quick path's limit, and arguments just off multiples of π/2,
+// where the reduction cancels most bits.
+TEST(RealTrig, QuickReductionGivesTheCarefulBits) {
+  std::mt19937_64 rng(20261216);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto whole = [&](double below) { return std::floor(unit(rng) * below); };
+  int mismatches = 0;
+  const auto check = [&](double x) {
+    if (realSin(x) != realSinCareful(x) || std::signbit(realSin(x)) != std::signbit(realSinCareful(x))) {
+      ADD_FAILURE() << "sin " << std::hexfloat << x;
+      ++mismatches;
+    }
+  };
+  for (int k = 0; k < 100000 && mismatches < 5; ++k) {
+    check((whole(3000) + 1) * 12.9898 + (whole(3000) + 1) * 78.233 + whole(12000) * 37.719 +
+          whole(4294967296.0) * 0.013);
+    check((unit(rng) * 2 - 1) * 0x1p28);
+    const double turn = (whole(0x1p27) + 1) * 1.5707963267948966;
+    check(turn + std::ldexp(unit(rng) - 0.5, -2 - static_cast<int>(whole(40))));
   }
 }
 
