@@ -54,24 +54,29 @@ void checkSnapshotCoversChunk(const MeshSnapshot& snap, std::int32_t col, std::i
   }
 }
 
-SnapshotView::SnapshotView(const MeshSnapshot& snap)
-    : snap_(snap),
-      seedBits_(toUint32(snap.seed)),
-      layerCache_(static_cast<std::size_t>(snap.w) * static_cast<std::size_t>(snap.h) * kLayersPerColumn, 0) {}
+SnapshotView::SnapshotView(const MeshSnapshot& snap, BuriedMaterialCache* cache)
+    : snap_(snap), seedBits_(toUint32(snap.seed)), cache_(cache != nullptr ? *cache : ownCache_) {
+  const std::size_t size = static_cast<std::size_t>(snap.w) * static_cast<std::size_t>(snap.h) * kLayersPerColumn;
+  if (cache_.entries.size() < size) cache_.entries.resize(size, 0);
+  if (++cache_.stamp > 0xFFFFFF) {
+    std::fill(cache_.entries.begin(), cache_.entries.end(), 0);
+    cache_.stamp = 1;
+  }
+}
 
 std::uint8_t SnapshotView::materialAtHeight(std::int32_t x, std::int32_t z, std::int32_t layer) const noexcept {
   const std::size_t i = index(x, z);
   const std::int32_t columnHeight = snap_.heights[i];
   const std::uint8_t top = snap_.materials[i];
   if (layer >= columnHeight || layer < 0 || layer >= kLayersPerColumn) return top;
-  std::uint8_t& cached = layerCache_[i * kLayersPerColumn + static_cast<std::size_t>(layer)];
-  if (cached == 0) {
+  std::uint32_t& cached = cache_.entries[i * kLayersPerColumn + static_cast<std::size_t>(layer)];
+  if ((cached >> 8) != cache_.stamp) {
     // An unknown surface is not rock, so below it the rule gives buried rock, ore or dirt as for any other.
     const Material surface = top < kMaterialCount ? static_cast<Material>(top) : Material::Dirt;
-    cached = static_cast<std::uint8_t>(
-        static_cast<std::uint8_t>(kelmarn::materialAtHeight(seedBits_, x, z, layer, columnHeight, surface)) + 1);
+    cached = (cache_.stamp << 8) |
+             static_cast<std::uint8_t>(kelmarn::materialAtHeight(seedBits_, x, z, layer, columnHeight, surface));
   }
-  return static_cast<std::uint8_t>(cached - 1);
+  return static_cast<std::uint8_t>(cached & 0xFF);
 }
 
 }  // namespace kelmarn

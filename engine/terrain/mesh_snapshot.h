@@ -44,11 +44,20 @@ void validateMeshSnapshot(const MeshSnapshot& snap);
 // chunk (col, row) that the snapshot does not hold.
 void checkSnapshotCoversChunk(const MeshSnapshot& snap, std::int32_t col, std::int32_t row);
 
+// Buried blocks already worked out, by (tile × layers + layer). An entry counts only under the stamp of
+// the view that wrote it, so a mesher keeps one cache for all its chunks and never clears it (a chunk
+// touches a few hundred of its entries).
+struct BuriedMaterialCache {
+  std::vector<std::uint32_t> entries;  // stamp << 8 | material code
+  std::uint32_t stamp = 0;             // 1 … 0xFFFFFF once used
+};
+
 // Read-only world view over a validated snapshot. Reads are memory-safe for any tile (coordinates are
 // clamped into the region); checkSnapshotCoversChunk guarantees the mesher never needs that.
 class SnapshotView {
  public:
-  explicit SnapshotView(const MeshSnapshot& snap);
+  // Keeps buried blocks in `cache` (which must outlive the view), or in a cache of its own.
+  explicit SnapshotView(const MeshSnapshot& snap, BuriedMaterialCache* cache = nullptr);
 
   std::int32_t worldWidth() const noexcept { return snap_.worldWidth; }
   std::int32_t worldHeight() const noexcept { return snap_.worldHeight; }
@@ -69,8 +78,17 @@ class SnapshotView {
   std::uint8_t materialAtHeight(std::int32_t x, std::int32_t z, std::int32_t layer) const noexcept;
 
  private:
-  // In the header: every height and material look-up of the mesher goes through it.
+  // In the header: every height and material look-up of the mesher goes through it. Tiles inside the
+  // region take one unsigned test; anything else is clamped into it, so a stray read stays in memory.
   std::size_t index(std::int32_t x, std::int32_t z) const noexcept {
+    const auto lx = static_cast<std::uint32_t>(x - snap_.gx0);
+    const auto lz = static_cast<std::uint32_t>(z - snap_.gy0);
+    if (lx < static_cast<std::uint32_t>(snap_.w) && lz < static_cast<std::uint32_t>(snap_.h)) [[likely]] {
+      return static_cast<std::size_t>(lz) * static_cast<std::size_t>(snap_.w) + lx;
+    }
+    return clampedIndex(x, z);
+  }
+  std::size_t clampedIndex(std::int32_t x, std::int32_t z) const noexcept {
     const std::int32_t lx = std::clamp(x - snap_.gx0, 0, std::max(0, snap_.w - 1));
     const std::int32_t lz = std::clamp(z - snap_.gy0, 0, std::max(0, snap_.h - 1));
     return static_cast<std::size_t>(lz) * static_cast<std::size_t>(snap_.w) + static_cast<std::size_t>(lx);
@@ -78,7 +96,8 @@ class SnapshotView {
 
   const MeshSnapshot& snap_;
   std::uint32_t seedBits_;
-  mutable std::vector<std::uint8_t> layerCache_;  // (tile × 33 + layer) → code + 1, 0 = not yet known
+  BuriedMaterialCache ownCache_;
+  BuriedMaterialCache& cache_;
 };
 
 }  // namespace kelmarn

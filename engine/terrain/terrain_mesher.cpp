@@ -960,7 +960,7 @@ void TerrainMesher::meshChunk(const MeshSnapshot& snap, std::int32_t col, std::i
   const std::int32_t z0 = row * kChunkSize;
   const std::int32_t x1 = std::min(snap.worldWidth, x0 + kChunkSize);
   const std::int32_t z1 = std::min(snap.worldHeight, z0 + kChunkSize);
-  const SnapshotView view(snap);
+  const SnapshotView view(snap, &scratch_.buried);
   TerrainColouring colouring(view, palette_, snow_, memo_);
   colouring.prepareChunk(x0, z0, x1, z1);
   ChunkBuilder builder(view, colouring, palette_, settings.colorsBake, scratch_);

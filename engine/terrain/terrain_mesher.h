@@ -81,6 +81,7 @@ class TerrainMesher {
     std::vector<Shift> shifts;
     std::vector<std::uint32_t> shiftSlots;
     std::uint32_t stamp = 0;  // 1 … 0xFFFF once meshing started
+    BuriedMaterialCache buried;
   };
 
  private:
