@@ -47,21 +47,21 @@ inline double cosKernel(double x, double y) noexcept {
   return one + (((1.0 - one) - hz) + (z * r - x * y));
 }
 
-// Adds b to the double-double (hi, lo), keeping every bit of the sum of hi and b.
-inline void addToPair(double& hi, double& lo, double b) noexcept {
-  const double s = hi + b;
-  const double bb = s - hi;
-  const double err = (hi - (s - bb)) + (b - bb);
-  const double tail = lo + err;
-  hi = s + tail;
-  lo = tail - (hi - s);
-}
-
 // hi + lo = a + b exactly, hi the rounded sum.
 inline void twoSum(double a, double b, double& hi, double& lo) noexcept {
   hi = a + b;
   const double bb = hi - a;
   lo = (a - (hi - bb)) + (b - bb);
+}
+
+// Adds b to the double-double (hi, lo), keeping every bit of the sum of hi and b.
+inline void addToPair(double& hi, double& lo, double b) noexcept {
+  double s = 0;
+  double err = 0;
+  twoSum(hi, b, s, err);
+  const double tail = lo + err;
+  hi = s + tail;
+  lo = tail - (hi - s);
 }
 
 // x − n·π/2 as hi + lo; returns n mod 4. `quick` allows the short chain where it is safe.

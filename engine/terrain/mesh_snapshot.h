@@ -58,6 +58,9 @@ class SnapshotView {
  public:
   // Keeps buried blocks in `cache` (which must outlive the view), or in a cache of its own.
   explicit SnapshotView(const MeshSnapshot& snap, BuriedMaterialCache* cache = nullptr);
+  // A copy would share, or lose, the original's own cache.
+  SnapshotView(const SnapshotView&) = delete;
+  SnapshotView& operator=(const SnapshotView&) = delete;
 
   std::int32_t worldWidth() const noexcept { return snap_.worldWidth; }
   std::int32_t worldHeight() const noexcept { return snap_.worldHeight; }
