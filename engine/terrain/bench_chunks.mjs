@@ -92,24 +92,55 @@ export function cutSnapshot(world, { col, row }) {
   };
 }
 
-/**
- * Generates the world in the engine module (build/wasm/kelmarn-engine.mjs) and cuts the four bench chunks:
- * [{ kind, col, row, snap }] in kind order.
- */
-export function benchChunks(engine) {
+/** The snapshot as the mesher module takes it: material and floor names as codes (what client/render/worker does). */
+export function moduleSnapshot(snap) {
+  return {
+    ...snap,
+    materialCodes: Uint8Array.from(snap.materials, (name) => {
+      const index = MATERIALS.indexOf(name);
+      return index < 0 ? 7 : index;
+    }),
+    floorCodes: Uint8Array.from(snap.floorMats, (name) => (name === null ? 0 : Math.max(1, FLOORS.indexOf(name)))),
+  };
+}
+
+/** Generates the world in the engine module and hands `use` its plain-array form; the views are only valid inside. */
+function withWorld(engine, use) {
   const sim = new engine.Simulation(WORLD_SEED);
   try {
     const info = engine.worldInfo(sim);
     // Views into engine memory: read them before anything else can allocate there.
     const views = engine.worldViews(sim);
-    const world = {
+    return use({
       width: info.width, height: info.height, seed: info.seed,
       heights: views.heights, materials: views.materials, flags: views.flags, floorMaterials: views.floorMaterials,
-    };
-    return pickChunks(world).map((place, kind) => ({ kind, ...place, snap: cutSnapshot(world, place) }));
+    });
   } finally {
     sim.delete();
   }
+}
+
+/**
+ * Generates the world in the engine module (build/wasm/kelmarn-engine.mjs) and cuts the four bench chunks:
+ * [{ kind, col, row, snap }] in kind order.
+ */
+export function benchChunks(engine) {
+  return withWorld(engine, (world) =>
+    pickChunks(world).map((place, kind) => ({ kind, ...place, snap: cutSnapshot(world, place) })));
+}
+
+/**
+ * A block of neighbouring chunks, each to be meshed once as streaming does (rows 30–34, columns 30–37 of the
+ * same world: hills, cliffs and shore): [{ col, row, snap }].
+ */
+export function streamingChunks(engine) {
+  return withWorld(engine, (world) => {
+    const chunks = [];
+    for (let row = 30; row < 35; row++) {
+      for (let col = 30; col < 38; col++) chunks.push({ col, row, snap: cutSnapshot(world, { col, row }) });
+    }
+    return chunks;
+  });
 }
 
 /** FNV-1a over the bytes of pos, norm, col and water, continuing from `h`. */

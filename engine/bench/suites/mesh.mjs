@@ -6,22 +6,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { KINDS, benchChunks, meshDigest } from '../../terrain/bench_chunks.mjs';
-
-const MATERIALS = ['water', 'sand', 'fertile_grass', 'plain_grass', 'rock', 'dirt', 'ore'];
-const FLOORS = [null, 'timber', 'gravel', 'flagstone'];
-
-// The module's own snapshot form: material and floor names as codes (what client/render/worker does).
-function moduleSnapshot(snap) {
-  return {
-    ...snap,
-    materialCodes: Uint8Array.from(snap.materials, (name) => {
-      const index = MATERIALS.indexOf(name);
-      return index < 0 ? 7 : index;
-    }),
-    floorCodes: Uint8Array.from(snap.floorMats, (name) => (name === null ? 0 : Math.max(1, FLOORS.indexOf(name)))),
-  };
-}
+import { KINDS, benchChunks, meshDigest, moduleSnapshot } from '../../terrain/bench_chunks.mjs';
 
 const toMicroseconds = { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 };
 
