@@ -23,3 +23,4 @@ BENCHMARK(perCall<hashIntsLoop>)->Name("noise/hashInts");
 BENCHMARK(perCall<valueNoise2Loop>)->Name("noise/valueNoise2");
 BENCHMARK(perCall<valueNoise3Loop>)->Name("noise/valueNoise3");
 BENCHMARK(perCall<fractalNoise2Loop>)->Name("noise/fractalNoise2_4oct");
+BENCHMARK(perCall<lookSineLoop>)->Name("noise/lookSine");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/random.h"
+#include "engine/core/real_trig.h"
 
 namespace kelmarn::bench {
 
@@ -34,12 +35,27 @@ inline double fractalNoise2Loop(std::int64_t n) {
   return sum;
 }
 
+// The terrain look hash's sine alone, at arguments of the size it meets: lattice places of a chunk in the
+// middle of the world, the salts of wall-patch draws and a world seed. A full-detail chunk asks for thousands
+// of these, so this figure times a floor under the mesher's full level.
+inline double lookSineLoop(std::int64_t n) {
+  double sum = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(960 + i % 37);
+    const double z = static_cast<double>(992 + (i / 37) % 41);
+    const double salt = static_cast<double>(300 + i % 613);
+    sum += realSin((x + 1) * 12.9898 + (z + 1) * 78.233 + salt * 37.719 + 12345 * 0.013);
+  }
+  return sum;
+}
+
 // By name, for the WebAssembly side; 0 iterations for an unknown name.
 inline double runNoiseLoop(std::string_view name, std::int64_t n) {
   if (name == "hashInts") return hashIntsLoop(n);
   if (name == "valueNoise2") return valueNoise2Loop(n);
   if (name == "valueNoise3") return valueNoise3Loop(n);
   if (name == "fractalNoise2_4oct") return fractalNoise2Loop(n);
+  if (name == "lookSine") return lookSineLoop(n);
   return 0;
 }
 

@@ -1,12 +1,13 @@
 // Hashes and noise: ns per call natively and inside WebAssembly, and their ratio.
 
 const LOOPS = ['hashInts', 'valueNoise2', 'valueNoise3', 'fractalNoise2_4oct'];
+// Timed the same way but kept out of the ratio: the terrain look hash's sine, a floor under the mesher.
+const OTHER_LOOPS = ['lookSine'];
 const CALLS = 200000;
 
 export async function run({ benchLoops, native, timeMedian }) {
   const figures = {};
-  let logRatio = 0;
-  for (const name of LOOPS) {
+  const time = (name) => {
     const record = native.get(`noise/${name}`);
     if (!record) throw new Error(`native benchmark noise/${name} missing`);
     // The counter is seconds per call (an inverted rate).
@@ -14,8 +15,11 @@ export async function run({ benchLoops, native, timeMedian }) {
     const wasmNs = (timeMedian(() => benchLoops.runLoop(name, CALLS)) * 1e6) / CALLS;
     figures[`noise.${name}_ns`] = nativeNs;
     figures[`noise.${name}_wasm_ns`] = wasmNs;
-    logRatio += Math.log(wasmNs / nativeNs);
-  }
+    return wasmNs / nativeNs;
+  };
+  let logRatio = 0;
+  for (const name of LOOPS) logRatio += Math.log(time(name));
+  for (const name of OTHER_LOOPS) time(name);
   // The four loops' ratios, combined as a geometric mean.
   figures['noise.wasm_over_native'] = Math.exp(logRatio / LOOPS.length);
   return {
