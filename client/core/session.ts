@@ -2,7 +2,7 @@
 // the session adds the page's parts (renderers and interface, as they arrive) and updates them each
 // frame after the simulation has run.
 
-import { createSimulation, type EngineModule, type EngineSimulation, type PhaseRecord, type SeasonName } from '../engine/engine';
+import { createSimulation, restoreSimulation, type EngineModule, type EngineSimulation, type PhaseRecord, type SeasonName } from '../engine/engine';
 import type { SceneRenderer } from '../render/scene-renderer';
 import { createSessionScene, heightViewCameraWorld, type SessionScene } from '../render/session-scene';
 import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '../render/terrain/session-terrain';
@@ -31,6 +31,8 @@ export interface GameSession {
   getDaysUntilWinter(): number;
   getSeasonProgress(): number;
   perfSizes(): Record<string, number>;
+  /** The snapshot of this game as JSON text, taken between frames. */
+  serialize(): string;
   /** This frame's simulation figures. */
   readonly perf: { simMs: number; ticks: number; systems: Map<string, number> };
   /** The engine's handle, for the page parts and the developer tools. */
@@ -41,17 +43,25 @@ export interface GameSession {
   readonly terrain: SessionTerrain | null;
 }
 
-export interface SessionOptions {
+/** A new game from a seed, or a saved game's JSON text to restore. */
+export type SessionSource = { seed: number; snapshot?: undefined } | { snapshot: string; seed?: undefined };
+
+export type SessionOptions = SessionSource & SessionParts;
+
+export interface SessionParts {
   engine: EngineModule;
-  seed: number;
   /** The page's renderer; the session adds its camera and scene parts to it. */
   scene?: SceneRenderer;
   /** Makes the terrain's meshers for this world; without it the stand-in meadow is shown. */
   terrainMeshing?: (world: EngineWorld) => TerrainMeshing | null;
 }
 
+/** Builds a session; throws when a snapshot cannot be restored (the caller starts a new game instead). */
 export function createGameSession(options: SessionOptions): GameSession {
-  const simulation = createSimulation(options.engine, options.seed);
+  // Restoring comes first: a snapshot that throws leaves nothing half-built behind.
+  const simulation = options.snapshot !== undefined
+    ? restoreSimulation(options.engine, options.snapshot)
+    : createSimulation(options.engine, { seed: options.seed });
   const perf = { simMs: 0, ticks: 0, systems: new Map<string, number>() };
   let disposed = false;
   // Camera and light over the engine's column heights; the terrain draws the world when it can be meshed.
@@ -95,7 +105,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     },
     get day() { return simulation.day; },
     get seed() { return simulation.seed; },
-    get gameOver() { return false; },
+    get gameOver() { return simulation.gameOver; },
     get summary(): GameSummary {
       return { cause: null, daysSurvived: simulation.day, foodGathered: 0, peakFood: 0, tasksCompleted: 0 };
     },
@@ -106,7 +116,8 @@ export function createGameSession(options: SessionOptions): GameSession {
     getSeason: () => simulation.getSeason(),
     getDaysUntilWinter: () => simulation.getDaysUntilWinter(),
     getSeasonProgress: () => simulation.getSeasonProgress(),
-    perfSizes: () => ({}),
+    perfSizes: () => simulation.perfSizes(),
+    serialize: () => simulation.serialize(),
     perf,
     simulation,
     view,
