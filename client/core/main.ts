@@ -34,6 +34,14 @@ function testSeed(): number | null {
   return Number.isInteger(seed) && seed > 0 && seed < 4294967296 ? seed : null;
 }
 
+/**
+ * The desktop program's tests read the page's console from the program's output; the test build inside
+ * the program reports there when it is ready and when Play is pressed.
+ */
+function desktopTestLog(text: string): void {
+  if (__KELMARN_TEST_HOOK__ && detectShell()) console.info(`[kelmarn-test] ${text}`);
+}
+
 async function startPage(container: HTMLElement): Promise<void> {
   let session: GameSession | null = null;
   let started = false;
@@ -47,6 +55,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     onPlay() {
       started = true;
       container.classList.remove('pre-start');
+      desktopTestLog('play');
     },
   });
 
@@ -157,6 +166,7 @@ async function startPage(container: HTMLElement): Promise<void> {
   });
   loop.start(performance.now());
   startScreen.setReady({ resuming: resumed.resuming, day: session.day });
+  desktopTestLog(`ready resuming=${resumed.resuming} day=${session.day} elapsed=${session.simulation.elapsed}`);
 
   if (shell) {
     // Failures are logged inside the check; an offer after Play is ignored by the start screen.

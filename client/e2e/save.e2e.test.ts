@@ -159,3 +159,16 @@ describe('saving and resuming', () => {
     expect(game.errors).toEqual([]);
   });
 });
+
+describe('a page that cannot start', () => {
+  it('says why instead of staying blank', async () => {
+    const broken = await browser.open({
+      waitForReady: false,
+      beforeLoad: async (page) => void (await page.route('**/*.wasm', (route) => route.abort())),
+    });
+    const failure = broken.page.locator('.start-failure');
+    await failure.waitFor({ state: 'visible', timeout: 60000 });
+    expect(await failure.textContent()).toMatch(/^Kelmarn could not start: ./);
+    await broken.page.close();
+  });
+});
