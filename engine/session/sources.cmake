@@ -1,6 +1,7 @@
 # The Simulation: composition root, the step table and its runner.
 list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/steps.cpp
+  engine/session/frame_block.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
