@@ -6,12 +6,20 @@ import createKelmarnEngine from '@kelmarn/engine-module';
 import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
-import type { EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
+import type { CommandResult, CommandSpec, EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
 import { createEngineWorld, type EngineWorld } from './world';
 
 export type { CalendarRecord } from './calendar';
 export type { FrameBlock, FrameSlotName } from './frame-block';
-export type { EngineModule, NewGameOptions, OutboxEvent, PhaseRecord, SeasonName } from './types';
+export type {
+  CommandResult,
+  CommandSpec,
+  EngineModule,
+  NewGameOptions,
+  OutboxEvent,
+  PhaseRecord,
+  SeasonName,
+} from './types';
 
 export interface LoadOptions {
   /** The module's .wasm bytes; required under node, where the page's fetch path does not exist. */
@@ -49,6 +57,17 @@ export interface EngineSimulation {
   seekClock(seconds: number): void;
   /** The session's outbox since the last drain, oldest first (see events.ts for the types). */
   drainEvents(): OutboxEvent[];
+  /** The whole game as its saved text (compact JSON, the engine's key order and number printing). */
+  serialize(): string;
+  /** Runs one command by name; throws Error with the engine's message when the name or arguments are refused. */
+  runCommand(name: string, args?: Record<string, unknown>): CommandResult;
+  /** The command table: names and parameters of every command. */
+  describeCommands(): CommandSpec[];
+  /** Counts for the performance overlay. */
+  perfSizes(): Record<string, number>;
+  readonly gameOver: boolean;
+  /** How strongly fires glow: 1 at night, 0 by day, ramping at dusk and dawn. */
+  fireGlowDarkness(): number;
   /** The game's world: views over its columns and tile queries. */
   readonly world: EngineWorld;
   /** Walkability and path planning over the game's world. */
@@ -58,6 +77,11 @@ export interface EngineSimulation {
 
 export function createSimulation(engine: EngineModule, options: NewGameOptions): EngineSimulation {
   return wrapHandle(engine, engine.newGame(options));
+}
+
+/** A saved game from its text; throws Error with the engine's message when it cannot be restored. */
+export function restoreSimulation(engine: EngineModule, snapshotText: string): EngineSimulation {
+  return wrapHandle(engine, engine.restoreGame(snapshotText));
 }
 
 function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimulation {
@@ -86,6 +110,12 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     },
     seekClock: (seconds) => handle.seekClock(seconds),
     drainEvents: () => handle.drainEvents(),
+    serialize: () => handle.serialize(),
+    runCommand: (name, args) => handle.runCommand(name, args),
+    describeCommands: () => handle.describeCommands(),
+    perfSizes: () => handle.perfSizes(),
+    get gameOver() { return handle.gameOver; },
+    fireGlowDarkness: () => handle.fireGlowDarkness(),
     get world() {
       world ??= createEngineWorld(engine, handle);
       return world;

@@ -12,7 +12,7 @@ const DECLARED_EXPORTS = {
   valueNoise2: true, valueNoise3: true, fractalNoise2: true, createSimClock: true,
   phaseAt: true, daylightFraction: true, secondsUntilPhase: true, dayOfYear: true, yearIndex: true, seasonOf: true,
   dayInSeason: true, daysUntilSeason: true, isSnowyDay: true, snowAccumulation: true, calendarTables: true,
-  Simulation: true, newGame: true,
+  Simulation: true, newGame: true, restoreGame: true,
   worldInfo: true, worldVersion: true, worldViews: true, worldTables: true, worldContentAt: true, worldColumnAt: true,
   materialAtHeight: true, worldRecordText: true, worldChecksum: true, timeWorldGeneration: true,
   worldSetHeight: true, worldClearContents: true,
@@ -24,6 +24,7 @@ const DECLARED_EXPORTS = {
 
 const DECLARED_HANDLE_MEMBERS = {
   update: true, seekClock: true, seed: true, frameValues: true, frameSlots: true, stepNames: true, drainEvents: true,
+  serialize: true, runCommand: true, describeCommands: true, perfSizes: true, gameOver: true, fireGlowDarkness: true,
   delete: true,
 } satisfies Record<keyof SimulationHandle, true>;
 

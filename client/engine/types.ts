@@ -98,10 +98,16 @@ export interface CommandParamSpec {
   name: string;
   kind: 'number' | 'integer' | 'string' | 'boolean';
   required: boolean;
+  /** Inclusive bounds of a number or integer. */
+  min?: number;
+  max?: number;
+  /** The allowed texts of a string. */
+  choices?: string[];
 }
 
 export interface CommandSpec {
   name: string;
+  summary: string;
   params: CommandParamSpec[];
 }
 
@@ -124,11 +130,24 @@ export interface SimulationHandle extends EngineObject {
   stepNames(): string[];
   /** The session's outbox since the last drain, oldest first. */
   drainEvents(): OutboxEvent[];
+  /** The whole game as its saved text (compact JSON). */
+  serialize(): string;
+  /** Runs one command of the command table; throws Error with the engine's message when refused. */
+  runCommand(name: string, args: Record<string, unknown> | undefined): CommandResult;
+  /** The command table: every command's name and parameters. */
+  describeCommands(): CommandSpec[];
+  /** Counts for the performance overlay, in the engine's order. */
+  perfSizes(): Record<string, number>;
+  readonly gameOver: boolean;
+  /** How strongly fires glow: 1 at night, 0 by day. */
+  fireGlowDarkness(): number;
 }
 
 export interface SimulationFunctions {
   Simulation: EngineClass<SimulationHandle>;
   newGame(options: NewGameOptions): SimulationHandle;
+  /** Throws Error with the engine's message for any text that cannot be restored. */
+  restoreGame(snapshotText: string): SimulationHandle;
 }
 
 // ---- world_bindings.cpp and world_edit_bindings.cpp ----

@@ -170,6 +170,12 @@ JsonWriter& JsonWriter::key(std::string_view name) {
   return *this;
 }
 
+JsonWriter& JsonWriter::raw(std::string_view json) {
+  beforeValue();
+  out_.append(json);
+  return *this;
+}
+
 JsonWriter& JsonWriter::number(double value) {
   beforeValue();
   if (std::isfinite(value)) {

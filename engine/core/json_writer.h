@@ -32,6 +32,8 @@ class JsonWriter {
   JsonWriter& string(std::string_view value);
   JsonWriter& boolean(bool value);
   JsonWriter& null();
+  // A value that is already compact JSON text (a saved default record); written as it is.
+  JsonWriter& raw(std::string_view json);
 
   const std::string& text() const noexcept { return out_; }
   std::string take() noexcept { return std::move(out_); }

@@ -1,16 +1,27 @@
 #pragma once
 // The Simulation is the engine half of one running game: the composition root that builds every
-// component in the fixed construction order, registers the one clock system that runs the named steps,
-// and answers the page's questions about time. The page holds exactly one per game session.
+// component in the fixed construction order (for a new game and for a restored save alike), gives each
+// component its snapshot key, registers the one clock system that runs the named steps, and answers the
+// page's questions about time. The page holds exactly one per game session.
+//
+// Two factories build it: newGame (a world generated from a seed; the size is an option so tests use
+// small worlds) and restore (a saved game's text, checked as outside input). Nothing else constructs it.
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/calendar.h"
 #include "engine/core/clock.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/outbox.h"
 #include "engine/core/random.h"
 #include "engine/navigation/path_planner.h"
+#include "engine/persistence/snapshot.h"
+#include "engine/session/command_table.h"
 #include "engine/session/frame_block.h"
 #include "engine/session/steps.h"
 #include "engine/world/grid.h"
@@ -18,20 +29,46 @@
 
 namespace kelmarn {
 
+struct NewGameOptions {
+  double seed = 0;
+  // The game's world is 1088 × 1088; tests and headless scenarios may ask for smaller ones.
+  double width = 1088;
+  double height = 1088;
+};
+
+// A count for the performance overlay, by its name (jobs, tasks, structures, doors, plots, spots, logs).
+using PerfSizes = std::vector<std::pair<std::string_view, double>>;
+
 class Simulation {
  public:
-  // A new game from a world seed: the session generator is seeded with (seed xor 0x5EED) as an
-  // unsigned 32-bit value and the clock starts 60 s into day 1.
-  static std::unique_ptr<Simulation> newGame(double seed, StepRunner::WallClock wallClock = steadyWallClockMs);
+  // A new game: the session generator is seeded with (seed xor 0x5EED) as an unsigned 32-bit value and
+  // the clock starts 60 s into day 1.
+  static std::unique_ptr<Simulation> newGame(const NewGameOptions& options,
+                                             StepRunner::WallClock wallClock = steadyWallClockMs);
+  // A saved game. Throws GameError with a message naming what is wrong for any text that cannot be
+  // restored (malformed JSON, a version this build cannot load, a missing or spoilt record).
+  static std::unique_ptr<Simulation> restore(std::string_view snapshotText,
+                                             StepRunner::WallClock wallClock = steadyWallClockMs);
 
   Simulation(const Simulation&) = delete;
   Simulation& operator=(const Simulation&) = delete;
+  ~Simulation();
 
   // Advances by dt seconds of game time (already scaled by speed, possibly 0); returns the ticks run.
   // Clears the frame's per-step record first, so the record and simMs describe this call only.
   int update(double dt);
 
-  // Moves game time without running steps (developer time controls, restoring a clock).
+  // The whole game as the saved text: compact JSON, keys in their saved order.
+  std::string serialize() const;
+
+  // Runs one command of the command table by name with its arguments (a JSON object). Returns the
+  // result as compact JSON text, an object with at least "message". Throws CommandError for an unknown
+  // command or bad arguments, before anything changes.
+  std::string runCommand(std::string_view name, const JsonValue& args);
+  // The command table as JSON text (CommandTable::describe).
+  std::string describeCommands() const { return commands_.describe(); }
+
+  // Moves game time without running steps (developer time controls).
   void seekClock(double elapsed) { clock_.seek(elapsed); }
 
   double seed() const noexcept { return seed_; }
@@ -51,6 +88,21 @@ class Simulation {
   Season getSeason() const noexcept;
   double getDaysUntilWinter() const noexcept;
   double getSeasonProgress() const noexcept;
+  // The time of day mapped onto the standard phase schedule (morning [0, 0.1), day [0.1, 0.7), evening
+  // [0.7, 0.8), night [0.8, 1)), so lighting follows the phases in winter too.
+  double standardDayFraction() const noexcept;
+  // How strongly fires glow: 1 at night, 0 by day, ramps at dusk and dawn.
+  double fireGlowDarkness() const noexcept;
+
+  // The colony's muster tile, fixed when the session is built. The storage zones and the colonists' spiral
+  // search decide it once they exist; until then it is the last fallback of that rule, the map centre.
+  Tile homePoint() const;
+
+  // True once every colonist has died; the health component answers it when it exists.
+  bool gameOver() const noexcept { return false; }
+
+  // Counts for the performance overlay, for the components that exist, in the overlay's order.
+  PerfSizes perfSizes() const;
 
   // This frame's figures: ticks run, wall milliseconds in steps, and per-step milliseconds.
   int ticks() const noexcept { return ticks_; }
@@ -61,18 +113,32 @@ class Simulation {
   const FrameBlock& frameBlock() const noexcept { return frame_; }
 
  private:
-  Simulation(double seed, StepRunner::WallClock wallClock);
+  // What the first construction row hands the rest: a generated or restored world, the clock's
+  // settings and where it stands, and the session generator's seed or saved state.
+  struct FirstParts {
+    double seed = 0;
+    std::unique_ptr<World> world;
+    SimClockOptions clockOptions;
+    double elapsed = 0;
+    std::optional<double> tickCount;
+    std::optional<std::int32_t> rngState;
+    bool restored = false;
+  };
+
+  Simulation(FirstParts parts, StepRunner::WallClock wallClock);
+  void ownSnapshotKeys();
   std::vector<SimulationStep> assembleSteps();
 
   double seed_;
   StepRunner::WallClock wallClock_;
   SimClock clock_;
   Outbox outbox_;
-  // Made first of all components: a new game's world is generated from the seed.
   std::unique_ptr<World> world_;
-  WorldOutboxLink worldLink_;
+  std::unique_ptr<WorldOutboxLink> worldLink_;
   std::unique_ptr<PathPlanner> pathPlanner_;
   SeededRandom random_;
+  SnapshotSections snapshot_;
+  CommandTable commands_;
   std::unique_ptr<StepRunner> steps_;
   int ticks_ = 0;
   double simMs_ = 0;

@@ -1,10 +1,13 @@
-# The Simulation: composition root, the step table and its runner.
+# The Simulation: composition root, the step table and its runner, the command table.
 list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/steps.cpp
   engine/session/frame_block.cpp
+  engine/session/command_table.cpp
+  engine/session/time_controls.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/session/steps_test.cpp
+  engine/session/command_table_test.cpp
   engine/session/simulation_test.cpp
 )

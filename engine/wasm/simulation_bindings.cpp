@@ -1,6 +1,8 @@
-// The Simulation as the page sees it: made by newGame, advanced once per frame by update, read through
-// the packed frame block (one Float64Array view, slot names read once), and drained of its outbox after
-// every update and command. Arguments are read through checked_args.h.
+// The Simulation as the page sees it: made by newGame or restoreGame, advanced once per frame by update,
+// read through the packed frame block (one Float64Array view, slot names read once), drained of its
+// outbox after every update and command, saved by serialize and driven by runCommand. Arguments are read
+// through checked_args.h; the engine's errors (an unrestorable save, a refused command) arrive as Error
+// with the engine's message.
 //
 // The frame block describes the game after the last update, clock seek or command: the calls here that
 // move the game without an update rewrite it before returning.
@@ -9,8 +11,10 @@
 #include <emscripten/val.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/core/json_reader.h"
 #include "engine/core/outbox.h"
 #include "engine/wasm/checked_args.h"
 #include "engine/wasm/guard.h"
@@ -23,19 +27,62 @@ using emscripten::val;
 
 void refreshFrame(SimulationHandle& handle) { handle.simulation().frameBlock().write(handle.simulation()); }
 
-// newGame({seed, width?, height?}): the game's world is 1088 × 1088 unless the options say otherwise.
+SimulationHandle* handleFor(std::unique_ptr<Simulation> simulation) {
+  auto handle = std::make_unique<SimulationHandle>(std::move(simulation));
+  refreshFrame(*handle);
+  return handle.release();
+}
+
+// newGame({seed, width?, height?}): the game's world is 1088 × 1088 unless the options say otherwise
+// (the world generator checks the size).
 SimulationHandle* newGame(const val& options) {
   return callGuarded([&] {
     const val record = recordArg(options, "newGame: options");
-    const double seed = numberField(record, "seed", "newGame: options");
-    const double width = optionalNumberField(record, "width", "newGame: options").value_or(1088);
-    const double height = optionalNumberField(record, "height", "newGame: options").value_or(1088);
-    if (width != 1088 || height != 1088) throw RangeError("newGame: only 1088 x 1088 worlds exist yet");
-    auto handle = std::make_unique<SimulationHandle>(seed);
-    refreshFrame(*handle);
-    return handle.release();
+    NewGameOptions parsed;
+    parsed.seed = numberField(record, "seed", "newGame: options");
+    parsed.width = optionalNumberField(record, "width", "newGame: options").value_or(parsed.width);
+    parsed.height = optionalNumberField(record, "height", "newGame: options").value_or(parsed.height);
+    return handleFor(Simulation::newGame(parsed));
   });
 }
+
+SimulationHandle* restoreGame(const val& text) {
+  return callGuarded([&] { return handleFor(Simulation::restore(stringArg(text, "restoreGame: snapshotText"))); });
+}
+
+val parsedJson(const std::string& text) { return val::global("JSON").call<val>("parse", text); }
+
+std::string serialize(const SimulationHandle& handle) {
+  return callGuarded([&] { return handle.simulation().serialize(); });
+}
+
+// runCommand(name, args?): args a plain object of the command's parameters (undefined for none). The
+// engine checks them against the command table; the result record comes back parsed.
+val runCommand(SimulationHandle& handle, const val& name, const val& args) {
+  return callGuarded([&] {
+    const std::string command = stringArg(name, "runCommand: name");
+    const std::optional<val> record = optionalRecordArg(args, "runCommand: args");
+    const JsonValue parsed =
+        record ? parseJson(val::global("JSON").call<std::string>("stringify", *record)) : JsonValue();
+    const std::string result = handle.simulation().runCommand(command, parsed);
+    refreshFrame(handle);
+    return parsedJson(result);
+  });
+}
+
+val describeCommands(const SimulationHandle& handle) {
+  return callGuarded([&] { return parsedJson(handle.simulation().describeCommands()); });
+}
+
+// Counts for the performance overlay, as {name: count} in the engine's order.
+val perfSizes(const SimulationHandle& handle) {
+  val out = val::object();
+  for (const auto& [name, count] : handle.simulation().perfSizes()) out.set(std::string(name), count);
+  return out;
+}
+
+bool gameOver(const SimulationHandle& handle) { return handle.simulation().gameOver(); }
+double fireGlowDarkness(const SimulationHandle& handle) { return handle.simulation().fireGlowDarkness(); }
 
 // update(dt, speed): dt is game seconds already scaled by speed; speed is the multiplier the page ran
 // this frame at (0 while paused), kept in the frame block for its readers.
@@ -111,6 +158,13 @@ EMSCRIPTEN_BINDINGS(kelmarn_simulation) {
       .function("frameValues", &frameValues)
       .function("frameSlots", &frameSlots)
       .function("stepNames", &stepNames)
-      .function("drainEvents", &drainEvents);
+      .function("drainEvents", &drainEvents)
+      .function("serialize", &serialize)
+      .function("runCommand", &runCommand)
+      .function("describeCommands", &describeCommands)
+      .function("perfSizes", &perfSizes)
+      .property("gameOver", &gameOver)
+      .function("fireGlowDarkness", &fireGlowDarkness);
   function("newGame", &newGame, allow_raw_pointers());
+  function("restoreGame", &restoreGame, allow_raw_pointers());
 }

@@ -10,7 +10,8 @@ namespace kelmarn::wasm {
 
 class SimulationHandle {
  public:
-  explicit SimulationHandle(double seed) : simulation_(Simulation::newGame(seed)) {}
+  explicit SimulationHandle(double seed) : simulation_(Simulation::newGame({.seed = seed})) {}
+  explicit SimulationHandle(std::unique_ptr<Simulation> simulation) : simulation_(std::move(simulation)) {}
 
   Simulation& simulation() noexcept { return *simulation_; }
   const Simulation& simulation() const noexcept { return *simulation_; }
