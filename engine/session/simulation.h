@@ -68,6 +68,14 @@ class Simulation {
   // The command table as JSON text (CommandTable::describe).
   std::string describeCommands() const { return commands_.describe(); }
 
+  // Checks a command call without running it (scripts are checked whole before a run starts).
+  void checkCommand(std::string_view name, const JsonValue& args) const { commands_.check(name, args); }
+  // The command table as JSON text, for the page and the developer console.
+  std::string describeCommands() const { return commands_.describe(); }
+
+  // The colony in key=value fields for the headless runner's summary line; each component adds its own.
+  std::vector<std::pair<std::string, std::string>> summaryFields() const;
+
   // Moves game time without running steps (developer time controls).
   void seekClock(double elapsed) { clock_.seek(elapsed); }
 
