@@ -18,6 +18,7 @@ const DECLARED_EXPORTS = {
   worldSetHeight: true, worldClearContents: true,
   isWalkable: true, floorSpeedFactor: true, planPath: true, findTilePath: true, componentOf: true, accessTiles: true,
   walkableMask: true,
+  runHeadless: true,
   rawPhaseAt: true, rawDaylightFraction: true, rawSecondsUntilPhase: true, rawHashInts: true, rawCreateSimClock: true,
   SimClock: true,
 } satisfies Record<keyof EngineModule | keyof RawBindings, true>;

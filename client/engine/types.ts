@@ -274,10 +274,37 @@ export interface NavigationFunctions {
   walkableMask(sim: SimulationHandle, x0: number, y0: number, x1: number, y1: number): WalkableMask;
 }
 
+// ---- runner_bindings.cpp: the headless runner (kelmarn-sim) inside the module ----
+
+/** The runner's files and clock, supplied by its caller (node's files in engine/tools/kelmarn-sim.mjs). */
+export interface HeadlessHost {
+  /** The file's text, or anything else when it cannot be read. */
+  readFile(path: string): string | null;
+  /** true when written; a text is the reason it was not. */
+  writeFile(path: string, text: string): true | string;
+  nowMs(): number;
+}
+
+export interface HeadlessRun {
+  code: number;
+  out: string;
+  err: string;
+}
+
+export interface RunnerFunctions {
+  runHeadless(args: string[], host: HeadlessHost): HeadlessRun;
+}
+
 // ---- the whole module ----
 
 export interface EngineModule
-  extends CoreFunctions, CalendarFunctions, SimulationFunctions, WorldFunctions, WorldEditFunctions, NavigationFunctions {
+  extends CoreFunctions,
+    CalendarFunctions,
+    SimulationFunctions,
+    WorldFunctions,
+    WorldEditFunctions,
+    NavigationFunctions,
+    RunnerFunctions {
   HEAPU8: Uint8Array;
 }
 

@@ -65,8 +65,6 @@ class Simulation {
   // result as compact JSON text, an object with at least "message". Throws CommandError for an unknown
   // command or bad arguments, before anything changes.
   std::string runCommand(std::string_view name, const JsonValue& args);
-  // The command table as JSON text (CommandTable::describe).
-  std::string describeCommands() const { return commands_.describe(); }
 
   // Checks a command call without running it (scripts are checked whole before a run starts).
   void checkCommand(std::string_view name, const JsonValue& args) const { commands_.check(name, args); }
