@@ -19,7 +19,8 @@ export interface PerfSample {
 
 /** What the frame loop needs of a session. */
 export interface FrameSession {
-  update(dt: number): void;
+  /** dt: game seconds (scaled); speed: the multiplier this frame ran at, 0 while time stands still. */
+  update(dt: number, speed: number): void;
   tutorialHalting(): boolean;
   readonly day: number;
   /** This frame's simulation figures, filled by update. */
@@ -60,9 +61,9 @@ export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
     let updateMs = 0;
     if (session) {
       const running = deps.isStarted() && !deps.speed.paused && !session.tutorialHalting();
-      const scaled = running ? dt * deps.speed.speed : 0;
+      const speed = running ? deps.speed.speed : 0;
       const start = deps.now();
-      session.update(scaled);
+      session.update(running ? dt * speed : 0, speed);
       updateMs = deps.now() - start;
     }
     deps.autosaveCheck?.();

@@ -3,6 +3,7 @@
 // frame after the simulation has run.
 
 import { createSimulation, restoreSimulation, type EngineModule, type EngineSimulation, type PhaseRecord, type SeasonName } from '../engine/engine';
+import { createEventBus, type EventSubscriber } from '../engine/events';
 import type { SceneRenderer } from '../render/scene-renderer';
 import { createSessionScene, heightViewCameraWorld, type SessionScene } from '../render/session-scene';
 import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '../render/terrain/session-terrain';
@@ -17,8 +18,11 @@ export interface GameSummary {
 }
 
 export interface GameSession {
-  /** Advances by dt seconds of game time (scaled, possibly 0) and reconciles every page part. */
-  update(dt: number): void;
+  /**
+   * Advances by dt seconds of game time (scaled, possibly 0) and reconciles every page part. speed is the
+   * multiplier the frame ran at (0 while paused; 1 when not given), kept in the engine's frame block.
+   */
+  update(dt: number, speed?: number): void;
   dispose(): void;
   readonly day: number;
   readonly seed: number;
@@ -35,6 +39,8 @@ export interface GameSession {
   serialize(): string;
   /** This frame's simulation figures. */
   readonly perf: { simMs: number; ticks: number; systems: Map<string, number> };
+  /** The engine's events, drained after every update and dispatched by type. */
+  readonly events: EventSubscriber;
   /** The engine's handle, for the page parts and the developer tools. */
   readonly simulation: EngineSimulation;
   /** The camera, sun shadow and daylight of this session; null when built without a scene (node tests). */
@@ -62,6 +68,7 @@ export function createGameSession(options: SessionOptions): GameSession {
   const simulation = options.snapshot !== undefined
     ? restoreSimulation(options.engine, options.snapshot)
     : createSimulation(options.engine, { seed: options.seed });
+  const events = createEventBus();
   const perf = { simMs: 0, ticks: 0, systems: new Map<string, number>() };
   let disposed = false;
   // Camera and light over the engine's column heights; the terrain draws the world when it can be meshed.
@@ -75,21 +82,25 @@ export function createGameSession(options: SessionOptions): GameSession {
       })
     : null;
   const terrain = options.scene && world && meshing ? createSessionTerrain(options.scene.scene, world, meshing) : null;
+  // Column changes rebuild their chunks before this frame is drawn.
+  if (terrain) events.subscribe('column', (event) => terrain.applyEvents([event]));
 
   return {
-    update(dt) {
-      perf.ticks = simulation.update(dt);
+    update(dt, speed) {
+      perf.ticks = simulation.update(dt, speed);
+      // One read of the frame block for this frame's figures and the calendar.
       perf.simMs = simulation.simMs;
       perf.systems = simulation.stepTimes();
-      const frame = view?.update(simulation.getPhase(), simulation.getSeason());
+      const calendar = simulation.calendar();
+      // Drained every frame, with or without a scene, so the outbox never grows unread.
+      events.dispatch(simulation.drainEvents());
+      const frame = view?.update(calendar.phase, calendar.season);
       if (terrain && world && frame && options.scene) {
-        // Column changes rebuild their chunks before this frame is drawn.
-        terrain.applyEvents(world.drainEvents());
         const camera = options.scene.camera.position;
         terrain.update({
           dt,
-          day: simulation.day,
-          snow: options.engine.snowAccumulation(world.seed, simulation.day),
+          day: calendar.day,
+          snow: options.engine.snowAccumulation(world.seed, calendar.day),
           target: frame.target,
           radius: frame.radius,
           camera: { x: camera.x, z: camera.z },
@@ -111,14 +122,15 @@ export function createGameSession(options: SessionOptions): GameSession {
     },
     // The tutorial does not exist yet: no tip ever holds the game.
     tutorialHalting: () => false,
-    getPhase: () => simulation.getPhase(),
-    getDayFraction: () => simulation.getDayFraction(),
-    getSeason: () => simulation.getSeason(),
-    getDaysUntilWinter: () => simulation.getDaysUntilWinter(),
-    getSeasonProgress: () => simulation.getSeasonProgress(),
+    getPhase: () => simulation.calendar().phase,
+    getDayFraction: () => simulation.calendar().dayFraction,
+    getSeason: () => simulation.calendar().season,
+    getDaysUntilWinter: () => simulation.calendar().daysUntilWinter,
+    getSeasonProgress: () => simulation.calendar().seasonProgress,
     perfSizes: () => simulation.perfSizes(),
     serialize: () => simulation.serialize(),
     perf,
+    events,
     simulation,
     view,
     terrain,

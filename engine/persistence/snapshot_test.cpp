@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/errors.h"
@@ -176,6 +178,22 @@ TEST(Snapshot, SpoiltSavesAreRefusedWithTheirReason) {
   for (const Case& c : cases) {
     const std::string message = refusal(c.save);
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << "got: " << message << "\nwanted: " << c.message;
+  }
+}
+
+// Saves made by earlier builds load forever. Each fixture is a real save of its build (made by
+// kelmarn-sim run with the script beside it); it must load and write back byte for byte, since nothing
+// it holds has changed meaning since.
+TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
+  const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/testdata/";
+  for (const char* name : {"first-save-v46.json"}) {
+    std::ifstream in(dir + name, std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto restored = Simulation::restore(text.str());
+    EXPECT_EQ(restored->serialize(), text.str()) << name;
+    EXPECT_EQ(restored->day(), 76) << name;
   }
 }
 

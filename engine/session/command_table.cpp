@@ -84,7 +84,7 @@ void CommandTable::add(CommandSpec spec, Run run) {
   runs_.push_back(std::move(run));
 }
 
-std::string CommandTable::run(std::string_view name, const JsonValue& args) const {
+std::size_t CommandTable::checked(std::string_view name, const JsonValue& args) const {
   std::size_t index = 0;
   while (index < specs_.size() && specs_[index].name != name) ++index;
   if (index == specs_.size()) throw CommandError("Unknown command: " + quoted(name));
@@ -107,8 +107,15 @@ std::string CommandTable::run(std::string_view name, const JsonValue& args) cons
     const JsonValue* value = given.find(p.name);
     if (p.required && (value == nullptr || value->isNull())) refuse(spec.name, std::string(p.name) + " is required");
   }
+  return index;
+}
 
-  const CommandResult result = runs_[index](CommandArgs(given));
+void CommandTable::check(std::string_view name, const JsonValue& args) const { checked(name, args); }
+
+std::string CommandTable::run(std::string_view name, const JsonValue& args) const {
+  const std::size_t index = checked(name, args);
+  static const JsonValue kNoArguments = JsonValue::makeObject({});
+  const CommandResult result = runs_[index](CommandArgs(args.isNull() ? kNoArguments : args));
   JsonWriter writer;
   writer.beginObject();
   writer.key("message").string(result.message);

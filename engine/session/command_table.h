@@ -71,6 +71,9 @@ class CommandTable {
   // "<command>: <reason>" before the command runs.
   std::string run(std::string_view name, const JsonValue& args) const;
 
+  // The checks of run without running: throws the same CommandError for a bad call.
+  void check(std::string_view name, const JsonValue& args) const;
+
   // The table as JSON text: [{"name", "summary", "params": [{"name", "kind", "required", …}]}], in the
   // order commands were added.
   std::string describe() const;
@@ -78,6 +81,9 @@ class CommandTable {
   const std::vector<CommandSpec>& specs() const noexcept { return specs_; }
 
  private:
+  // The command's index after checking the call; throws CommandError.
+  std::size_t checked(std::string_view name, const JsonValue& args) const;
+
   std::vector<CommandSpec> specs_;
   std::vector<Run> runs_;
 };

@@ -110,6 +110,7 @@ int Simulation::update(double dt) {
   const double start = wallClock_();
   ticks_ = clock_.update(dt);
   simMs_ = wallClock_() - start;
+  frame_.write(*this);
   return ticks_;
 }
 
@@ -146,6 +147,18 @@ double Simulation::fireGlowDarkness() const noexcept {
 }
 
 Tile Simulation::homePoint() const { return Tile{world_->width() / 2, world_->height() / 2}; }
+
+std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() const {
+  const double today = clock_.day();
+  return {
+      {"seed", formatJsNumber(seed_)},
+      {"season", std::string(seasonName(seasonOf(today)))},
+      {"dayInSeason", formatJsNumber(dayInSeason(today))},
+      {"phase", std::string(phaseName(getPhase().phase))},
+      {"structures", formatJsNumber(static_cast<double>(world_->structures().size()))},
+      {"doors", formatJsNumber(static_cast<double>(world_->doors().size()))},
+  };
+}
 
 PerfSizes Simulation::perfSizes() const {
   return {

@@ -22,6 +22,7 @@
 #include "engine/navigation/path_planner.h"
 #include "engine/persistence/snapshot.h"
 #include "engine/session/command_table.h"
+#include "engine/session/frame_block.h"
 #include "engine/session/steps.h"
 #include "engine/world/grid.h"
 #include "engine/world/world_outbox.h"
@@ -65,6 +66,14 @@ class Simulation {
   // command or bad arguments, before anything changes.
   std::string runCommand(std::string_view name, const JsonValue& args);
 
+  // Checks a command call without running it (scripts are checked whole before a run starts).
+  void checkCommand(std::string_view name, const JsonValue& args) const { commands_.check(name, args); }
+  // The command table as JSON text, for the page and the developer console.
+  std::string describeCommands() const { return commands_.describe(); }
+
+  // The colony in key=value fields for the headless runner's summary line; each component adds its own.
+  std::vector<std::pair<std::string, std::string>> summaryFields() const;
+
   // Moves game time without running steps (developer time controls).
   void seekClock(double elapsed) { clock_.seek(elapsed); }
 
@@ -105,6 +114,9 @@ class Simulation {
   int ticks() const noexcept { return ticks_; }
   double simMs() const noexcept { return simMs_; }
   const StepRunner& steps() const noexcept { return *steps_; }
+  // This frame's figures packed for the page; written at the end of every update.
+  FrameBlock& frameBlock() noexcept { return frame_; }
+  const FrameBlock& frameBlock() const noexcept { return frame_; }
 
  private:
   // What the first construction row hands the rest: a generated or restored world, the clock's
@@ -136,6 +148,7 @@ class Simulation {
   std::unique_ptr<StepRunner> steps_;
   int ticks_ = 0;
   double simMs_ = 0;
+  FrameBlock frame_;
 };
 
 }  // namespace kelmarn

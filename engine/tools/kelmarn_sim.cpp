@@ -1,6 +1,10 @@
-// kelmarn-sim: the headless world tool.
+// kelmarn-sim: the headless world tool and game runner.
 //
 //   kelmarn-sim world --seed N [--size W H] [--png FILE]
+//   kelmarn-sim run (--seed N | --load FILE) --days D [--size W H] [--script FILE.json] [--save FILE]
+//   kelmarn-sim check-save FILE
+//
+// run and check-save are the runner core shared with the engine module (engine/tools/headless_runner.h).
 //
 // Generates the world of a seed and prints one line
 //   seed=N edge=<edge> checksum=<16 hex digits> ms=<whole milliseconds>
@@ -12,11 +16,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/json_writer.h"
+#include "engine/tools/headless_runner.h"
 #include "engine/tools/world_map.h"
 #include "engine/world/generation.h"
 #include "engine/world/world_record.h"
@@ -24,7 +33,10 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: kelmarn-sim world --seed N [--size W H] [--png FILE]\n", stderr);
+  std::fputs("usage: kelmarn-sim world --seed N [--size W H] [--png FILE]\n"
+             "       kelmarn-sim run (--seed N | --load FILE) --days D [--size W H] [--script FILE.json] [--save FILE]\n"
+             "       kelmarn-sim check-save FILE\n",
+             stderr);
   return 2;
 }
 
@@ -74,6 +86,42 @@ int runWorld(const std::vector<std::string_view>& args) {
   return 0;
 }
 
+// Files and the wall clock of this machine. A save is written beside its target and renamed over it, so
+// an interrupted run never leaves half a save.
+kelmarn::RunnerHost nativeHost() {
+  kelmarn::RunnerHost host;
+  host.readFile = [](const std::string& path, std::string& error) -> std::optional<std::string> {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      error = "no such file or not readable";
+      return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  host.writeFile = [](const std::string& path, const std::string& text, std::string& error) {
+    const std::string temporary = path + ".tmp";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out << text;
+      out.flush();
+      if (!out) {
+        error = "write failed";
+        return false;
+      }
+    }
+    std::error_code code;
+    std::filesystem::rename(temporary, path, code);
+    if (code) error = code.message();
+    return !code;
+  };
+  host.nowMs = [] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  return host;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +129,12 @@ int main(int argc, char** argv) {
   if (args.empty()) return usage();
   try {
     if (args[0] == "world") return runWorld({args.begin() + 1, args.end()});
+    if (args[0] == "run" || args[0] == "check-save") {
+      const kelmarn::RunnerResult result = kelmarn::runHeadless({args.begin(), args.end()}, nativeHost());
+      std::fputs(result.out.c_str(), stdout);
+      std::fputs(result.err.c_str(), stderr);
+      return result.code;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kelmarn-sim: %s\n", e.what());
     return 1;

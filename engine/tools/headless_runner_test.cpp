@@ -1,0 +1,131 @@
+#include "engine/tools/headless_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace kelmarn {
+namespace {
+
+// Files in memory and a clock that never moves, so whole outputs compare.
+struct MemoryHost {
+  std::map<std::string, std::string> files;
+
+  RunnerHost host() {
+    RunnerHost h;
+    h.readFile = [this](const std::string& path, std::string& error) -> std::optional<std::string> {
+      const auto it = files.find(path);
+      if (it == files.end()) {
+        error = "missing";
+        return std::nullopt;
+      }
+      return it->second;
+    };
+    h.writeFile = [this](const std::string& path, const std::string& text, std::string&) {
+      files[path] = text;
+      return true;
+    };
+    h.nowMs = [] { return 0.0; };
+    return h;
+  }
+
+  RunnerResult run(const std::vector<std::string>& args) { return runHeadless(args, host()); }
+};
+
+// Jumps on both sides of the chaining point. From 60 s: evening's middle (225 s); at 300 s the next
+// morning's middle (315 s); the first run saves at 390 s; the second run jumps to summer day 3 at 500 s
+// and to day 9 of summer five seconds later.
+constexpr const char* kScript = R"([
+  {"t": 60, "cmd": "time", "args": {"phase": "evening"}},
+  {"t": 300, "cmd": "time", "args": {"phase": "morning"}},
+  {"t": 500, "cmd": "season", "args": {"season": "summer", "dayInSeason": 3}},
+  {"t": 9805, "cmd": "day", "args": {"day": 9}}
+])";
+
+std::string firstLine(const std::string& out) { return out.substr(0, out.find('\n')); }
+
+TEST(HeadlessRunner, ChainedRunsEqualTheStraightRun) {
+  MemoryHost files;
+  files.files["script.json"] = kScript;
+  const RunnerResult straight = files.run({"run", "--seed", "12345", "--size", "40", "40", "--days", "0.9", "--script", "script.json"});
+  ASSERT_EQ(straight.code, 0) << straight.err;
+  const RunnerResult first = files.run(
+      {"run", "--seed", "12345", "--size", "40", "40", "--days", "0.5", "--script", "script.json", "--save", "a.json"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  const RunnerResult second = files.run({"run", "--load", "a.json", "--days", "0.4", "--script", "script.json"});
+  ASSERT_EQ(second.code, 0) << second.err;
+  // Same clock, same save: only the step count of the run itself differs.
+  EXPECT_EQ(firstLine(straight.out), firstLine(second.out).replace(firstLine(second.out).find("steps=3600"), 10, "steps=8100"));
+  EXPECT_EQ(straight.out.substr(straight.out.find('\n')), second.out.substr(second.out.find('\n')));
+  EXPECT_NE(straight.out.find("season=summer dayInSeason=9"), std::string::npos) << straight.out;
+  EXPECT_EQ(straight.out.rfind("day=39 steps=8100 snapshot=", 0), 0u) << straight.out;
+}
+
+TEST(HeadlessRunner, RefusesBadInputWithItsReason) {
+  MemoryHost files;
+  files.files["bad-command.json"] = R"([{"t": 0, "cmd": "time"}, {"t": 5, "cmd": "season", "args": {"season": "monsoon"}}])";
+  files.files["backwards.json"] = R"([{"t": 50, "cmd": "time"}, {"t": 5, "cmd": "time"}])";
+  files.files["not-a-list.json"] = R"({"t": 0})";
+  files.files["no-time.json"] = R"([{"cmd": "time"}])";
+  files.files["extra.json"] = R"([{"t": 1, "cmd": "time", "when": 3}])";
+  files.files["broken-save.json"] = R"({"version":46,"clock":)";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* err;
+  };
+  const std::vector<std::string> seed = {"run", "--seed", "1", "--size", "16", "16", "--days", "0.01"};
+  const auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = seed;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  const Case cases[] = {
+      {{}, 2, "usage: kelmarn-sim run"},
+      {{"walk"}, 2, "usage: kelmarn-sim run"},
+      {{"run", "--days", "1"}, 1, "kelmarn-sim: --seed is required unless --load is given"},
+      {{"run", "--seed", "1"}, 1, "kelmarn-sim: --days is required"},
+      {{"run", "--seed", "x", "--days", "1"}, 1, "kelmarn-sim: --seed must be a number"},
+      {{"run", "--seed", "1", "--days", "-2"}, 1, "kelmarn-sim: --days must be a number"},
+      {{"run", "--load", "a.json", "--seed", "1", "--days", "1"}, 1, "kelmarn-sim: --seed and --load cannot be combined"},
+      {{"run", "--load", "none.json", "--days", "1"}, 1, "kelmarn-sim: cannot read save none.json: missing"},
+      {{"run", "--load", "broken-save.json", "--days", "1"}, 1, "kelmarn-sim: broken-save.json: Malformed JSON"},
+      {with({"--script", "bad-command.json"}), 1, "kelmarn-sim: script line 1: season: season must be one of"},
+      {with({"--script", "backwards.json"}), 1, "kelmarn-sim: script line 1: t must not be earlier"},
+      {with({"--script", "not-a-list.json"}), 1, "kelmarn-sim: script: must be a list"},
+      {with({"--script", "no-time.json"}), 1, "kelmarn-sim: script line 0: t must be a number"},
+      {with({"--script", "extra.json"}), 1, "kelmarn-sim: script line 0: unknown field \"when\""},
+      {with({"--frobnicate"}), 1, "kelmarn-sim: unknown flag --frobnicate"},
+  };
+  for (const Case& c : cases) {
+    const RunnerResult result = files.run(c.args);
+    EXPECT_EQ(result.code, c.code) << c.err;
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << "got: " << result.err;
+    EXPECT_EQ(result.out, "") << c.err;
+  }
+}
+
+TEST(HeadlessRunner, CheckSaveTellsWhatLoadingWouldDo) {
+  MemoryHost files;
+  ASSERT_EQ(files.run({"run", "--seed", "3", "--size", "16", "16", "--days", "0", "--save", "s.json"}).code, 0);
+  std::string older = files.files["s.json"];
+  older.replace(older.find("\"version\":46"), 12, "\"version\":31");
+  files.files["older.json"] = older;
+  files.files["newer.json"] = R"({"version":50})";
+  files.files["spoilt.json"] = R"({"version":46,"clock":{"elapsed":60},"world":{},"rng":1,"resources":{},"colonists":[],"colonistIdCounter":1,"queue":{}})";
+  const std::pair<const char*, const char*> cases[] = {
+      {"s.json", "version=46 current\n"},
+      {"older.json", "version=31 migrates 31 → 46\n"},
+      {"newer.json", "version=50 refused: Save is from a newer version (50 > 46); this build can't load it\n"},
+      {"spoilt.json", "version=46 refused: World dimensions must be positive integers, got undefinedxundefined\n"},
+  };
+  for (const auto& [file, out] : cases) {
+    const std::string before = files.files[file];
+    EXPECT_EQ(files.run({"check-save", file}).out, out) << file;
+    EXPECT_EQ(files.files[file], before) << "check-save changed " << file;
+  }
+}
+
+}  // namespace
+}  // namespace kelmarn
