@@ -54,7 +54,7 @@ export async function startBrowser(folder = E2E_BUILD): Promise<BrowserSession> 
       });
       page.on('pageerror', (error) => errors.push(String(error)));
       await beforeLoad?.(page);
-      await page.goto(server.url);
+      await page.goto(server.url, { waitUntil: waitForReady ? 'load' : 'domcontentloaded' });
       if (waitForReady) await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
       return { page, errors };
     },
