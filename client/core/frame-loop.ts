@@ -48,13 +48,17 @@ export interface FrameLoop {
   /** Takes t (ms) as the last frame time and requests the first frame. */
   start(t: number): void;
   frame(t: number): void;
+  /** No more frames: the page is closing, and drawing would only hold up the save before the quit. */
+  stop(): void;
 }
 
 export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
   let lastFrameTime = 0;
   let lastSpikeWarning = -Infinity;
+  let stopped = false;
 
   const frame = (t: number): void => {
+    if (stopped) return;
     const dt = (t - lastFrameTime) / 1000;
     lastFrameTime = t;
     const session = deps.getSession();
@@ -102,6 +106,9 @@ export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
       deps.requestFrame(frame);
     },
     frame,
+    stop() {
+      stopped = true;
+    },
   };
 }
 

@@ -18,7 +18,7 @@ import { createTutorialStorage, type TutorialStorage } from '../persistence/tuto
 import { detectShell } from '../platform/shell';
 import { checkForUpdate } from '../platform/updates';
 import { createPauseOverlay } from '../ui/pause-overlay';
-import { createFrameLoop } from './frame-loop';
+import { createFrameLoop, type FrameLoop } from './frame-loop';
 import { newGameSeed } from './seed';
 import { resumeOrStart } from './resume';
 import { createGameSession, type GameSession, type SessionSource } from './session';
@@ -84,7 +84,8 @@ async function startPage(container: HTMLElement): Promise<void> {
   const flushSave = (): Promise<boolean> => autosave.flushSave();
   const requestSave = (): void => autosave.requestSave();
   const shell = detectShell();
-  installQuitHook({ shell, flushSave });
+  let loop: FrameLoop | null = null;
+  installQuitHook({ shell, flushSave, onClosing: () => loop?.stop() });
   installLeaveSaves({ window, document }, requestSave);
 
   const [engine, mesher, saved, tutorialText] = await Promise.all([
@@ -151,7 +152,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     }));
   }
 
-  const loop = createFrameLoop({
+  loop = createFrameLoop({
     requestFrame: (callback) => void requestAnimationFrame(callback),
     now: () => performance.now(),
     getSession: () => session,

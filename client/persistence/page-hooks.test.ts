@@ -15,6 +15,7 @@ describe('the desktop quit hook', () => {
     const log: string[] = [];
     const installed = installQuitHook({
       shell: detectShell(host),
+      onClosing: () => order.push('closing'),
       flushSave: async () => {
         order.push('flush start');
         await settle();
@@ -28,7 +29,7 @@ describe('the desktop quit hook', () => {
     await settle();
     await settle();
     order.push(...host.calls.map((c) => c.cmd));
-    expect(order).toEqual(['flush start', 'flush end', 'quit']);
+    expect(order).toEqual(['closing', 'flush start', 'flush end', 'quit']);
     expect(log).toEqual(logged);
   });
 

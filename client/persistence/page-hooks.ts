@@ -23,6 +23,8 @@ export interface QuitHookDeps {
   shell: Shell | null;
   /** Saves unless there is nothing to save (game over, before Play) and waits for saves under way. */
   flushSave(): Promise<unknown>;
+  /** The page is closing: called before the save, to stop work that would only delay it (drawing). */
+  onClosing?(): void;
   log?(message: string, error: unknown): void;
 }
 
@@ -36,6 +38,7 @@ export function installQuitHook(deps: QuitHookDeps): boolean {
   const log = deps.log ?? ((message, error) => console.warn(message, error));
   try {
     onSaveAndQuit(shell, () => {
+      deps.onClosing?.();
       void (async () => {
         try {
           await deps.flushSave();
