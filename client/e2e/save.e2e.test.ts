@@ -2,11 +2,12 @@
 // back on the same clock; a save that cannot be restored gives a fresh game, is backed up, and stays in
 // its slot; restart deletes the save.
 
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { startBrowser, type BrowserSession, type GamePage } from './browser';
+import { E2E_BUILD, startBrowser, type BrowserSession, type GamePage } from './browser';
 
 const SHOTS = fileURLToPath(new URL('../../build/e2e-shots', import.meta.url));
 
@@ -105,11 +106,20 @@ describe('saving and resuming', () => {
   });
 
   it('a save that cannot be restored gives a fresh game, a backup, and a warning, and stays in its slot', async () => {
+    // Leaving the game saves it: leave first (to a page of the same origin without the game), so that
+    // save cannot land over the broken one.
     const { page } = game;
+    const styleSheet = readdirSync(join(E2E_BUILD, 'assets')).find((name) => name.endsWith('.css'));
+    await page.goto(new URL(`assets/${styleSheet}`, browser.url).href);
     const broken = { version: 46, clock: { elapsed: 'not a number' }, world: 'spoilt' };
     await idbPut(page, 'save', broken);
+    await page.waitForTimeout(500);
+    expect(await idbGet(page, 'save')).toEqual(broken);
+    // The style sheet's page asks for a favicon the server does not have; that is not the game's error.
+    game.errors.length = 0;
     warnings.length = 0;
-    await reload(page);
+    await page.goto(browser.url);
+    await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
     const fresh = await clock(page);
     expect(fresh.day).toBe(1);
     expect(fresh.elapsed).toBe(60);
