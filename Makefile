@@ -76,8 +76,10 @@ typecheck:
 
 # The saved game's fuzzer (clang 14, libFuzzer) and its seed corpus in build/fuzz/. fuzz-smoke runs it for
 # 30 s and fails on any finding, which libFuzzer writes to build/fuzz/findings/; `build/fuzz/snapshot_fuzz
-# FILE` replays one. New inputs it keeps go to build/fuzz/grown/, so later runs start from them.
-FUZZ_FLAGS = -rss_limit_mb=2048 -max_len=65536 -timeout=60 -dict=engine/persistence/fuzz/snapshot.dict \
+# FILE` replays one. New inputs it keeps go to build/fuzz/grown/, so later runs start from them. A save may
+# legally hold a 4096 × 4096 world, which takes tens of seconds per input under the sanitizers: hence the
+# long per-input time-out and the 2 GB memory limit.
+FUZZ_FLAGS = -rss_limit_mb=2048 -max_len=65536 -timeout=120 -dict=engine/persistence/fuzz/snapshot.dict \
   -artifact_prefix=build/fuzz/findings/ -print_final_stats=1
 fuzz: build/fuzz/build.ninja
 	$(CMAKE_BUILD) fuzz -j $(JOBS)
