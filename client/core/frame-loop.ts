@@ -42,6 +42,8 @@ export interface FrameLoopDeps {
 
 export const SIM_SPIKE_MS = 30;
 export const SIM_SPIKE_SPACING_MS = 500;
+/** The performance mark set once, when the first frame is drawn: the bench's start-up time ends there. */
+export const FIRST_FRAME_MARK = 'kelmarn:first-frame';
 
 export interface FrameLoop {
   /** Takes t (ms) as the last frame time and requests the first frame. */
@@ -52,6 +54,7 @@ export interface FrameLoop {
 export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
   let lastFrameTime = 0;
   let lastSpikeWarning = -Infinity;
+  let firstFrameDrawn = false;
 
   const frame = (t: number): void => {
     const dt = (t - lastFrameTime) / 1000;
@@ -70,6 +73,10 @@ export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
     const renderStart = deps.now();
     const rendered = deps.render() ?? {};
     const renderMs = deps.now() - renderStart;
+    if (!firstFrameDrawn) {
+      firstFrameDrawn = true;
+      performance.mark(FIRST_FRAME_MARK);
+    }
 
     if (session) {
       const { simMs, ticks, systems } = session.perf;
