@@ -16,7 +16,7 @@ const std::string& freshSaveText() {
 // Writing the whole game as the saved text.
 void serializeFreshGame(benchmark::State& state) {
   const auto game = kelmarn::Simulation::newGame({12345, 1088, 1088});
-  std::size_t bytes = 0;
+  std::size_t bytes = game->serialize().size();
   for (auto _ : state) {
     const std::string text = game->serialize();
     bytes = text.size();
@@ -28,6 +28,9 @@ void serializeFreshGame(benchmark::State& state) {
 // Restoring a game from that text: parsing, checking and building the session.
 void restoreFreshGame(benchmark::State& state) {
   const std::string& text = freshSaveText();
+  // Warm first, as the WebAssembly figure is: the first restore in a process also pays for faulting in
+  // the memory of the parsed text (several hundred milliseconds here), which later restores reuse.
+  kelmarn::Simulation::restore(text);
   for (auto _ : state) {
     auto game = kelmarn::Simulation::restore(text);
     benchmark::DoNotOptimize(game.get());
