@@ -6,13 +6,13 @@ SHELL := /bin/bash
 DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git emscripten \
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libpng-dev nlohmann-json3-dev \
   libwebkit2gtk-4.1-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev minisign \
-  chromium xvfb xauth dbus dbus-x11 libxtst-dev imagemagick fonts-noto-color-emoji
+  chromium xvfb xauth dbus dbus-x11 libxtst-dev imagemagick fonts-noto-color-emoji clang-14 libclang-rt-14-dev
 
 export NODE_PATH := /usr/share/nodejs
 JOBS ?= 2
 CMAKE_BUILD = cmake --build --preset
 
-.PHONY: deps build run test bench clean native-tests wasm client client-e2e shell shell-tests typecheck
+.PHONY: deps build run test bench clean native-tests wasm client client-e2e shell shell-tests typecheck fuzz fuzz-smoke
 
 # Installs only what is missing: Debian packages after one apt-get update, then the npm packages
 # pinned in package-lock.json. Node.js itself comes with the machine (Debian's is too old for Vite).
@@ -37,6 +37,8 @@ build/native/build.ninja: CMakeLists.txt CMakePresets.json
 	cmake --preset native-release >/dev/null
 build/wasm/build.ninja: CMakeLists.txt CMakePresets.json
 	cmake --preset wasm >/dev/null
+build/fuzz/build.ninja: CMakeLists.txt CMakePresets.json
+	cmake --preset fuzz >/dev/null
 
 wasm: build/wasm/build.ninja
 	$(CMAKE_BUILD) wasm -j $(JOBS)
@@ -72,19 +74,35 @@ native-tests: build/native-test/build.ninja
 typecheck:
 	node_modules/.bin/tsc --noEmit -p .
 
+# The saved game's fuzzer (clang 14, libFuzzer) and its seed corpus in build/fuzz/. fuzz-smoke runs it for
+# 30 s and fails on any finding, which libFuzzer writes to build/fuzz/findings/; `build/fuzz/snapshot_fuzz
+# FILE` replays one. New inputs it keeps go to build/fuzz/grown/, so later runs start from them. A save may
+# legally hold a 4096 × 4096 world, which takes tens of seconds per input under the sanitizers: hence the
+# long per-input time-out and the 2 GB memory limit.
+FUZZ_FLAGS = -rss_limit_mb=2048 -max_len=65536 -timeout=120 -dict=engine/persistence/fuzz/snapshot.dict \
+  -artifact_prefix=build/fuzz/findings/ -print_final_stats=1
+fuzz: build/fuzz/build.ninja
+	$(CMAKE_BUILD) fuzz -j $(JOBS)
+
+fuzz-smoke: fuzz
+	mkdir -p build/fuzz/findings build/fuzz/grown
+	build/fuzz/snapshot_fuzz $(FUZZ_FLAGS) -max_total_time=30 build/fuzz/grown build/fuzz/corpus
+
 shell-tests: shell
 	@if [ -f shell/CMakeLists.txt ]; then ctest --test-dir build/shell --output-on-failure; fi
 
-# Native engine tests (with AddressSanitizer and UndefinedBehaviorSanitizer), the page's tests in node
-# with the real engine module, the browser tests in headless Chromium, and the desktop program's tests.
+# Native engine tests (with AddressSanitizer and UndefinedBehaviorSanitizer), 30 s of the saved game's
+# fuzzer, the page's tests in node with the real engine module, the browser tests in headless Chromium,
+# and the desktop program's tests.
 test: deps
 	$(MAKE) --no-print-directory native-tests
+	$(MAKE) --no-print-directory fuzz-smoke
 	$(MAKE) --no-print-directory native-release client client-e2e typecheck
 	node_modules/.bin/vitest run
 	node_modules/.bin/vitest run --config client/e2e/vitest.config.ts
 	$(MAKE) --no-print-directory shell-tests
 
-bench: deps wasm client-e2e
+bench: deps wasm client-e2e fuzz
 	cmake --preset bench >/dev/null
 	$(CMAKE_BUILD) bench -j $(JOBS)
 	node engine/bench/run.mjs

@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { EngineModule } from '../engine/engine';
 import { loadEngineForNode } from '../engine/node-loader';
-import { createFrameLoop, formatSimSpike, type FrameLoopDeps, type PerfSample } from './frame-loop';
+import { createFrameLoop, FIRST_FRAME_MARK, formatSimSpike, type FrameLoopDeps, type PerfSample } from './frame-loop';
 import { createGameSession, type GameSession } from './session';
 import { createSpeedControl } from './speed';
 
@@ -92,6 +92,15 @@ describe('frame loop', () => {
     page.frameAt(1300);
     expect(page.samples.length).toBe(samples);
     expect(page.session.simulation.tickCount).toBe(1803);
+  });
+
+  it('marks the first drawn frame once, for the start-up figure', () => {
+    performance.clearMarks(FIRST_FRAME_MARK);
+    const page = harness();
+    expect(performance.getEntriesByName(FIRST_FRAME_MARK)).toHaveLength(0);
+    page.frameAt(1100);
+    page.frameAt(1200);
+    expect(performance.getEntriesByName(FIRST_FRAME_MARK, 'mark')).toHaveLength(1);
   });
 
   it('formats the sim-spike warning with the six slowest steps and the sizes', () => {

@@ -43,6 +43,8 @@ export interface FrameLoopDeps {
 
 export const SIM_SPIKE_MS = 30;
 export const SIM_SPIKE_SPACING_MS = 500;
+/** The performance mark set once, when the first frame is drawn: the bench's start-up time ends there. */
+export const FIRST_FRAME_MARK = 'kelmarn:first-frame';
 
 export interface FrameLoop {
   /** Takes t (ms) as the last frame time and requests the first frame. */
@@ -56,6 +58,7 @@ export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
   let lastFrameTime = 0;
   let lastSpikeWarning = -Infinity;
   let stopped = false;
+  let firstFrameDrawn = false;
 
   const frame = (t: number): void => {
     if (stopped) return;
@@ -75,6 +78,10 @@ export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
     const renderStart = deps.now();
     const rendered = deps.render() ?? {};
     const renderMs = deps.now() - renderStart;
+    if (!firstFrameDrawn) {
+      firstFrameDrawn = true;
+      performance.mark(FIRST_FRAME_MARK);
+    }
 
     if (session) {
       const { simMs, ticks, systems } = session.perf;

@@ -2,6 +2,9 @@
 // lets every suite in engine/bench/suites/ turn both into named figures, prints them and writes
 // build/bench/summary.json (one flat object of figures) so a change can be compared with the last run.
 //
+// `node engine/bench/run.mjs save start` runs only the named suites (the native benchmarks of the same
+// areas, e.g. save/…) and merges their figures into the existing summary.
+//
 // A suite is a module exporting `async function run(context)` that returns { "<area>.<figure>": number }.
 // context: { engine, benchLoops, native, timeMedian, root }
 //   engine      the page's engine module (build/wasm/kelmarn-engine.mjs)
@@ -39,10 +42,13 @@ async function loadModule(name) {
   return factory({ wasmBinary: readFileSync(build('wasm', `${name}.wasm`)) });
 }
 
+const only = process.argv.slice(2);
+
 function runNative() {
   const program = build('bench', 'native', 'kelmarn-bench');
   if (!existsSync(program)) throw new Error(`missing ${program}: run make bench`);
-  const text = execFileSync(program, ['--benchmark_format=json', '--benchmark_min_time=0.3'], {
+  const filter = only.length ? [`--benchmark_filter=^(${only.join('|')})/`] : [];
+  const text = execFileSync(program, ['--benchmark_format=json', '--benchmark_min_time=0.3', ...filter], {
     encoding: 'utf8', maxBuffer: 64 * 1024 * 1024, stdio: ['ignore', 'pipe', 'inherit'],
   });
   const records = new Map();
@@ -75,9 +81,14 @@ const context = {
   root,
 };
 
-const summary = {};
+const summaryFile = build('bench', 'summary.json');
+const summary = only.length && existsSync(summaryFile) ? JSON.parse(readFileSync(summaryFile, 'utf8')) : {};
 const suitesDir = join(root, 'engine', 'bench', 'suites');
-for (const file of readdirSync(suitesDir).filter((f) => f.endsWith('.mjs')).sort()) {
+const suiteFiles = readdirSync(suitesDir).filter((f) => f.endsWith('.mjs')).sort();
+for (const name of only) {
+  if (!suiteFiles.includes(`${name}.mjs`)) throw new Error(`no bench suite "${name}" in ${suitesDir}`);
+}
+for (const file of suiteFiles.filter((f) => !only.length || only.includes(f.replace(/\.mjs$/, '')))) {
   const suite = await import(pathToFileURL(join(suitesDir, file)).href);
   if (pinned && suite.usesAllProcessors) pinTo(`0-${processors - 1}`);
   Object.assign(summary, await suite.run(context));
@@ -85,7 +96,7 @@ for (const file of readdirSync(suitesDir).filter((f) => f.endsWith('.mjs')).sort
 }
 
 mkdirSync(build('bench'), { recursive: true });
-writeFileSync(build('bench', 'summary.json'), JSON.stringify(summary, null, 2) + '\n');
+writeFileSync(summaryFile, JSON.stringify(summary, null, 2) + '\n');
 const width = Math.max(...Object.keys(summary).map((k) => k.length));
 console.log('\nKelmarn benchmark figures (medians; ratios are WebAssembly ÷ native):');
 for (const [name, value] of Object.entries(summary)) {
@@ -93,4 +104,4 @@ for (const [name, value] of Object.entries(summary)) {
   console.log(`  ${name.padEnd(width)}  ${shown}`);
 }
 console.log(pinned ? `\nnative and WebAssembly timed on processor ${pinnedTo}` : '\nnot pinned to one processor: ratios may mix fast and slow processors');
-console.log(`written to ${build('bench', 'summary.json')}`);
+console.log(`written to ${summaryFile}`);

@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 
+#include "engine/core/clock.h"
 #include "engine/core/errors.h"
+#include "engine/core/js_math.h"
 #include "engine/core/json_writer.h"
 #include "engine/world/world_record.h"
 
@@ -65,6 +67,11 @@ void readClock(const JsonValue& record, SavedClock& clock) {
   if (const JsonValue* step = record.find("timestep"); step != nullptr && !step->isNull()) {
     clock.timestep = saved::number(*step, "clock.timestep", 1e-6, 1);
     if (!(*clock.timestep > 0)) invalid("clock.timestep", "greater than 0");
+  }
+  // Without a saved tick count the clock works one out from the elapsed time; that count is written on
+  // the next save and must load again, so it has to stay a whole number a save can hold.
+  if (!clock.tickCount && jsRound(jsMax(0, clock.elapsed) / clock.timestep.value_or(DEFAULT_TIMESTEP)) > kMaxSafeInteger) {
+    invalid("clock.elapsed", "at most " + formatJsNumber(kMaxSafeInteger) + " steps of clock.timestep");
   }
 }
 

@@ -164,6 +164,8 @@ TEST(Snapshot, SpoiltSavesAreRefusedWithTheirReason) {
       {withMember(good, "clock", R"({"elapsed":60,"tickCount":-1})"), "Invalid save: clock.tickCount must be a whole number"},
       {withMember(good, "clock", R"({"elapsed":60,"timestep":0})"), "Invalid save: clock.timestep must be a number"},
       {withMember(good, "clock", R"({"elapsed":60,"dayDuration":-300})"), "Invalid save: clock.dayDuration must be a number"},
+      // Without a tick count the clock counts 10^18 steps, more than the next save could hold.
+      {withMember(good, "clock", R"({"elapsed":1e12,"timestep":1e-6})"), "Invalid save: clock.elapsed must be at most"},
       {withMember(good, "rng", "2147483648"), "Invalid save: rng must be a whole number"},
       {withMember(good, "rng", "0.5"), "Invalid save: rng must be a whole number"},
       {withMember(good, "rng", "null"), "Invalid save: rng must be a whole number"},

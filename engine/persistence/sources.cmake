@@ -5,3 +5,6 @@ list(APPEND KELMARN_ENGINE_SOURCES
 list(APPEND KELMARN_ENGINE_TESTS
   engine/persistence/snapshot_test.cpp
 )
+list(APPEND KELMARN_ENGINE_BENCHES
+  engine/persistence/snapshot_bench.cpp
+)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/errors.h"
 #include "engine/core/json_writer.h"
@@ -425,13 +426,23 @@ void World::restoreDoor(Door door) {
   markDoorPosts(doors_.back());
 }
 
-void World::restoreGate(Gate gate) {
-  checkCellsInBounds(*this, gate.cells);
+// Gives a gate without an id the next free one and keeps the next id above every id in use. Ids are
+// whole numbers from 1 to 2^31 - 2; only a crafted save can use them up, and then no further gate fits.
+void World::settleGateId(Gate& gate) {
+  constexpr std::int32_t kNoIdLeft = std::numeric_limits<std::int32_t>::max();
+  if (gate.id >= kNoIdLeft || (gate.id <= 0 && nextGateId_ >= kNoIdLeft)) {
+    throw GameError("No gate id is left for another gate");
+  }
   if (gate.id <= 0) {
     gate.id = nextGateId_++;
   } else if (nextGateId_ < gate.id + 1) {
     nextGateId_ = gate.id + 1;
   }
+}
+
+void World::restoreGate(Gate gate) {
+  checkCellsInBounds(*this, gate.cells);
+  settleGateId(gate);
   gates_.push_back(std::move(gate));
   markGate(gates_.back(), true);
 }
@@ -477,11 +488,7 @@ void World::markGate(const Gate& gate, bool mark) {
 
 const Gate& World::addGate(Gate gate) {
   checkCellsInBounds(*this, gate.cells);
-  if (gate.id <= 0) {
-    gate.id = nextGateId_++;
-  } else if (nextGateId_ < gate.id + 1) {
-    nextGateId_ = gate.id + 1;
-  }
+  settleGateId(gate);
   gates_.push_back(std::move(gate));
   const std::size_t added = gates_.size() - 1;
   for (const Tile& c : std::vector<Tile>(gates_[added].cells)) setStructure(c.x, c.y, StructureKind::Gate);

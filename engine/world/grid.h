@@ -199,6 +199,7 @@ class World {
   void rebuildContentBlocking() noexcept;
 
  private:
+  void settleGateId(Gate& gate);
   struct ListenerEntry {
     ListenerId id;
     // Shared so a listener that subscribes or removes listeners while being called stays alive.

@@ -289,6 +289,13 @@ TEST(WorldGrid, GatesOpenAndClose) {
   // A saved id raises the next one; later gates continue after it.
   EXPECT_EQ(world.addGate({7, {0, 8}, Orientation::EastWest, Swing::Positive, false, {{0, 8}, {1, 8}}}).id, 7);
   EXPECT_EQ(world.addGate({0, {0, 9}, Orientation::EastWest, Swing::Positive, false, {{0, 9}, {1, 9}}}).id, 8);
+  // Ids stop short of the largest 32-bit integer: once the last is taken, a new gate is refused unchanged.
+  const std::size_t gates = world.gates().size();
+  EXPECT_EQ(world.addGate({2147483646, {5, 6}, Orientation::EastWest, Swing::Positive, false, {{5, 6}}}).id, 2147483646);
+  EXPECT_THROW(world.addGate({0, {5, 7}, Orientation::EastWest, Swing::Positive, false, {{5, 7}}}), GameError);
+  EXPECT_THROW(world.addGate({2147483647, {5, 7}, Orientation::EastWest, Swing::Positive, false, {{5, 7}}}), GameError);
+  EXPECT_EQ(world.gates().size(), gates + 1);
+  EXPECT_EQ(world.getStructure(5, 7), std::nullopt);
   EXPECT_TRUE(world.removeGate(id));
   EXPECT_FALSE(world.removeGate(id));
   EXPECT_FALSE(world.isGateOpeningCell(3, 4));

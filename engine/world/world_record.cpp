@@ -288,6 +288,9 @@ std::unique_ptr<World> restoreWorld(const JsonValue& record) {
           refuse("gate id " + describe(id) + " is not a positive integer");
         }
         gate.id = static_cast<std::int32_t>(id->number());
+      } else if (world->nextGateId() == std::numeric_limits<std::int32_t>::max()) {
+        refuse("a gate without an id comes after gate id " + std::to_string(world->nextGateId() - 1) +
+               ", the last id a gate can have");
       }
       gate.anchor = readTile(entry.find("anchor"), "a gate");
       gate.orientation = static_cast<Orientation>(readName(entry, "orientation", kOrientationNames, "a gate"));

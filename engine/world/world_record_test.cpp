@@ -124,6 +124,10 @@ TEST(WorldRecord, RefusesBadRecordsWithAClearMessage) {
        "a gate has cell (3, 0) outside"},
       {R"("gates":[])", R"("gates":[{"id":-4,"anchor":{"x":0,"y":0},"orientation":"ew","swing":"positive","cells":[]}])",
        "gate id -4 is not a positive integer"},
+      // The last id a gate can have, then a gate without one: its id would overflow.
+      {R"("gates":[])", R"("gates":[{"id":2147483646,"anchor":{"x":0,"y":0},"orientation":"ew","swing":"positive","cells":[]},)"
+                        R"({"anchor":{"x":1,"y":0},"orientation":"ew","swing":"positive","cells":[]}])",
+       "a gate without an id comes after gate id 2147483646"},
       {R"("contents":[)", R"("contents":7,"x":[)", "contents must be a list"},
       {R"("gates":[]})", R"("gates":[])", "Malformed JSON"},
   };

@@ -4,27 +4,11 @@
 // from render time (meaningless as an absolute on a software renderer). Needs the browser-test page
 // (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite reports nothing.
 
-import { createReadStream, existsSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize } from 'node:path';
+import { launchChromium, pageFolder, serve } from '../browser.mjs';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png', '.woff': 'font/woff', '.woff2': 'font/woff2' };
 const SEED = 20261216;
 // Software WebGL on a shared machine fills the opening view slowly; past this the figure is NaN.
 const STREAM_LIMIT_MS = 600000;
-
-function serve(folder) {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-    let file = join(folder, path);
-    if (!file.startsWith(folder)) { response.writeHead(403).end(); return; }
-    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
-    if (!existsSync(file)) { response.writeHead(404).end(); return; }
-    response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
-    createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 /** Opens the page on the test seed, presses Play and pauses; `drawing` false leaves frames undrawn. */
 async function openAndPlay(browser, port, drawing) {
@@ -77,21 +61,13 @@ function streamTime(page) {
 export const usesAllProcessors = true;
 
 export async function run({ root }) {
-  const folder = process.env.KELMARN_E2E_BUILD ?? join(root, 'build', 'client-e2e');
-  if (!existsSync(join(folder, 'index.html')) || !existsSync('/usr/bin/chromium')) {
+  const folder = pageFolder(root);
+  if (!folder) {
     console.warn('view suite skipped: needs build/client-e2e (make client-e2e) and /usr/bin/chromium');
     return {};
   }
-  const { chromium } = await import('playwright-core');
   const server = await serve(folder);
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    // WebGL on SwiftShader in the GPU process, composited there as a player's browser does. With
-    // --disable-gpu the page is composited in software instead, which reads every WebGL frame back on the
-    // page's main thread: the thread then waits seconds per frame and worker replies queue up behind it.
-    args: ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-      '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launchChromium();
   try {
     // The same opening with frames left undrawn: what the streaming itself (worker meshing, installing,
     // flora) costs, apart from software WebGL, which spends seconds on each frame of the full view.
