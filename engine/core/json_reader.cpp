@@ -1,5 +1,7 @@
 #include "engine/core/json_reader.h"
 
+#include <cstdint>
+
 #include <cstdlib>
 #include <string>
 
@@ -231,7 +233,9 @@ class Parser {
 
   double parseNumber() {
     const std::size_t start = pos_;
-    if (text_[pos_] == '-') ++pos_;
+    const bool negative = text_[pos_] == '-';
+    if (negative) ++pos_;
+    const std::size_t firstDigit = pos_;
     auto digits = [&] {
       const std::size_t from = pos_;
       while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
@@ -250,6 +254,19 @@ class Parser {
       ++pos_;
       if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
       if (digits() == 0) fail("bad number");
+    }
+    // Whole numbers of up to 15 digits (nearly every number of a save) are exact as doubles: read them
+    // directly. "-0" stays negative zero, as strtod reads it.
+    const std::size_t length = pos_ - firstDigit;
+    if (length <= 15) {
+      std::uint64_t whole = 0;
+      bool plain = true;
+      for (std::size_t i = firstDigit; i < pos_ && plain; ++i) {
+        const char c = text_[i];
+        plain = c >= '0' && c <= '9';
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (plain) return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
     }
     // strtod rounds correctly in both C libraries the engine is built with.
     const std::string literal(text_.substr(start, pos_ - start));

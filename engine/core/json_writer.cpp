@@ -63,6 +63,12 @@ void appendJsNumber(std::string& out, double x) {
     out.push_back('-');
     x = -x;
   }
+  // Whole numbers below 2^53 (nearly every number of a save: heights, counts, run lengths) print as
+  // their digits; below 1e21 that is exactly what the shortest-digits layout gives.
+  if (x < 9007199254740992.0 && std::floor(x) == x) {
+    appendDigitsOf(out, static_cast<std::uint64_t>(x));
+    return;
+  }
   // Shortest digits that read back to x: x = digits × 10^exponent.
   const auto decimal = fmt::detail::dragonbox::to_decimal(x);
   std::uint64_t significand = decimal.significand;

@@ -84,7 +84,7 @@ const SnapshotKey* findSnapshotKey(std::string_view name) noexcept {
   return nullptr;
 }
 
-JsonValue migrateSnapshot(const JsonValue& snapshot) {
+JsonValue migrateSnapshot(JsonValue snapshot) {
   const JsonValue* versionValue = snapshot.isObject() ? snapshot.find("version") : nullptr;
   if (versionValue == nullptr || !versionValue->isNumber()) {
     throw GameError("Not a valid save snapshot (no version)");
@@ -100,7 +100,7 @@ JsonValue migrateSnapshot(const JsonValue& snapshot) {
     throw GameError("Save version " + versionText(version) + " is older than the compat floor " +
                     versionText(kSnapshotCompatFloor) + "; can't migrate");
   }
-  JsonValue current = snapshot;
+  JsonValue current = std::move(snapshot);
   // Steps are keyed by whole versions; a fractional version runs the steps of the versions above it.
   for (int v = static_cast<int>(std::ceil(version)); v < static_cast<int>(kSnapshotVersion); ++v) {
     const auto step = migrationSteps().find(v);
@@ -139,9 +139,9 @@ const JsonValue& SnapshotRecords::record(std::string_view key) const {
   throw GameError("Invalid save: " + std::string(key) + " is missing");
 }
 
-SnapshotRecords readSnapshot(const JsonValue& snapshot) {
+SnapshotRecords readSnapshot(JsonValue snapshot) {
   SnapshotRecords records;
-  records.migrated_ = migrateSnapshot(snapshot);
+  records.migrated_ = migrateSnapshot(std::move(snapshot));
   const JsonValue& save = records.migrated_;
   for (const SnapshotKey& key : kSnapshotKeys) {
     if (key.required && save.find(key.name) == nullptr) throw GameError("Invalid save: " + std::string(key.name) + " is missing");

@@ -79,7 +79,7 @@ const SnapshotKey* findSnapshotKey(std::string_view name) noexcept;
 //   "Save version 28 is older than the compat floor 29; can't migrate"
 // Versions 29 to 45 pass through the step registered for each version (none yet: records that older
 // saves lack take their defaults on load) and come out as a copy with `version` 46.
-JsonValue migrateSnapshot(const JsonValue& snapshot);
+JsonValue migrateSnapshot(JsonValue snapshot);
 
 // What migration would do to a save, for the check-save tool: {version, action} or the refusal.
 struct MigrationReport {
@@ -111,12 +111,14 @@ class SnapshotRecords {
   const JsonValue& record(std::string_view key) const;
 
  private:
-  friend SnapshotRecords readSnapshot(const JsonValue& snapshot);
+  friend SnapshotRecords readSnapshot(JsonValue snapshot);
   JsonValue migrated_;
   std::vector<std::pair<std::string_view, JsonValue>> defaults_;
 };
 
-SnapshotRecords readSnapshot(const JsonValue& snapshot);
+// Takes the parsed save by value: pass it with std::move when it is not needed afterwards, so a whole
+// world's tree is not copied.
+SnapshotRecords readSnapshot(JsonValue snapshot);
 
 // The save's text as a whole: parsing refuses malformed JSON with "Malformed JSON at byte N: …".
 SnapshotRecords readSnapshotText(std::string_view text);
