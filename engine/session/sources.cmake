@@ -3,6 +3,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/steps.cpp
   engine/session/command_table.cpp
   engine/session/time_controls.cpp
+  engine/session/colony_commands.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
