@@ -10,4 +10,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/steps_test.cpp
   engine/session/command_table_test.cpp
   engine/session/simulation_test.cpp
+  engine/session/colony_test.cpp
 )
