@@ -2,6 +2,7 @@
 // save → load → continue equal to continuing over a scripted scenario.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/errors.h"
@@ -228,6 +229,10 @@ TEST(Colony, SaveLoadContinueEqualsContinueOverThreeScriptedDays) {
     runScripted(*loaded, 960);
     EXPECT_EQ(loaded->serialize(), saves.back()) << "loaded from save " << i;
   }
+  // The walled-off job was remembered as unreachable in some save, so the memo crossed a load.
+  EXPECT_TRUE(std::any_of(saves.begin(), saves.end(), [](const std::string& s) {
+    return s.find(R"("unreachable":[[)") != std::string::npos;
+  }));
   EXPECT_GT(straight->queue().jobsDone(), 3);
   EXPECT_GE(straight->queue().tasksCompleted(), 1);
 }
