@@ -86,6 +86,13 @@ const JobTypeInfo* jobTypeInfo(std::string_view type) noexcept {
   return nullptr;
 }
 
+int jobTypeIndex(std::string_view type) noexcept {
+  for (std::size_t i = 0; i < kJobTypes.size(); ++i) {
+    if (kJobTypes[i].type == type) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 bool isFarmJob(std::string_view type) noexcept {
   return type == "farm" || type == "farm-sow" || type == "farm-harvest" || type == "farm-clear";
 }

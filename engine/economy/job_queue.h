@@ -43,6 +43,8 @@ struct JobTypeInfo {
 };
 
 const JobTypeInfo* jobTypeInfo(std::string_view type) noexcept;
+// The type's place in the job-type table (the per-frame rows carry it), or -1.
+int jobTypeIndex(std::string_view type) noexcept;
 bool isFarmJob(std::string_view type) noexcept;
 
 struct CarriedInput {

@@ -9,6 +9,7 @@
 #include "engine/core/json_writer.h"
 #include "engine/navigation/world_surface.h"
 #include "engine/persistence/snapshot.h"
+#include "engine/session/colony_reads.h"
 #include "engine/session/simulation.h"
 
 namespace kelmarn {
@@ -77,6 +78,30 @@ TEST(Colony, SkillUpIsAnOutboxEventWithTheTier) {
   EXPECT_EQ(std::get<std::string>(events[0].fields[2].value), "novice");
   EXPECT_EQ(std::get<std::string>(events[0].fields[3].value), "⬆ Novice");
   EXPECT_EQ(c.carry.total(), 1);
+}
+
+TEST(Colony, ThePageReadsRowsAndRecords) {
+  const auto sim = smallColony();
+  const std::vector<double> rows = colonistRows(*sim);
+  ASSERT_EQ(rows.size(), 4 * kColonistRowStride);
+  EXPECT_EQ(rows[0], 1);
+  EXPECT_EQ(rows[kColonistRowStride], 2);
+  EXPECT_EQ(rows[4], -1);  // no job
+  EXPECT_EQ(storageHeader(*sim)[2], 100);
+  const Tile at = walkableRing(*sim, 3).front();
+  run(*sim, "addTestJobs", R"({"type":"chop","tiles":")" + tileText(at) + R"(","yield":1})");
+  sim->update(0.1);
+  const JsonValue tasks = parseJson(tasksJson(*sim));
+  ASSERT_EQ(tasks.items().size(), 1u);
+  EXPECT_EQ(tasks.items()[0].find("holders")->items().size(), 1u);
+  EXPECT_EQ(parseJson(taskJobTargetsJson(*sim, 1)).items().size(), 1u);
+  EXPECT_EQ(parseJson(zonesJson(*sim)).items()[0].find("capacity")->number(), 100);
+  EXPECT_EQ(parseJson(colonistJson(*sim, 1)).find("label")->string(), *sim->colonists()[0].name);
+  EXPECT_EQ(colonistJson(*sim, 77), "null");
+  const std::vector<double> busy = colonistRows(*sim);
+  bool someoneOnTheJob = false;
+  for (std::size_t i = 0; i < 4; ++i) someoneOnTheJob = someoneOnTheJob || busy[i * kColonistRowStride + 4] == jobTypeIndex("chop");
+  EXPECT_TRUE(someoneOnTheJob);
 }
 
 std::string withColonist(const std::string& save, std::size_t index, std::string_view key, std::string_view raw) {
