@@ -80,6 +80,18 @@ TEST(Colony, SkillUpIsAnOutboxEventWithTheTier) {
   EXPECT_EQ(c.carry.total(), 1);
 }
 
+TEST(Colony, ThePeakStockpileRisesAfterEveryStep) {
+  const auto sim = smallColony();
+  run(*sim, "grantFood", R"({"type":"grain","amount":7})");
+  EXPECT_EQ(sim->storage().peak(), 0);
+  sim->update(1.0 / 30);
+  EXPECT_EQ(sim->storage().peak(), 7);
+  run(*sim, "trashGoods", R"({"zoneId":1,"type":"grain","count":5})");
+  sim->update(1.0 / 30);
+  EXPECT_EQ(sim->storage().peak(), 7);
+  EXPECT_EQ(sim->storage().food(), 2);
+}
+
 TEST(Colony, ThePageReadsRowsAndRecords) {
   const auto sim = smallColony();
   const std::vector<double> rows = colonistRows(*sim);
