@@ -6,7 +6,7 @@ SHELL := /bin/bash
 DEBIAN_PACKAGES := build-essential cmake ninja-build pkg-config git emscripten \
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libpng-dev nlohmann-json3-dev \
   libwebkit2gtk-4.1-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev minisign \
-  chromium xvfb xauth dbus dbus-x11 imagemagick fonts-noto-color-emoji
+  chromium xvfb xauth dbus dbus-x11 libxtst-dev imagemagick fonts-noto-color-emoji
 
 export NODE_PATH := /usr/share/nodejs
 JOBS ?= 2

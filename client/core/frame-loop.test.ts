@@ -82,6 +82,18 @@ describe('frame loop', () => {
     expect(page.session.simulation.tickCount).toBe(1803);
   });
 
+  it('draws nothing more once stopped for the close, not even the frame already asked for', () => {
+    const page = harness();
+    page.start();
+    page.frameAt(1100);
+    const samples = page.samples.length;
+    page.loop.stop();
+    page.frameAt(1200);
+    page.frameAt(1300);
+    expect(page.samples.length).toBe(samples);
+    expect(page.session.simulation.tickCount).toBe(1803);
+  });
+
   it('formats the sim-spike warning with the six slowest steps and the sizes', () => {
     const systems = new Map([
       ['a', 1], ['b', 9.25], ['c', 3], ['d', 4], ['e', 5], ['f', 6], ['g', 7],

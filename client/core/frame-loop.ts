@@ -19,7 +19,8 @@ export interface PerfSample {
 
 /** What the frame loop needs of a session. */
 export interface FrameSession {
-  update(dt: number): void;
+  /** dt: game seconds (scaled); speed: the multiplier this frame ran at, 0 while time stands still. */
+  update(dt: number, speed: number): void;
   tutorialHalting(): boolean;
   readonly day: number;
   /** This frame's simulation figures, filled by update. */
@@ -47,22 +48,26 @@ export interface FrameLoop {
   /** Takes t (ms) as the last frame time and requests the first frame. */
   start(t: number): void;
   frame(t: number): void;
+  /** No more frames: the page is closing, and drawing would only hold up the save before the quit. */
+  stop(): void;
 }
 
 export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
   let lastFrameTime = 0;
   let lastSpikeWarning = -Infinity;
+  let stopped = false;
 
   const frame = (t: number): void => {
+    if (stopped) return;
     const dt = (t - lastFrameTime) / 1000;
     lastFrameTime = t;
     const session = deps.getSession();
     let updateMs = 0;
     if (session) {
       const running = deps.isStarted() && !deps.speed.paused && !session.tutorialHalting();
-      const scaled = running ? dt * deps.speed.speed : 0;
+      const speed = running ? deps.speed.speed : 0;
       const start = deps.now();
-      session.update(scaled);
+      session.update(running ? dt * speed : 0, speed);
       updateMs = deps.now() - start;
     }
     deps.autosaveCheck?.();
@@ -101,6 +106,9 @@ export function createFrameLoop(deps: FrameLoopDeps): FrameLoop {
       deps.requestFrame(frame);
     },
     frame,
+    stop() {
+      stopped = true;
+    },
   };
 }
 

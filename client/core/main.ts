@@ -1,5 +1,6 @@
-// Page start-up: mark the page pre-start, show the start screen, load the engine, build the session,
-// start the frame loop, and wire the page-level controls. Game time does not move until Play.
+// Page start-up: mark the page pre-start, show the start screen, load the engine while reading the save
+// and the tutorial progress, resume or start a game, start the frame loop, and wire the page-level
+// controls. Game time does not move until Play. Every save goes through one ordered queue.
 
 import { loadEngine } from '../engine/engine';
 import { litMaterialName } from '../render/lit-material';
@@ -9,10 +10,18 @@ import { terrainReadout } from '../render/terrain/terrain-readout';
 import { terrainMeshingWith } from '../render/terrain/mesher-link';
 import { loadMesherModule } from '../render/terrain/mesher-loader';
 import { createStartScreen } from '../ui/start-screen';
+import { createAutosave } from '../persistence/autosave';
+import { installLeaveSaves, installQuitHook } from '../persistence/page-hooks';
+import { createSaveQueue } from '../persistence/save-queue';
+import { createSaveStorage } from '../persistence/storage';
+import { createTutorialStorage, type TutorialStorage } from '../persistence/tutorial-storage';
+import { detectShell } from '../platform/shell';
+import { checkForUpdate } from '../platform/updates';
 import { createPauseOverlay } from '../ui/pause-overlay';
-import { createFrameLoop } from './frame-loop';
+import { createFrameLoop, type FrameLoop } from './frame-loop';
 import { newGameSeed } from './seed';
-import { createGameSession, type GameSession } from './session';
+import { resumeOrStart } from './resume';
+import { createGameSession, type GameSession, type SessionSource } from './session';
 import { attachPauseKeys, createSpeedControl } from './speed';
 import { installTestHook } from './test-hook';
 
@@ -25,10 +34,15 @@ function testSeed(): number | null {
   return Number.isInteger(seed) && seed > 0 && seed < 4294967296 ? seed : null;
 }
 
-async function startPage(): Promise<void> {
-  const container = document.getElementById('game');
-  if (!container) throw new Error('the page has no #game container');
+/**
+ * The desktop program's tests read the page's console from the program's output; the test build inside
+ * the program reports there when it is ready and when Play is pressed.
+ */
+function desktopTestLog(text: string): void {
+  if (__KELMARN_TEST_HOOK__ && detectShell()) console.info(`[kelmarn-test] ${text}`);
+}
 
+async function startPage(container: HTMLElement): Promise<void> {
   let session: GameSession | null = null;
   let started = false;
   // The renderer lives for the page's life: created before any session, kept across restarts.
@@ -41,6 +55,7 @@ async function startPage(): Promise<void> {
     onPlay() {
       started = true;
       container.classList.remove('pre-start');
+      desktopTestLog('play');
     },
   });
 
@@ -57,8 +72,73 @@ async function startPage(): Promise<void> {
   showSpeed();
   attachPauseKeys(window, speed);
 
+  // Saving: one storage and one ordered queue for the page's life; the quit hook and the leave
+  // handlers are installed before anything slow, so a close during loading still finds them.
+  const saveQueue = createSaveQueue(createSaveStorage());
+  const autosave = createAutosave({
+    queue: saveQueue,
+    getSession: () => session,
+    isStarted: () => started,
+    now: () => performance.now(),
+  });
+  const flushSave = (): Promise<boolean> => autosave.flushSave();
+  const requestSave = (): void => autosave.requestSave();
+  const shell = detectShell();
+  let loop: FrameLoop | null = null;
+  installQuitHook({ shell, flushSave, onClosing: () => loop?.stop() });
+  installLeaveSaves({ window, document }, requestSave);
+
+  const [engine, mesher, saved, tutorialText] = await Promise.all([
+    loadEngine(),
+    loadMesherModule().catch((error: unknown) => {
+      console.warn('[kelmarn] terrain mesher unavailable — showing the stand-in meadow:', error);
+      return null;
+    }),
+    saveQueue.readSave(),
+    saveQueue.readTutorialProgress(),
+  ]);
+  // Kept for the tutorial; every change is written through to storage.
+  const tutorialStorage: TutorialStorage = createTutorialStorage(tutorialText, (text) => saveQueue.writeTutorialProgress(text));
+  const build = (source: SessionSource): GameSession =>
+    createGameSession({
+      ...source,
+      engine,
+      scene: sceneRenderer,
+      terrainMeshing: mesher ? terrainMeshingWith(mesher) : undefined,
+    });
+
+  // The test build may pin the world; its saved game still resumes.
+  const resumed = await resumeOrStart({
+    queue: saveQueue,
+    snapshot: saved,
+    create: build,
+    newSeed: () => testSeed() ?? newGameSeed(),
+  });
+  session = resumed.session;
+  autosave.reset();
+
+  const restart = (seed: number = newGameSeed()): void => {
+    // The old game's saves end before it goes; the deletion waits behind any save still under way.
+    autosave.retire();
+    session?.dispose();
+    session = null;
+    void saveQueue.clearSave();
+    session = build({ seed });
+    autosave.reset();
+    speed.reset();
+    showSpeed();
+  };
+
   if (__KELMARN_TEST_HOOK__) {
-    const hook = installTestHook(window, { getSession: () => session, isStarted: () => started, speed });
+    const hook = installTestHook(window, {
+      getSession: () => session,
+      isStarted: () => started,
+      speed,
+      restart,
+      flushSave,
+      requestSave,
+      tutorialStorage: () => tutorialStorage,
+    });
     hook.registerReadout('camera', () => session?.view?.readout() ?? null);
     hook.registerReadout('terrain', () => (session?.terrain ? terrainReadout(session.terrain, sceneRenderer.camera) : null));
     hook.registerReadout('cameraControl', () => session?.view?.camera ?? null);
@@ -72,21 +152,7 @@ async function startPage(): Promise<void> {
     }));
   }
 
-  const [engine, mesher] = await Promise.all([
-    loadEngine(),
-    loadMesherModule().catch((error: unknown) => {
-      console.warn('[kelmarn] terrain mesher unavailable — showing the stand-in meadow:', error);
-      return null;
-    }),
-  ]);
-  session = createGameSession({
-    engine,
-    seed: testSeed() ?? newGameSeed(),
-    scene: sceneRenderer,
-    terrainMeshing: mesher ? terrainMeshingWith(mesher) : undefined,
-  });
-
-  const loop = createFrameLoop({
+  loop = createFrameLoop({
     requestFrame: (callback) => void requestAnimationFrame(callback),
     now: () => performance.now(),
     getSession: () => session,
@@ -96,12 +162,35 @@ async function startPage(): Promise<void> {
       sceneRenderer.render();
       return { info: sceneRenderer.renderer.info, sceneChildren: sceneRenderer.scene.children.length };
     },
+    autosaveCheck: () => autosave.check(),
     warn: (message) => console.warn(message),
   });
   loop.start(performance.now());
-  startScreen.setReady({ resuming: false, day: session.day });
+  startScreen.setReady({ resuming: resumed.resuming, day: session.day });
+  desktopTestLog(`ready resuming=${resumed.resuming} day=${session.day} elapsed=${session.simulation.elapsed}`);
+
+  if (shell) {
+    // Failures are logged inside the check; an offer after Play is ignored by the start screen.
+    void checkForUpdate(shell, { flushSave }).then((update) => startScreen.showUpdate(update));
+  }
 }
 
-startPage().catch((error: unknown) => {
-  console.error('[kelmarn] the game could not start', error);
-});
+/** A page that cannot start says why instead of staying blank. */
+function showStartFailure(error: unknown): void {
+  const reason = error instanceof Error ? error.message : String(error);
+  const box = document.createElement('div');
+  box.className = 'start-failure';
+  box.setAttribute('role', 'alert');
+  box.textContent = `Kelmarn could not start: ${reason}`;
+  document.body.append(box);
+}
+
+const gameContainer = document.getElementById('game');
+if (!gameContainer) {
+  showStartFailure(new Error('the page has no #game container'));
+} else {
+  startPage(gameContainer).catch((error: unknown) => {
+    console.error('[kelmarn] the game could not start', error);
+    showStartFailure(error);
+  });
+}

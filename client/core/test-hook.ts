@@ -2,6 +2,7 @@
 // state, and advance the game by fixed steps without waiting for frames (software WebGL is slow).
 // Other modules add their own readouts through registerReadout instead of growing this file.
 
+import type { TutorialStorage } from '../persistence/tutorial-storage';
 import type { GameSession } from './session';
 import type { SpeedControl } from './speed';
 
@@ -13,6 +14,23 @@ export interface TestHook {
   advance(steps: number): void;
   read(name: string): unknown;
   registerReadout(name: string, readout: () => unknown): void;
+  /** The page's restart: a new game from the seed (a fresh one when omitted). */
+  restart(seed?: number): void;
+  /** Saves now and waits; false when nothing was saved (before Play, game over, a failed write). */
+  flushSave(): Promise<boolean>;
+  requestSave(): void;
+  /** The tutorial's storage adapter. */
+  tutorialStorage(): TutorialStorage;
+}
+
+export interface TestHookPage {
+  getSession(): GameSession | null;
+  isStarted(): boolean;
+  speed: SpeedControl;
+  restart(seed?: number): void;
+  flushSave(): Promise<boolean>;
+  requestSave(): void;
+  tutorialStorage(): TutorialStorage;
 }
 
 declare global {
@@ -21,10 +39,7 @@ declare global {
   }
 }
 
-export function installTestHook(
-  target: Window,
-  page: { getSession(): GameSession | null; isStarted(): boolean; speed: SpeedControl },
-): TestHook {
+export function installTestHook(target: Window, page: TestHookPage): TestHook {
   const readouts = new Map<string, () => unknown>();
   const hook: TestHook = {
     get ready() { return page.getSession() !== null; },
@@ -41,6 +56,10 @@ export function installTestHook(
     },
     read: (name) => readouts.get(name)?.(),
     registerReadout: (name, readout) => void readouts.set(name, readout),
+    restart: (seed) => page.restart(seed),
+    flushSave: () => page.flushSave(),
+    requestSave: () => page.requestSave(),
+    tutorialStorage: () => page.tutorialStorage(),
   };
   target.__kelmarn = hook;
   return hook;

@@ -22,9 +22,18 @@ export interface GamePage {
   errors: string[];
 }
 
+export interface OpenOptions {
+  width?: number;
+  height?: number;
+  /** Runs before the page loads (request routing, for example). */
+  beforeLoad?: (page: Page) => Promise<void>;
+  /** Wait for the test hook's ready (default); a test of a failing start-up does not. */
+  waitForReady?: boolean;
+}
+
 export interface BrowserSession {
   url: string;
-  open(options?: { width?: number; height?: number }): Promise<GamePage>;
+  open(options?: OpenOptions): Promise<GamePage>;
   close(): Promise<void>;
 }
 
@@ -37,15 +46,16 @@ export async function startBrowser(folder = E2E_BUILD): Promise<BrowserSession> 
   });
   return {
     url: server.url,
-    async open({ width = 1280, height = 800 } = {}) {
+    async open({ width = 1280, height = 800, beforeLoad, waitForReady = true } = {}) {
       const page = await browser.newPage({ viewport: { width, height } });
       const errors: string[] = [];
       page.on('console', (message) => {
         if (message.type() === 'error') errors.push(message.text());
       });
       page.on('pageerror', (error) => errors.push(String(error)));
-      await page.goto(server.url);
-      await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
+      await beforeLoad?.(page);
+      await page.goto(server.url, { waitUntil: waitForReady ? 'load' : 'domcontentloaded' });
+      if (waitForReady) await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
       return { page, errors };
     },
     async close() {

@@ -1,13 +1,25 @@
 // The typed facade over the WebAssembly engine: the only page code that touches the module. It loads
 // the module (fetching the .wasm beside it in the page, or from given bytes under node), and wraps the
-// Simulation handle so the rest of the page sees plain records.
+// Simulation handle so the rest of the page sees plain records and typed views.
 
 import createKelmarnEngine from '@kelmarn/engine-module';
-import type { EngineModule, PhaseRecord, SeasonName, SimulationHandle } from './types';
+import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
+import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
+import type { CommandResult, CommandSpec, EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
 import { createEngineWorld, type EngineWorld } from './world';
 
-export type { EngineModule, PhaseRecord, SeasonName } from './types';
+export type { CalendarRecord } from './calendar';
+export type { FrameBlock, FrameSlotName } from './frame-block';
+export type {
+  CommandResult,
+  CommandSpec,
+  EngineModule,
+  NewGameOptions,
+  OutboxEvent,
+  PhaseRecord,
+  SeasonName,
+} from './types';
 
 export interface LoadOptions {
   /** The module's .wasm bytes; required under node, where the page's fetch path does not exist. */
@@ -18,64 +30,92 @@ export async function loadEngine(options: LoadOptions = {}): Promise<EngineModul
   return createKelmarnEngine(options.wasmBinary ? { wasmBinary: options.wasmBinary } : {});
 }
 
-/** Milliseconds per step name for one frame, in step order. */
+/** Milliseconds per step name for one frame, in run order. */
 export type StepTimes = Map<string, number>;
 
 export interface EngineSimulation {
-  /** Advances game time by dt seconds (already scaled, may be 0); returns the ticks run. */
-  update(dt: number): number;
-  readonly day: number;
+  /**
+   * Advances game time by dt seconds (already scaled, may be 0); returns the ticks run. speed is the
+   * multiplier the page ran this frame at (0 while paused), kept in the frame block; 1 when not given.
+   */
+  update(dt: number, speed?: number): number;
   readonly seed: number;
+  /** The packed per-frame block: clock, calendar, this frame's figures, step timings, counts. */
+  frame(): FrameBlock;
+  /** The calendar as one record, read from the frame block. */
+  calendar(): CalendarRecord;
+  /** Clock figures, read from the frame block. */
+  readonly day: number;
   readonly elapsed: number;
   readonly tickCount: number;
   readonly secondsIntoDay: number;
   /** This frame's ticks and wall milliseconds spent in steps. */
   readonly ticks: number;
   readonly simMs: number;
-  getPhase(): PhaseRecord;
-  getDayFraction(): number;
-  getSeason(): SeasonName;
-  getDaysUntilWinter(): number;
-  getSeasonProgress(): number;
-  /** This frame's per-step milliseconds, keyed by step name. */
+  /** This frame's per-step milliseconds, keyed by step name (a fresh map each call). */
   stepTimes(): StepTimes;
   seekClock(seconds: number): void;
-  /** The game's world: views over its columns, tile queries and the drained outbox. */
+  /** The session's outbox since the last drain, oldest first (see events.ts for the types). */
+  drainEvents(): OutboxEvent[];
+  /** The whole game as its saved text (compact JSON, the engine's key order and number printing). */
+  serialize(): string;
+  /** Runs one command by name; throws Error with the engine's message when the name or arguments are refused. */
+  runCommand(name: string, args?: Record<string, unknown>): CommandResult;
+  /** The command table: names and parameters of every command. */
+  describeCommands(): CommandSpec[];
+  /** Counts for the performance overlay. */
+  perfSizes(): Record<string, number>;
+  readonly gameOver: boolean;
+  /** How strongly fires glow: 1 at night, 0 by day, ramping at dusk and dawn. */
+  fireGlowDarkness(): number;
+  /** The game's world: views over its columns and tile queries. */
   readonly world: EngineWorld;
   /** Walkability and path planning over the game's world. */
   readonly navigation: EngineNavigation;
   dispose(): void;
 }
 
-export function createSimulation(engine: EngineModule, seed: number): EngineSimulation {
-  const handle: SimulationHandle = new engine.Simulation(seed);
-  // Step names never change during a game: read once; the timings are read through a fresh view each
-  // frame because engine memory may have grown since the last one.
-  const names = handle.stepNames();
+export function createSimulation(engine: EngineModule, options: NewGameOptions): EngineSimulation {
+  return wrapHandle(engine, engine.newGame(options));
+}
+
+/** A saved game from its text; throws Error with the engine's message when it cannot be restored. */
+export function restoreSimulation(engine: EngineModule, snapshotText: string): EngineSimulation {
+  return wrapHandle(engine, engine.restoreGame(snapshotText));
+}
+
+function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimulation {
+  const frame = createFrameBlock(handle);
+  const tables = calendarTablesOf(engine);
+  const { slots } = frame;
   let disposed = false;
   let world: EngineWorld | null = null;
   let navigation: EngineNavigation | null = null;
   return {
-    update: (dt) => handle.update(dt),
-    get day() { return handle.day; },
+    update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
-    get elapsed() { return handle.elapsed; },
-    get tickCount() { return handle.tickCount; },
-    get secondsIntoDay() { return handle.secondsIntoDay; },
-    get ticks() { return handle.ticks; },
-    get simMs() { return handle.simMs; },
-    getPhase: () => handle.getPhase(),
-    getDayFraction: () => handle.getDayFraction(),
-    getSeason: () => handle.getSeason(),
-    getDaysUntilWinter: () => handle.getDaysUntilWinter(),
-    getSeasonProgress: () => handle.getSeasonProgress(),
+    frame: () => frame,
+    calendar: () => readCalendar(frame, tables),
+    get day() { return frame.values[slots.day]!; },
+    get elapsed() { return frame.values[slots.elapsed]!; },
+    get tickCount() { return frame.values[slots.tickCount]!; },
+    get secondsIntoDay() { return frame.values[slots.secondsIntoDay]!; },
+    get ticks() { return frame.values[slots.ticks]!; },
+    get simMs() { return frame.values[slots.simMs]!; },
     stepTimes() {
-      const view = handle.stepTimings();
+      const values = frame.values;
       const times: StepTimes = new Map();
-      names.forEach((name, i) => times.set(name, view[i] ?? 0));
+      for (const step of frame.steps) times.set(step.name, values[step.slot]!);
       return times;
     },
     seekClock: (seconds) => handle.seekClock(seconds),
+    drainEvents: () => handle.drainEvents(),
+    serialize: () => handle.serialize(),
+    runCommand: (name, args) => handle.runCommand(name, args),
+    describeCommands: () => handle.describeCommands(),
+    perfSizes: () => handle.perfSizes(),
+    get gameOver() { return handle.gameOver; },
+    fireGlowDarkness: () => handle.fireGlowDarkness(),
     get world() {
       world ??= createEngineWorld(engine, handle);
       return world;

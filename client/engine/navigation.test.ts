@@ -4,7 +4,7 @@ import { loadEngineForNode } from './node-loader';
 
 let game: EngineSimulation;
 beforeAll(async () => {
-  game = createSimulation(await loadEngineForNode(), 12345);
+  game = createSimulation(await loadEngineForNode(), { seed: 12345 });
 });
 afterAll(() => game.dispose());
 

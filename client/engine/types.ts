@@ -1,5 +1,7 @@
-// The JS shapes of the engine module. Only client/engine/ sees the module itself; the rest of the page
-// uses the Engine facade built on these.
+// The engine module's whole JS surface, declared once: one interface per binding file of engine/wasm/,
+// joined into EngineModule. Only client/engine/ sees the module itself; the rest of the page uses the
+// facades built on these (engine.ts, core.ts, calendar.ts, world.ts, navigation.ts, events.ts).
+// module-surface.test.ts holds this declaration equal to what the built module exports.
 
 export type PhaseName = 'morning' | 'day' | 'evening' | 'night';
 export type SeasonName = 'spring' | 'summer' | 'fall' | 'winter';
@@ -16,6 +18,13 @@ export interface PhaseRecord {
 export interface EngineObject {
   delete(): void;
 }
+
+/** An embind class as the module exports it (instances come from the module's own functions). */
+export interface EngineClass<Instance> {
+  readonly prototype: Instance;
+}
+
+// ---- core_bindings.cpp: randomness, hashes, noise, the stand-alone clock ----
 
 export interface SeededRandomHandle extends EngineObject {
   next(): number;
@@ -42,29 +51,8 @@ export interface SimClockHandle extends EngineObject {
   readonly dayDuration: number;
 }
 
-export interface SimulationHandle extends EngineObject {
-  update(dt: number): number;
-  readonly day: number;
-  readonly seed: number;
-  readonly elapsed: number;
-  readonly tickCount: number;
-  readonly secondsIntoDay: number;
-  readonly ticks: number;
-  readonly simMs: number;
-  getPhase(): PhaseRecord;
-  getDayFraction(): number;
-  getSeason(): SeasonName;
-  getDaysUntilWinter(): number;
-  getSeasonProgress(): number;
-  /** A view into engine memory, valid until the next engine call; milliseconds per step this frame. */
-  stepTimings(): Float64Array;
-  stepNames(): string[];
-  seekClock(seconds: number): void;
-}
-
-export interface EngineModule {
-  HEAPU8: Uint8Array;
-  Simulation: new (seed: number) => SimulationHandle;
+export interface CoreFunctions {
+  SeededRandom: EngineClass<SeededRandomHandle>;
   createSeededRandom(seed: number): SeededRandomHandle;
   randomInt(generator: SeededRandomHandle, lo: number, hi: number): number;
   hashInts(seed: number, values?: readonly number[]): number;
@@ -73,6 +61,18 @@ export interface EngineModule {
   valueNoise2(seed: number, x: number, y: number): number;
   valueNoise3(seed: number, x: number, y: number, z: number): number;
   fractalNoise2(seed: number, x: number, y: number, octaves: number): number;
+  createSimClock(options?: SimClockOptions): SimClockHandle;
+}
+
+// ---- calendar_bindings.cpp ----
+
+/** The names behind the frame block's "phase" and "season" slots, by index. */
+export interface CalendarTables {
+  phases: PhaseName[];
+  seasons: SeasonName[];
+}
+
+export interface CalendarFunctions {
   phaseAt(secondsIntoDay: number, schedule?: ScheduleName): PhaseRecord;
   daylightFraction(secondsIntoDay: number, schedule?: ScheduleName): number;
   secondsUntilPhase(secondsIntoDay: number, schedule: ScheduleName | undefined, phase: string): number;
@@ -83,7 +83,243 @@ export interface EngineModule {
   daysUntilSeason(day: number, season: string): number;
   isSnowyDay(seed: number, day: number): boolean;
   snowAccumulation(seed: number, day: number): number;
-  createSimClock(options?: SimClockOptions): SimClockHandle;
+  calendarTables(): CalendarTables;
+}
+
+// ---- simulation_bindings.cpp: the running game ----
+
+/** One outbox record: its type (see events.ts), its tile (-1 when none), and the type's own fields. */
+export type OutboxEvent = { type: string; x: number; y: number } & Record<string, unknown>;
+
+/** A command's result: always a message, then whatever numbers the command reports. */
+export type CommandResult = { message: string } & Record<string, unknown>;
+
+export interface CommandParamSpec {
+  name: string;
+  kind: 'number' | 'integer' | 'string' | 'boolean';
+  required: boolean;
+  /** Inclusive bounds of a number or integer. */
+  min?: number;
+  max?: number;
+  /** The allowed texts of a string. */
+  choices?: string[];
+}
+
+export interface CommandSpec {
+  name: string;
+  summary: string;
+  params: CommandParamSpec[];
+}
+
+export interface NewGameOptions {
+  seed: number;
+  width?: number;
+  height?: number;
+}
+
+export interface SimulationHandle extends EngineObject {
+  /** dt: game seconds, already scaled; speed: the multiplier the page ran this frame at (0 while paused). */
+  update(dt: number, speed: number): number;
+  seekClock(seconds: number): void;
+  readonly seed: number;
+  /** The packed frame block: a view into engine memory, valid until engine memory grows. */
+  frameValues(): Float64Array;
+  /** The block's slot names by index (read once). */
+  frameSlots(): string[];
+  /** The steps some component registers, in run order. */
+  stepNames(): string[];
+  /** The session's outbox since the last drain, oldest first. */
+  drainEvents(): OutboxEvent[];
+  /** The whole game as its saved text (compact JSON). */
+  serialize(): string;
+  /** Runs one command of the command table; throws Error with the engine's message when refused. */
+  runCommand(name: string, args: Record<string, unknown> | undefined): CommandResult;
+  /** The command table: every command's name and parameters. */
+  describeCommands(): CommandSpec[];
+  /** Counts for the performance overlay, in the engine's order. */
+  perfSizes(): Record<string, number>;
+  readonly gameOver: boolean;
+  /** How strongly fires glow: 1 at night, 0 by day. */
+  fireGlowDarkness(): number;
+}
+
+export interface SimulationFunctions {
+  Simulation: EngineClass<SimulationHandle>;
+  newGame(options: NewGameOptions): SimulationHandle;
+  /** Throws Error with the engine's message for any text that cannot be restored. */
+  restoreGame(snapshotText: string): SimulationHandle;
+}
+
+// ---- world_bindings.cpp and world_edit_bindings.cpp ----
+
+export type Direction = 'north' | 'east' | 'south' | 'west';
+export type MaterialName = 'water' | 'sand' | 'fertile_grass' | 'plain_grass' | 'rock' | 'dirt' | 'ore';
+export type FloorMaterialName = 'timber' | 'gravel' | 'flagstone';
+
+/** Per-tile arrays indexed y × width + x. */
+export interface WorldViews {
+  /** Column heights 0–32; below 6 a column is water unless its dry flag is set. */
+  heights: Uint8Array;
+  /** Surface material index into WorldTables.materials. */
+  materials: Uint8Array;
+  /** Bit 0 dry, bit 1 roofed. */
+  flags: Uint8Array;
+  /** 0 none, then index into WorldTables.floorMaterials. */
+  floorMaterials: Uint8Array;
+  /** 0 none, then index into WorldTables.structures. */
+  structures: Uint8Array;
+  /**
+   * Content code: bits 0–3 the kind (index into WorldTables.contentKinds, 0 none). Above them by kind:
+   * tree bits 4–5 species, 6–7 size; log the same plus bits 8–9 fall direction; grass bit 4 short,
+   * 5 dry, 6 dormant; berry bush bit 4 barren, 5 depleted; flower and mushroom bits 4–6 stage + 1
+   * (0 unset), bits 7–9 variety (0 none), mushroom bit 10 spent.
+   */
+  contents: Uint16Array;
+}
+
+/** The names behind the small integers of the views, by index ("" where index 0 means none). */
+export interface WorldTables {
+  materials: MaterialName[];
+  floorMaterials: string[];
+  structures: string[];
+  contentKinds: string[];
+  treeSpecies: string[];
+  treeSizes: string[];
+  directions: Direction[];
+  flowerStages: string[];
+  flowerVarieties: string[];
+  mushroomStages: string[];
+  mushroomVarieties: string[];
+}
+
+export interface WorldInfo {
+  width: number;
+  height: number;
+  seed: number;
+  oceanEdge: Direction | null;
+  version: number;
+}
+
+/** A content record with its saved fields ("type" first, then the kind's fields in their order). */
+export type ContentRecord = { type: string } & Record<string, string | number | boolean | null>;
+
+export interface ColumnRecord {
+  height: number;
+  material: MaterialName;
+  contents: ContentRecord | null;
+  dry: boolean;
+  roofed: boolean;
+  floorMaterial: FloorMaterialName | null;
+}
+
+export interface WorldFunctions {
+  worldInfo(sim: SimulationHandle): WorldInfo;
+  worldVersion(sim: SimulationHandle): number;
+  worldViews(sim: SimulationHandle): WorldViews;
+  worldTables(): WorldTables;
+  worldContentAt(sim: SimulationHandle, x: number, y: number): ContentRecord | null;
+  worldColumnAt(sim: SimulationHandle, x: number, y: number): ColumnRecord;
+  materialAtHeight(sim: SimulationHandle, x: number, y: number, h: number): MaterialName;
+  worldRecordText(sim: SimulationHandle): string;
+  /** The 16-hex-digit checksum of a generated 1088 × 1088 world's saved record. */
+  worldChecksum(seed: number): string;
+  /** Milliseconds to generate one world (benchmarks). */
+  timeWorldGeneration(seed: number, width: number, height: number): number;
+}
+
+export interface WorldEditFunctions {
+  /** Sets a column's height; returns the stored one. */
+  worldSetHeight(sim: SimulationHandle, x: number, y: number, h: number): number;
+  worldClearContents(sim: SimulationHandle, x: number, y: number): void;
+}
+
+// ---- navigation_bindings.cpp ----
+
+export interface TilePoint {
+  x: number;
+  y: number;
+}
+
+export interface PathResult {
+  found: boolean;
+  path: TilePoint[];
+  cost: number;
+}
+
+export interface TileSearchOptions {
+  maxStep?: number;
+  maxRadius?: number;
+  maxExpansions?: number;
+  bounds?: { x0: number; y0: number; x1: number; y1: number };
+}
+
+export interface WalkableMask {
+  x0: number;
+  y0: number;
+  width: number;
+  height: number;
+  /** 1 where a walker may stand, row by row. */
+  mask: Uint8Array;
+}
+
+export interface NavigationFunctions {
+  isWalkable(sim: SimulationHandle, x: number, y: number): boolean;
+  floorSpeedFactor(sim: SimulationHandle, x: number, y: number): number;
+  planPath(sim: SimulationHandle, sx: number, sy: number, gx: number, gy: number): PathResult;
+  findTilePath(
+    sim: SimulationHandle, sx: number, sy: number, gx: number, gy: number, options: TileSearchOptions | undefined,
+  ): PathResult;
+  componentOf(sim: SimulationHandle, x: number, y: number): string | null;
+  accessTiles(sim: SimulationHandle, x: number, y: number): TilePoint[];
+  walkableMask(sim: SimulationHandle, x0: number, y0: number, x1: number, y1: number): WalkableMask;
+}
+
+// ---- runner_bindings.cpp: the headless runner (kelmarn-sim) inside the module ----
+
+/** The runner's files and clock, supplied by its caller (node's files in engine/tools/kelmarn-sim.mjs). */
+export interface HeadlessHost {
+  /** The file's text, or anything else when it cannot be read. */
+  readFile(path: string): string | null;
+  /** true when written; a text is the reason it was not. */
+  writeFile(path: string, text: string): true | string;
+  nowMs(): number;
+}
+
+export interface HeadlessRun {
+  code: number;
+  out: string;
+  err: string;
+}
+
+export interface RunnerFunctions {
+  runHeadless(args: string[], host: HeadlessHost): HeadlessRun;
+}
+
+// ---- the whole module ----
+
+export interface EngineModule
+  extends CoreFunctions,
+    CalendarFunctions,
+    SimulationFunctions,
+    WorldFunctions,
+    WorldEditFunctions,
+    NavigationFunctions,
+    RunnerFunctions {
+  HEAPU8: Uint8Array;
+}
+
+/**
+ * The full-arity bindings post.js finishes into the optional-argument shapes above. They are exports of the
+ * module too, declared so the surface test knows them; page code calls the finished forms.
+ */
+export interface RawBindings {
+  rawPhaseAt: unknown;
+  rawDaylightFraction: unknown;
+  rawSecondsUntilPhase: unknown;
+  rawHashInts: unknown;
+  rawCreateSimClock: unknown;
+  /** The embind class under createSimClock's wrapper. */
+  SimClock: unknown;
 }
 
 export type EngineFactory = (options?: { wasmBinary?: ArrayBuffer | Uint8Array }) => Promise<EngineModule>;

@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { EngineModule } from './engine';
 import { loadEngineForNode } from './node-loader';
-import { changedTiles, createEngineWorld, worldFunctions } from './world';
+import { changedTiles, createEngineWorld } from './world';
 
 const SIM_CANDIDATES = ['../../build/native/kelmarn-sim', '../../build/native-test/kelmarn-sim'].map((p) =>
   fileURLToPath(new URL(p, import.meta.url)),
@@ -22,7 +22,7 @@ describe('generated worlds', () => {
   const sim = SIM_CANDIDATES.find((path) => existsSync(path));
 
   it('match the published reference in WebAssembly', () => {
-    expect(worldFunctions(engine).worldChecksum(12345)).toBe('28945a7c90a8d6ed');
+    expect(engine.worldChecksum(12345)).toBe('28945a7c90a8d6ed');
   });
 
   it('are the same natively and in WebAssembly', { timeout: 300000 }, () => {
@@ -33,14 +33,14 @@ describe('generated worlds', () => {
       expect(run.status, run.stderr).toBe(0);
       const native = /checksum=([0-9a-f]{16})/.exec(run.stdout)?.[1];
       expect(native, run.stdout).toBeDefined();
-      expect(worldFunctions(engine).worldChecksum(seed), `seed ${seed}`).toBe(native);
+      expect(engine.worldChecksum(seed), `seed ${seed}`).toBe(native);
     }
   });
 });
 
 describe('the world facade', () => {
   it('views the columns of a new game and answers tile queries', () => {
-    const handle = new engine.Simulation(12345);
+    const handle = engine.newGame({ seed: 12345 });
     try {
       const world = createEngineWorld(engine, handle);
       expect([world.width, world.height, world.seed, world.oceanEdge]).toEqual([1088, 1088, 12345, 'east']);
@@ -58,7 +58,7 @@ describe('the world facade', () => {
       expect(() => world.columnAt(1088, 0)).toThrow(RangeError);
       expect(() => world.columnAt(1088, 0)).toThrow('Column (1088, 0) out of bounds for 1088x1088 world');
       // Generation fills the grid before anything listens: nothing to drain.
-      expect(world.drainEvents()).toEqual([]);
+      expect(handle.drainEvents()).toEqual([]);
     } finally {
       handle.delete();
     }

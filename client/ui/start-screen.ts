@@ -1,5 +1,8 @@
 // The start screen: title, version and the Play button. It shows while the world loads behind it,
-// becomes ready once the session exists, and removes itself after Play.
+// becomes ready once the session exists, and removes itself after Play. Inside the desktop program an
+// available update adds a button above Play.
+
+import type { AvailableUpdate } from '../platform/updates';
 
 export interface StartScreenOptions {
   container: HTMLElement;
@@ -10,6 +13,8 @@ export interface StartScreenOptions {
 export interface StartScreen {
   readonly element: HTMLElement;
   setReady(state: { resuming: boolean; day?: number }): void;
+  /** Offers an update; ignored when there is none, one is already offered, or after Play. */
+  showUpdate(update: AvailableUpdate | null): void;
   dispose(): void;
 }
 
@@ -54,8 +59,38 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
     setTimeout(remove, FADE_LIMIT_MS);
   });
 
+  let updateOffered = false;
+  const showUpdate = (update: AvailableUpdate | null): void => {
+    if (!update || updateOffered || played) return;
+    updateOffered = true;
+    const button = doc.createElement('button');
+    button.className = 'start-update';
+    button.type = 'button';
+    button.textContent = `⬇ UPDATE TO v${update.version}`;
+    let applying = false;
+    button.addEventListener('click', () => {
+      if (applying) return;
+      applying = true;
+      button.textContent = 'UPDATING…';
+      update
+        .apply((fraction) => {
+          button.textContent = fraction >= 1 ? 'RESTARTING…' : `UPDATING… ${Math.round(fraction * 100)}%`;
+        })
+        .then(() => {
+          button.textContent = 'RESTARTING…';
+        })
+        .catch((error: unknown) => {
+          console.warn('[kelmarn] update failed', error);
+          button.textContent = '⚠ UPDATE FAILED — RETRY';
+          applying = false;
+        });
+    });
+    element.insertBefore(button, play);
+  };
+
   return {
     element,
+    showUpdate,
     setReady({ resuming, day }) {
       if (ready) return;
       ready = true;

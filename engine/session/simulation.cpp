@@ -240,6 +240,7 @@ int Simulation::update(double dt) {
   const double start = wallClock_();
   ticks_ = clock_.update(dt);
   simMs_ = wallClock_() - start;
+  frame_.write(*this);
   return ticks_;
 }
 

@@ -27,6 +27,7 @@
 #include "engine/navigation/path_planner.h"
 #include "engine/persistence/snapshot.h"
 #include "engine/session/command_table.h"
+#include "engine/session/frame_block.h"
 #include "engine/session/steps.h"
 #include "engine/world/grid.h"
 #include "engine/world/world_outbox.h"
@@ -128,6 +129,9 @@ class Simulation {
   int ticks() const noexcept { return ticks_; }
   double simMs() const noexcept { return simMs_; }
   const StepRunner& steps() const noexcept { return *steps_; }
+  // This frame's figures packed for the page; written at the end of every update.
+  FrameBlock& frameBlock() noexcept { return frame_; }
+  const FrameBlock& frameBlock() const noexcept { return frame_; }
 
  private:
   // What the first construction row hands the rest: a generated or restored world, the clock's
@@ -174,6 +178,7 @@ class Simulation {
   std::unique_ptr<StepRunner> steps_;
   int ticks_ = 0;
   double simMs_ = 0;
+  FrameBlock frame_;
 };
 
 }  // namespace kelmarn

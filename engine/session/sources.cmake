@@ -1,6 +1,7 @@
 # The Simulation: composition root, the step table and its runner, the command table.
 list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/steps.cpp
+  engine/session/frame_block.cpp
   engine/session/command_table.cpp
   engine/session/time_controls.cpp
   engine/session/colony_commands.cpp

@@ -28,7 +28,7 @@ export function pickChunks(world: BenchWorld): ChunkPlace[];
 export function cutSnapshot(world: BenchWorld, place: ChunkPlace): MeshSnapshot;
 /** The parts of the engine module (build/wasm/kelmarn-engine.mjs) the bench chunks need. */
 export interface BenchEngine {
-  Simulation: new (seed: number) => { delete(): void };
+  newGame(options: { seed: number }): { delete(): void };
   worldInfo(sim: unknown): { width: number; height: number; seed: number };
   worldViews(sim: unknown): { heights: Uint8Array; materials: Uint8Array; flags: Uint8Array; floorMaterials: Uint8Array };
 }

@@ -106,7 +106,7 @@ export function moduleSnapshot(snap) {
 
 /** Generates the world in the engine module and hands `use` its plain-array form; the views are only valid inside. */
 function withWorld(engine, use) {
-  const sim = new engine.Simulation(WORLD_SEED);
+  const sim = engine.newGame({ seed: WORLD_SEED });
   try {
     const info = engine.worldInfo(sim);
     // Views into engine memory: read them before anything else can allocate there.

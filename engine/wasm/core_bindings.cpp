@@ -1,19 +1,17 @@
-// The clock, calendar and seeded randomness as the page and tools call them. The JS shapes with optional
-// arguments and plain arrays are finished in post.js over the raw functions bound here.
+// Seeded randomness, hashes, noise and the stand-alone clock as the page and tools call them. Every
+// argument is read through checked_args.h, so a wrong type is a TypeError here instead of a NaN or an
+// empty list deep inside. Functions with optional arguments are bound under raw… names at their full
+// arity; post.js pads the missing arguments with undefined and the defaults are applied here.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cmath>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "engine/core/calendar.h"
 #include "engine/core/clock.h"
-#include "engine/core/errors.h"
-#include "engine/core/js_math.h"
 #include "engine/core/random.h"
+#include "engine/wasm/checked_args.h"
 #include "engine/wasm/guard.h"
 
 namespace kelmarn::wasm {
@@ -21,91 +19,92 @@ namespace {
 
 using emscripten::val;
 
-PhaseSchedule scheduleNamed(const std::string& name) {
-  if (name == "standard") return PHASE_SCHEDULE;
-  if (name == "winter") return WINTER_PHASE_SCHEDULE;
-  throw TypeError("Unknown phase schedule: " + name);
+SeededRandom jsCreateSeededRandom(const val& seed) {
+  return callGuarded([&] { return createSeededRandom(numberArg(seed, "createSeededRandom: seed")); });
 }
 
-val phaseRecordToJs(const PhaseRecord& record) {
-  val out = val::object();
-  out.set("phase", std::string(phaseName(record.phase)));
-  out.set("index", record.index);
-  out.set("elapsedInPhase", record.elapsedInPhase);
-  out.set("remainingInPhase", record.remainingInPhase);
-  return out;
-}
-
-val rawPhaseAt(double seconds, const std::string& schedule) {
-  return callGuarded([&] { return phaseRecordToJs(phaseAt(seconds, scheduleNamed(schedule))); });
-}
-
-double rawDaylightFraction(double seconds, const std::string& schedule) {
-  return callGuarded([&] { return daylightFraction(seconds, scheduleNamed(schedule)); });
-}
-
-double rawSecondsUntilPhase(double seconds, const std::string& schedule, const std::string& phase) {
+double jsRandomInt(SeededRandom& generator, const val& lo, const val& hi) {
   return callGuarded([&] {
-    const std::optional<Phase> named = phaseFromName(phase);
-    // A phase the schedule does not have is never reached.
-    if (!named) return kInfinity;
-    return secondsUntilPhase(seconds, scheduleNamed(schedule), *named);
+    const double low = numberArg(lo, "randomInt: lo");
+    const double high = numberArg(hi, "randomInt: hi");
+    return randomInt(generator, low, high);
   });
 }
 
-val jsSeasonOf(double day) {
-  if (!std::isfinite(day)) return val::undefined();
-  return val(std::string(seasonName(seasonOf(day))));
+double rawHashInts(const val& seed, const val& values) {
+  return callGuarded([&] {
+    const double s = numberArg(seed, "hashInts: seed");
+    const std::vector<double> numbers = optionalNumberArrayArg(values, "hashInts: values").value_or(std::vector<double>{});
+    return hashInts(s, std::span<const double>(numbers));
+  });
 }
 
-double jsDaysUntilSeason(double day, const std::string& season) {
-  const std::optional<Season> named = seasonFromName(season);
-  return named ? daysUntilSeason(day, *named) : kInfinity;
+double jsHashCoord2(const val& seed, const val& x, const val& y) {
+  return callGuarded([&] {
+    const double s = numberArg(seed, "hashCoord2: seed");
+    const double a = numberArg(x, "hashCoord2: x");
+    const double b = numberArg(y, "hashCoord2: y");
+    return hashCoord2(s, a, b);
+  });
 }
 
-double rawHashInts(double seed, const val& values) {
-  const std::vector<double> numbers = emscripten::convertJSArrayToNumberVector<double>(values);
-  return hashInts(seed, std::span<const double>(numbers));
+double jsHashCoord3(const val& seed, const val& x, const val& y, const val& z) {
+  return callGuarded([&] {
+    const double s = numberArg(seed, "hashCoord3: seed");
+    const double a = numberArg(x, "hashCoord3: x");
+    const double b = numberArg(y, "hashCoord3: y");
+    const double c = numberArg(z, "hashCoord3: z");
+    return hashCoord3(s, a, b, c);
+  });
 }
 
-double jsRandomInt(SeededRandom& generator, double lo, double hi) { return randomInt(generator, lo, hi); }
+double jsValueNoise2(const val& seed, const val& x, const val& y) {
+  return callGuarded([&] {
+    const double s = numberArg(seed, "valueNoise2: seed");
+    const double a = numberArg(x, "valueNoise2: x");
+    const double b = numberArg(y, "valueNoise2: y");
+    return valueNoise2(s, a, b);
+  });
+}
 
-SeededRandom jsCreateSeededRandom(double seed) { return createSeededRandom(seed); }
+double jsValueNoise3(const val& seed, const val& x, const val& y, const val& z) {
+  return callGuarded([&] {
+    const double s = numberArg(seed, "valueNoise3: seed");
+    const double a = numberArg(x, "valueNoise3: x");
+    const double b = numberArg(y, "valueNoise3: y");
+    const double c = numberArg(z, "valueNoise3: z");
+    return valueNoise3(s, a, b, c);
+  });
+}
+
+double jsFractalNoise2(const val& seed, const val& x, const val& y, const val& octaves) {
+  return callGuarded([&] {
+    const double s = numberArg(seed, "fractalNoise2: seed");
+    const double a = numberArg(x, "fractalNoise2: x");
+    const double b = numberArg(y, "fractalNoise2: y");
+    const double n = numberArg(octaves, "fractalNoise2: octaves");
+    return fractalNoise2(s, a, b, n);
+  });
+}
 
 // Embind of this toolchain cannot bind noexcept functions directly; these plain forwarders carry them.
 double drawNext(SeededRandom& generator) { return generator.next(); }
 int drawState(const SeededRandom& generator) { return generator.getState(); }
-void putState(SeededRandom& generator, double value) { generator.setState(value); }
-double jsHashCoord2(double seed, double x, double y) { return hashCoord2(seed, x, y); }
-double jsHashCoord3(double seed, double x, double y, double z) { return hashCoord3(seed, x, y, z); }
-double jsValueNoise2(double seed, double x, double y) { return valueNoise2(seed, x, y); }
-double jsValueNoise3(double seed, double x, double y, double z) { return valueNoise3(seed, x, y, z); }
-double jsFractalNoise2(double seed, double x, double y, double octaves) { return fractalNoise2(seed, x, y, octaves); }
-double jsDayOfYear(double day) { return dayOfYear(day); }
-double jsYearIndex(double day) { return yearIndex(day); }
-double jsDayInSeason(double day) { return dayInSeason(day); }
-bool jsIsSnowyDay(double seed, double day) { return isSnowyDay(seed, day); }
-double jsSnowAccumulation(double seed, double day) { return snowAccumulation(seed, day); }
-
-// A clock option: missing stays missing (the default applies); anything that is not a number fails
-// the "> 0" check like NaN does.
-std::optional<double> clockOption(const val& options, const char* name) {
-  const val value = options[name];
-  if (value.isUndefined()) return std::nullopt;
-  if (!value.isNumber()) return kNaN;
-  return value.as<double>();
+void putState(SeededRandom& generator, const val& value) {
+  callGuarded([&] { generator.setState(numberArg(value, "setState: value")); });
 }
 
 class ClockHandle {
  public:
   explicit ClockHandle(const SimClockOptions& options) : clock_(options) {}
-  int update(double frameSeconds) { return clock_.update(frameSeconds); }
+  int update(const val& frameSeconds) {
+    return callGuarded([&] { return clock_.update(numberArg(frameSeconds, "SimClock.update: frameSeconds")); });
+  }
   void reset() { clock_.reset(); }
-  void seek(double elapsed, const val& tickCount) {
+  void seek(const val& elapsed, const val& tickCount) {
     callGuarded([&] {
-      const std::optional<double> ticks =
-          tickCount.isNumber() ? std::optional<double>(tickCount.as<double>()) : std::nullopt;
-      clock_.seek(elapsed, ticks);
+      const double seconds = numberArg(elapsed, "SimClock.seek: elapsed");
+      clock_.seek(seconds, optionalNumberArg(tickCount, "SimClock.seek: tickCount"));
     });
   }
   double elapsed() const { return clock_.elapsed(); }
@@ -120,13 +119,14 @@ class ClockHandle {
   SimClock clock_;
 };
 
+// Missing options keep the clock's defaults; present ones must be numbers (the clock range-checks them).
 ClockHandle* rawCreateSimClock(const val& options) {
   return callGuarded([&] {
     SimClockOptions parsed;
-    if (!options.isUndefined() && !options.isNull()) {
-      parsed.timestep = clockOption(options, "timestep");
-      parsed.maxFrameDelta = clockOption(options, "maxFrameDelta");
-      parsed.dayDuration = clockOption(options, "dayDuration");
+    if (const std::optional<val> record = optionalRecordArg(options, "createSimClock: options")) {
+      parsed.timestep = optionalNumberField(*record, "timestep", "createSimClock: options");
+      parsed.maxFrameDelta = optionalNumberField(*record, "maxFrameDelta", "createSimClock: options");
+      parsed.dayDuration = optionalNumberField(*record, "dayDuration", "createSimClock: options");
     }
     return new ClockHandle(parsed);
   });
@@ -152,17 +152,6 @@ EMSCRIPTEN_BINDINGS(kelmarn_core) {
   function("valueNoise2", &jsValueNoise2);
   function("valueNoise3", &jsValueNoise3);
   function("fractalNoise2", &jsFractalNoise2);
-
-  function("rawPhaseAt", &rawPhaseAt);
-  function("rawDaylightFraction", &rawDaylightFraction);
-  function("rawSecondsUntilPhase", &rawSecondsUntilPhase);
-  function("dayOfYear", &jsDayOfYear);
-  function("yearIndex", &jsYearIndex);
-  function("seasonOf", &jsSeasonOf);
-  function("dayInSeason", &jsDayInSeason);
-  function("daysUntilSeason", &jsDaysUntilSeason);
-  function("isSnowyDay", &jsIsSnowyDay);
-  function("snowAccumulation", &jsSnowAccumulation);
 
   class_<ClockHandle>("SimClock")
       .function("update", &ClockHandle::update)

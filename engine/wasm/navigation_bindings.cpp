@@ -1,6 +1,7 @@
 // Walkability and path planning as the page sees them (the road tool, the developer overlays): on-demand
 // calls on the running game's world. "No path" is an ordinary answer ({found: false, path: [], cost:
-// Infinity}), never an exception; coordinates that are not whole numbers name no tile and get that answer.
+// Infinity}), never an exception; coordinates that are numbers but not whole ones name no tile and get
+// that answer. Arguments of the wrong type are a TypeError (checked_args.h).
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -14,6 +15,7 @@
 #include "engine/core/js_math.h"
 #include "engine/navigation/path_planner.h"
 #include "engine/navigation/world_surface.h"
+#include "engine/wasm/checked_args.h"
 #include "engine/wasm/guard.h"
 #include "engine/wasm/simulation_handle.h"
 
@@ -35,37 +37,45 @@ std::optional<Tile> tileOf(double x, double y) noexcept {
   return Tile{*tx, *ty};
 }
 
-// A numeric option when present and finite; an infinite limit is the same as none.
-std::optional<double> numberOption(const val& options, const char* name) {
-  const val v = options[name];
-  if (!v.isNumber()) return std::nullopt;
-  const double d = v.as<double>();
-  if (!std::isfinite(d)) return std::nullopt;
+// A numeric option when present and finite; an infinite limit is the same as none. A present option
+// that is not a number is a TypeError like any wrong argument.
+std::optional<double> numberOption(const val& record, const char* name, std::string_view what) {
+  const std::optional<double> d = optionalNumberField(record, name, what);
+  if (!d || !std::isfinite(*d)) return std::nullopt;
   return d;
 }
 
 TileSearchOptions searchOptions(const val& options) {
   TileSearchOptions out;
-  if (options.isUndefined() || options.isNull()) return out;
+  const std::optional<val> record = optionalRecordArg(options, "findTilePath: options");
+  if (!record) return out;
+  constexpr std::string_view what = "findTilePath: options";
   // Limits beyond any world's size are the same as the largest one (no 32-bit wrap-around).
   const auto limit = [](double v) { return toInt32(jsMin(jsMax(std::floor(v), -1), 16777216)); };
-  if (const auto step = numberOption(options, "maxStep")) out.maxStep = limit(*step);
-  if (const auto radius = numberOption(options, "maxRadius")) out.maxRadius = limit(*radius);
-  if (const auto expansions = numberOption(options, "maxExpansions")) {
+  if (const auto step = numberOption(*record, "maxStep", what)) out.maxStep = limit(*step);
+  if (const auto radius = numberOption(*record, "maxRadius", what)) out.maxRadius = limit(*radius);
+  if (const auto expansions = numberOption(*record, "maxExpansions", what)) {
     out.maxExpansions = static_cast<std::int64_t>(jsMin(jsMax(std::floor(*expansions), -1), 9.0e15));
   }
-  const val bounds = options["bounds"];
-  if (!bounds.isUndefined() && !bounds.isNull()) {
-    const auto x0 = numberOption(bounds, "x0");
-    const auto y0 = numberOption(bounds, "y0");
-    const auto x1 = numberOption(bounds, "x1");
-    const auto y1 = numberOption(bounds, "y1");
+  if (const std::optional<val> bounds = optionalRecordField(*record, "bounds", what)) {
+    constexpr std::string_view corners = "findTilePath: options.bounds";
+    const auto x0 = numberOption(*bounds, "x0", corners);
+    const auto y0 = numberOption(*bounds, "y0", corners);
+    const auto x1 = numberOption(*bounds, "x1", corners);
+    const auto y1 = numberOption(*bounds, "y1", corners);
     // A rectangle with a missing corner admits nothing.
     const auto corner = [](double v) { return toInt32(jsMin(jsMax(std::ceil(v), -16777216), 16777216)); };
     out.bounds = (x0 && y0 && x1 && y1) ? TileBounds{corner(*x0), corner(*y0), corner(*x1), corner(*y1)}
                                         : TileBounds{0, 0, 0, 0};
   }
   return out;
+}
+
+// A tile named by two checked numbers; coordinates that are not whole 32-bit numbers name no tile.
+std::optional<Tile> tileArg(const val& x, const val& y, std::string_view xName, std::string_view yName) {
+  const double tx = numberArg(x, xName);
+  const double ty = numberArg(y, yName);
+  return tileOf(tx, ty);
 }
 
 val tilesToJs(const std::vector<Tile>& tiles) {
@@ -87,46 +97,52 @@ val resultToJs(const PathResult& result) {
   return out;
 }
 
-bool isWalkableAt(const SimulationHandle& handle, double x, double y) {
-  const auto tile = tileOf(x, y);
-  return tile && isWalkable(handle.simulation().world(), tile->x, tile->y);
-}
-
-double floorSpeedFactorAt(const SimulationHandle& handle, double x, double y) {
-  const auto tile = tileOf(x, y);
-  return floorSpeedFactor(handle.simulation().world(), tile ? tile->x : -1, tile ? tile->y : -1);
-}
-
-val planPathBetween(SimulationHandle& handle, double sx, double sy, double gx, double gy) {
+bool isWalkableAt(const SimulationHandle& handle, const val& x, const val& y) {
   return callGuarded([&] {
-    const auto start = tileOf(sx, sy);
-    const auto goal = tileOf(gx, gy);
+    const auto tile = tileArg(x, y, "isWalkable: x", "isWalkable: y");
+    return tile && isWalkable(handle.simulation().world(), tile->x, tile->y);
+  });
+}
+
+double floorSpeedFactorAt(const SimulationHandle& handle, const val& x, const val& y) {
+  return callGuarded([&] {
+    const auto tile = tileArg(x, y, "floorSpeedFactor: x", "floorSpeedFactor: y");
+    return floorSpeedFactor(handle.simulation().world(), tile ? tile->x : -1, tile ? tile->y : -1);
+  });
+}
+
+val planPathBetween(SimulationHandle& handle, const val& sx, const val& sy, const val& gx, const val& gy) {
+  return callGuarded([&] {
+    const auto start = tileArg(sx, sy, "planPath: sx", "planPath: sy");
+    const auto goal = tileArg(gx, gy, "planPath: gx", "planPath: gy");
     if (!start || !goal) return resultToJs(notFound());
     return resultToJs(handle.simulation().pathPlanner().planPath(*start, *goal));
   });
 }
 
-val findTilePathBetween(SimulationHandle& handle, double sx, double sy, double gx, double gy, val options) {
+val findTilePathBetween(SimulationHandle& handle, const val& sx, const val& sy, const val& gx, const val& gy,
+                        const val& options) {
   return callGuarded([&] {
-    const auto start = tileOf(sx, sy);
-    const auto goal = tileOf(gx, gy);
+    const auto start = tileArg(sx, sy, "findTilePath: sx", "findTilePath: sy");
+    const auto goal = tileArg(gx, gy, "findTilePath: gx", "findTilePath: gy");
+    const TileSearchOptions search = searchOptions(options);
     if (!start || !goal) return resultToJs(notFound());
-    return resultToJs(handle.simulation().pathPlanner().findTilePath(*start, *goal, searchOptions(options)));
+    return resultToJs(handle.simulation().pathPlanner().findTilePath(*start, *goal, search));
   });
 }
 
-val componentAt(SimulationHandle& handle, double x, double y) {
+val componentAt(SimulationHandle& handle, const val& x, const val& y) {
   return callGuarded([&] {
-    const auto tile = tileOf(x, y);
+    const auto tile = tileArg(x, y, "componentOf: x", "componentOf: y");
     if (!tile) return val::null();
     const auto region = handle.simulation().pathPlanner().sharedPortalGraph().componentOf(tile->x, tile->y);
     return region ? val(region->text()) : val::null();
   });
 }
 
-val accessTilesOf(const SimulationHandle& handle, double x, double y) {
+val accessTilesOf(const SimulationHandle& handle, const val& x, const val& y) {
   return callGuarded([&] {
-    const auto tile = tileOf(x, y);
+    const auto tile = tileArg(x, y, "accessTiles: x", "accessTiles: y");
     if (!tile) return val::array();
     return tilesToJs(accessTiles(handle.simulation().world(), tile->x, tile->y));
   });
@@ -134,8 +150,13 @@ val accessTilesOf(const SimulationHandle& handle, double x, double y) {
 
 // 1 for each walkable tile of the rectangle [x0, x1) × [y0, y1), row by row, as a fresh Uint8Array (for
 // the developer overlay). The rectangle is cut to the world.
-val walkableMask(const SimulationHandle& handle, double x0, double y0, double x1, double y1) {
+val walkableMask(const SimulationHandle& handle, const val& left, const val& top, const val& right,
+                 const val& bottom) {
   return callGuarded([&] {
+    const double x0 = numberArg(left, "walkableMask: x0");
+    const double y0 = numberArg(top, "walkableMask: y0");
+    const double x1 = numberArg(right, "walkableMask: x1");
+    const double y1 = numberArg(bottom, "walkableMask: y1");
     const World& world = handle.simulation().world();
     const auto clampTo = [](double v, std::int32_t hi) {
       return std::isfinite(v) ? toInt32(jsMin(jsMax(std::floor(v), 0), hi)) : 0;

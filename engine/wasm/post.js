@@ -1,30 +1,29 @@
-// The JS shapes of the engine's pure functions, over the raw bindings: optional arguments take their
-// defaults here, and plain arrays pass through. Runs inside the module factory; the raw functions are
-// looked up at call time because the bindings register only when the module has started.
-// Kept to ES5 syntax: the toolchain's JS optimiser reads this file.
+// The JS shapes over the raw bindings. Embind refuses a call with fewer arguments than the bound
+// function takes, so functions with optional trailing arguments are bound under raw… names at their full
+// arity and wrapped here: a missing argument arrives as undefined and the engine applies the default
+// (checked_args.h); extra arguments are ignored, as in any JavaScript function. Runs inside the module
+// factory; the raw functions are looked up at call time because the bindings register only when the
+// module has started. Kept to ES5 syntax: the toolchain's JS optimiser reads this file.
 
-Module['phaseAt'] = function (secondsIntoDay, schedule) {
-  return Module['rawPhaseAt'](secondsIntoDay, schedule === undefined ? 'standard' : schedule);
-};
+function kelmarnPadded(rawName, arity) {
+  return function () {
+    var args = [];
+    for (var i = 0; i < arity; i++) args.push(arguments[i]);
+    return Module[rawName].apply(null, args);
+  };
+}
 
-Module['daylightFraction'] = function (secondsIntoDay, schedule) {
-  return Module['rawDaylightFraction'](secondsIntoDay, schedule === undefined ? 'standard' : schedule);
-};
-
-Module['secondsUntilPhase'] = function (secondsIntoDay, schedule, phase) {
-  return Module['rawSecondsUntilPhase'](secondsIntoDay, schedule === undefined ? 'standard' : schedule, String(phase));
-};
-
-Module['hashInts'] = function (seed, values) {
-  return Module['rawHashInts'](seed, values === undefined ? [] : values);
-};
+Module['phaseAt'] = kelmarnPadded('rawPhaseAt', 2);
+Module['daylightFraction'] = kelmarnPadded('rawDaylightFraction', 2);
+Module['secondsUntilPhase'] = kelmarnPadded('rawSecondsUntilPhase', 3);
+Module['hashInts'] = kelmarnPadded('rawHashInts', 2);
 
 Module['createSimClock'] = function (options) {
   var raw = Module['rawCreateSimClock'](options);
   return {
     update: function (frameSeconds) { return raw.update(frameSeconds); },
     reset: function () { raw.reset(); },
-    seek: function (elapsed, tickCount) { raw.seek(elapsed, tickCount === undefined ? null : tickCount); },
+    seek: function (elapsed, tickCount) { raw.seek(elapsed, tickCount); },
     get elapsed() { return raw.elapsed; },
     get tickCount() { return raw.tickCount; },
     get day() { return raw.day; },

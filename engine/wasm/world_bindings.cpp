@@ -13,7 +13,7 @@
 
 #include "engine/core/js_math.h"
 #include "engine/core/json_writer.h"
-#include "engine/core/outbox.h"
+#include "engine/wasm/checked_args.h"
 #include "engine/wasm/guard.h"
 #include "engine/wasm/simulation_handle.h"
 #include "engine/world/generation.h"
@@ -96,25 +96,26 @@ val contentToJs(const ContentRecord* record) {
   return val::global("JSON").call<val>("parse", writer.text());
 }
 
-std::int32_t tileCoordinate(const World& world, double x, double y, bool first) {
-  // Checked like the grid's own operations: integers inside the grid only.
-  const std::int32_t index = world.indexOf(x, y);
-  return first ? index % world.width() : index / world.width();
+// A tile's index from two checked numbers, checked like the grid's own operations: integers inside the
+// grid only (a RangeError otherwise).
+std::int32_t tileIndexArg(const World& world, const val& x, const val& y, const char* call) {
+  const double tx = numberArg(x, std::string(call) + ": x");
+  const double ty = numberArg(y, std::string(call) + ": y");
+  return world.indexOf(tx, ty);
 }
 
-val worldContentAt(const SimulationHandle& handle, double x, double y) {
+val worldContentAt(const SimulationHandle& handle, const val& x, const val& y) {
   return callGuarded([&] {
     const World& world = handle.simulation().world();
-    const std::int32_t index = world.indexOf(x, y);
-    return contentToJs(world.contentAtIndex(index));
+    return contentToJs(world.contentAtIndex(tileIndexArg(world, x, y, "worldContentAt")));
   });
 }
 
-val worldColumnAt(const SimulationHandle& handle, double x, double y) {
+val worldColumnAt(const SimulationHandle& handle, const val& x, const val& y) {
   return callGuarded([&] {
     const World& world = handle.simulation().world();
-    const Column column =
-        world.getColumn(tileCoordinate(world, x, y, true), tileCoordinate(world, x, y, false));
+    const std::int32_t index = tileIndexArg(world, x, y, "worldColumnAt");
+    const Column column = world.getColumn(index % world.width(), index / world.width());
     val out = val::object();
     out.set("height", column.height);
     out.set("material", std::string(materialName(column.material)));
@@ -128,47 +129,30 @@ val worldColumnAt(const SimulationHandle& handle, double x, double y) {
   });
 }
 
-std::string worldMaterialAtHeight(const SimulationHandle& handle, double x, double y, double h) {
+std::string worldMaterialAtHeight(const SimulationHandle& handle, const val& x, const val& y, const val& h) {
   return callGuarded([&] {
     const World& world = handle.simulation().world();
-    const std::int32_t tx = tileCoordinate(world, x, y, true);
-    const std::int32_t ty = tileCoordinate(world, x, y, false);
-    return std::string(materialName(world.materialAtHeight(tx, ty, toInt32(std::floor(h)))));
+    const std::int32_t index = tileIndexArg(world, x, y, "materialAtHeight");
+    const double height = numberArg(h, "materialAtHeight: h");
+    return std::string(
+        materialName(world.materialAtHeight(index % world.width(), index / world.width(), toInt32(std::floor(height)))));
   });
-}
-
-val fieldValueToJs(const OutboxField& field) {
-  if (const double* n = std::get_if<double>(&field.value)) return val(*n);
-  if (const bool* b = std::get_if<bool>(&field.value)) return val(*b);
-  return val(std::get<std::string>(field.value));
-}
-
-// Every outbox record since the last drain, oldest first: {type, x, y, …fields}.
-val drainEvents(SimulationHandle& handle) {
-  const std::vector<OutboxEvent> events = handle.simulation().outbox().drain();
-  val out = val::array();
-  for (const OutboxEvent& event : events) {
-    val record = val::object();
-    record.set("type", event.type);
-    record.set("x", event.x);
-    record.set("y", event.y);
-    for (const OutboxField& field : event.fields) record.set(field.name, fieldValueToJs(field));
-    out.call<void>("push", record);
-  }
-  return out;
 }
 
 std::string worldRecordText(const SimulationHandle& handle) { return dumpWorldRecord(handle.simulation().world()); }
 
-std::string worldChecksumOf(double seed) {
-  return callGuarded([&] { return worldChecksum(*generateWorld({1088, 1088, seed})); });
+std::string worldChecksumOf(const val& seed) {
+  return callGuarded([&] { return worldChecksum(*generateWorld({1088, 1088, numberArg(seed, "worldChecksum: seed")})); });
 }
 
 // Milliseconds of generating one world of the given size, for the benchmarks.
-double timeWorldGeneration(double seed, double width, double height) {
+double timeWorldGeneration(const val& seed, const val& width, const val& height) {
   return callGuarded([&] {
+    const double s = numberArg(seed, "timeWorldGeneration: seed");
+    const double w = numberArg(width, "timeWorldGeneration: width");
+    const double h = numberArg(height, "timeWorldGeneration: height");
     const double start = emscripten_get_now();
-    const auto world = generateWorld({width, height, seed});
+    const auto world = generateWorld({w, h, s});
     return emscripten_get_now() - start;
   });
 }
@@ -186,7 +170,6 @@ EMSCRIPTEN_BINDINGS(kelmarn_world) {
   function("worldContentAt", &worldContentAt);
   function("worldColumnAt", &worldColumnAt);
   function("materialAtHeight", &worldMaterialAtHeight);
-  function("drainEvents", &drainEvents);
   function("worldRecordText", &worldRecordText);
   function("worldChecksum", &worldChecksumOf);
   function("timeWorldGeneration", &timeWorldGeneration);

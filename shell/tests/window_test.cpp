@@ -21,169 +21,23 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/tests/test_support.h"
-
-// Xlib's macros (None, Bool, Status) would break the headers above, so it comes last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "shell/tests/desktop_run.h"
 
 namespace kelmarn::shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::count;
+using testing::Display;
+using testing::Geometry;
+using testing::ProgramRun;
 using testing::readText;
+using testing::secondsSince;
 using testing::TempFolder;
+using testing::waitForWindow;
 using testing::writeText;
 
 std::string appPath;
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// A connection to the test's X server, to find, move and close the program's window as a window
-// manager would.
-class Display {
- public:
-  Display() : display_(XOpenDisplay(nullptr)) {}
-  ~Display() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  bool open() const { return display_ != nullptr; }
-
-  std::optional<Window> findWindow(const char* title) {
-    return search(DefaultRootWindow(display_), title);
-  }
-
-  void moveResize(Window window, const Geometry& g) {
-    XMoveResizeWindow(display_, window, g.x, g.y, static_cast<unsigned>(g.width), static_cast<unsigned>(g.height));
-    XSync(display_, False);
-  }
-
-  Geometry geometry(Window window) {
-    Window root = 0, child = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(display_, window, &root, &x, &y, &width, &height, &border, &depth);
-    XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child);
-    return Geometry{x, y, static_cast<int>(width), static_cast<int>(height)};
-  }
-
-  // The close button of a window manager: a WM_DELETE_WINDOW message.
-  void askToClose(Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, window, False, NoEventMask, &event);
-    XSync(display_, False);
-  }
-
- private:
-  std::optional<Window> search(Window window, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display_, window, &name) && name != nullptr) {
-      // GTK also names its hidden group-leader window after the program; only a shown window counts.
-      XWindowAttributes attributes{};
-      const bool shown = XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
-      const bool match = shown && std::strcmp(name, title) == 0;
-      XFree(name);
-      if (match) return window;
-    }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) found = search(children[i], title);
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-
-  ::Display* display_;
-};
-
-// One run of the program with its own data folder and its output in a file.
-class ProgramRun {
- public:
-  ProgramRun(const std::filesystem::path& dataHome, const std::filesystem::path& output) : output_(output) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-      ::setenv("KELMARN_CONSOLE_TO_STDOUT", "1", 1);
-      ::setenv("NO_AT_BRIDGE", "1", 1);
-      ::execl(appPath.c_str(), appPath.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ProgramRun(const ProgramRun&) = delete;
-  ProgramRun& operator=(const ProgramRun&) = delete;
-  ~ProgramRun() {
-    if (pid_ > 0 && !exitStatus_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  std::string output() const { return readText(output_); }
-
-  bool waitForOutput(const std::string& text, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      if (output().find(text) != std::string::npos) return true;
-      if (exited(std::chrono::milliseconds(0))) return output().find(text) != std::string::npos;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
-  // Waits for the program to end; true when it did within the limit.
-  bool exited(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!exitStatus_) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exitStatus_ = status;
-        break;
-      }
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-
-  int exitCode() const { return exitStatus_ && WIFEXITED(*exitStatus_) ? WEXITSTATUS(*exitStatus_) : -1; }
-  pid_t pid() const { return pid_; }
-
- private:
-  std::filesystem::path output_;
-  pid_t pid_ = -1;
-  std::optional<int> exitStatus_;
-};
-
-int count(const std::string& text, const std::string& part) {
-  int found = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
-  return found;
-}
-
-std::optional<Window> waitForWindow(Display& display) {
-  for (int tries = 0; tries < 100; ++tries) {
-    if (auto window = display.findWindow("Kelmarn")) return window;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return std::nullopt;
-}
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 class Window_ : public ::testing::Test {
  protected:
@@ -199,7 +53,7 @@ class Window_ : public ::testing::Test {
 TEST_F(Window_, PageSavesOnCloseAndTheWindowReopensWhereItWas) {
   const Geometry placed{50, 60, 1000, 700};
   {
-    ProgramRun run(scratch.path(), scratch.path() / "first.txt");
+    ProgramRun run(appPath, scratch.path(), scratch.path() / "first.txt");
     ASSERT_TRUE(run.waitForOutput("[kelmarn-test] commands done", std::chrono::seconds(90))) << run.output();
     const std::string output = run.output();
     EXPECT_EQ(count(output, "[kelmarn-test] FAIL"), 0) << output;
@@ -228,7 +82,7 @@ TEST_F(Window_, PageSavesOnCloseAndTheWindowReopensWhereItWas) {
     EXPECT_EQ(state["y"], placed.y) << state;
   }
   {
-    ProgramRun run(scratch.path(), scratch.path() / "second.txt");
+    ProgramRun run(appPath, scratch.path(), scratch.path() / "second.txt");
     ASSERT_TRUE(run.waitForOutput("[kelmarn-test] commands done", std::chrono::seconds(90))) << run.output();
     EXPECT_NE(run.output().find("[kelmarn-test] remembered kept 3"), std::string::npos)
         << "local storage and IndexedDB outlive the program\n" << run.output();
@@ -253,7 +107,7 @@ TEST_F(Window_, APageThatNeverAnswersEndsAfterFiveSeconds) {
   std::filesystem::create_directories(folder);
   writeText(folder / "tutorial.json", "mode:silent");
   writeText(folder / "save.json", "the last autosave");
-  ProgramRun run(scratch.path(), scratch.path() / "silent.txt");
+  ProgramRun run(appPath, scratch.path(), scratch.path() / "silent.txt");
   ASSERT_TRUE(run.waitForOutput("[kelmarn-test] silent", std::chrono::seconds(90))) << run.output();
   const auto window = waitForWindow(display);
   ASSERT_TRUE(window);
@@ -271,7 +125,7 @@ TEST_F(Window_, APageThatNeverAnswersEndsAfterFiveSeconds) {
 TEST_F(Window_, RestartReplacesTheProgramWithAFreshStart) {
   std::filesystem::create_directories(folder);
   writeText(folder / "tutorial.json", "mode:restart");
-  ProgramRun run(scratch.path(), scratch.path() / "restart.txt");
+  ProgramRun run(appPath, scratch.path(), scratch.path() / "restart.txt");
   ASSERT_TRUE(run.waitForOutput("[kelmarn-test] restarted", std::chrono::seconds(90))) << run.output();
   EXPECT_FALSE(run.exited(std::chrono::milliseconds(0))) << "the same process runs on";
   EXPECT_TRUE(std::filesystem::exists(folder / ".window-state.json")) << "the window state was kept for the restart";

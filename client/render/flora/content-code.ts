@@ -2,18 +2,25 @@
 // Bits 0–3 hold the kind; the bits above depend on it (trees and logs: species, size, fall direction;
 // grass: short, dry, dormant; bushes: barren, depleted; flowers and mushrooms: stage + 1 and variety).
 
+// The names come from the engine's world tables (client/engine/world-tables.ts, held equal to the
+// engine's own by a test); "" at index 0 means none.
+
+import { WORLD_TABLES } from '../../engine/world-tables';
 import type { Direction, TreeSize, TreeSpecies } from './flora-rules';
 
-export type ContentKind = 'tree' | 'berry_bush' | 'log' | 'grass' | 'mushroom' | 'flower' | 'boulder';
+export type ContentKind = Exclude<(typeof WORLD_TABLES.contentKinds)[number], ''>;
 
-const KINDS: readonly (ContentKind | null)[] = [null, 'tree', 'berry_bush', 'log', 'grass', 'mushroom', 'flower', 'boulder'];
-const SPECIES: readonly TreeSpecies[] = ['maple', 'pine', 'poplar'];
-const SIZES: readonly TreeSize[] = ['sapling', 'medium', 'large'];
-const DIRECTIONS: readonly Direction[] = ['north', 'east', 'south', 'west'];
-const FLOWER_STAGES = ['dormant', 'bud', 'bloom', 'wilt'] as const;
-const FLOWER_VARIETIES = [null, 'poppy', 'cornflower', 'daisy', 'buttercup', 'lupine'] as const;
-const MUSHROOM_STAGES = ['dormant', 'emerging', 'mature', 'decay', 'spent'] as const;
-const MUSHROOM_VARIETIES = [null, 'red_cap', 'brown_button', 'chanterelle', 'speckled'] as const;
+const noneAsNull = <T extends string>(names: readonly T[]): readonly (Exclude<T, ''> | null)[] =>
+  names.map((name) => (name === '' ? null : (name as Exclude<T, ''>)));
+
+const KINDS = noneAsNull(WORLD_TABLES.contentKinds);
+const SPECIES: readonly TreeSpecies[] = WORLD_TABLES.treeSpecies;
+const SIZES: readonly TreeSize[] = WORLD_TABLES.treeSizes;
+const DIRECTIONS: readonly Direction[] = WORLD_TABLES.directions;
+const FLOWER_STAGES = WORLD_TABLES.flowerStages;
+const FLOWER_VARIETIES = noneAsNull(WORLD_TABLES.flowerVarieties);
+const MUSHROOM_STAGES = WORLD_TABLES.mushroomStages;
+const MUSHROOM_VARIETIES = noneAsNull(WORLD_TABLES.mushroomVarieties);
 
 export interface TileContent {
   type: ContentKind;

@@ -2,15 +2,17 @@
 // neighbourhood (margin 3, clipped to the world); its heights and dry buffers are transferred. The worker
 // answers with four Float32Arrays (transferred) or with the error's text.
 
+import { WORLD_TABLES } from '../../engine/world-tables';
+
 export const MESH_SNAPSHOT_MARGIN = 3;
 export const CHUNK_SIZE = 16;
 
 /** Terrain materials in their saved order; the engine's material views hold these indexes. */
-export const TERRAIN_MATERIALS = ['water', 'sand', 'fertile_grass', 'plain_grass', 'rock', 'dirt', 'ore'] as const;
+export const TERRAIN_MATERIALS = WORLD_TABLES.materials;
 /** Floor materials by their saved index (0 is none). */
-export const FLOOR_MATERIALS = [null, 'timber', 'gravel', 'flagstone'] as const;
-/** The mesher's code for a material name the game does not know (drawn magenta). */
-export const UNKNOWN_MATERIAL_CODE = 7;
+export const FLOOR_MATERIALS: readonly (string | null)[] = WORLD_TABLES.floorMaterials.map((name) => (name === '' ? null : name));
+/** The mesher's code for a material name the game does not know (drawn magenta): the first code past the table. */
+export const UNKNOWN_MATERIAL_CODE = TERRAIN_MATERIALS.length;
 
 export interface MeshSnapshot {
   gx0: number;
@@ -79,7 +81,7 @@ export function floorCodesOf(names: readonly (string | null)[]): Uint8Array {
   const codes = new Uint8Array(names.length);
   names.forEach((name, i) => {
     if (name === null || name === undefined) return;
-    const index = FLOOR_MATERIALS.indexOf(name as (typeof FLOOR_MATERIALS)[number]);
+    const index = FLOOR_MATERIALS.indexOf(name);
     codes[i] = index > 0 ? index : 1;
   });
   return codes;

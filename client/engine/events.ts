@@ -1,0 +1,92 @@
+// The session's outbox as the page hears it: ONE table of the event types the engine emits, each with
+// its record's shape, and a small bus that hands every drained record to the handlers of its type, in
+// the engine's order. The session drains after every update and every command and dispatches here.
+// Later features add their types to EVENT_TYPES and EventRecords together; a test holds the table to
+// the types the engine's sources emit.
+
+import type { OutboxEvent } from './types';
+
+/** A change at one tile: the column's height or material, its roof, a structure placed or removed. */
+export type TileEvent = {
+  type: 'column' | 'roof' | 'structure';
+  x: number;
+  y: number;
+};
+
+/** Each event type's record. */
+export interface EventRecords {
+  column: TileEvent & { type: 'column' };
+  roof: TileEvent & { type: 'roof' };
+  structure: TileEvent & { type: 'structure' };
+}
+
+export type EventType = keyof EventRecords;
+
+/** Every event type, in one list (kept complete against EventRecords by its type). */
+export const EVENT_TYPES = Object.keys({
+  column: true,
+  roof: true,
+  structure: true,
+} satisfies Record<EventType, true>) as EventType[];
+
+export type EventHandler<T extends EventType> = (event: EventRecords[T]) => void;
+
+export interface EventSubscriber {
+  /** Calls handler for every event of the type until the returned function is called. */
+  subscribe<T extends EventType>(type: T, handler: EventHandler<T>): () => void;
+}
+
+export interface EventBus extends EventSubscriber {
+  /** Hands each event to its type's handlers, in order. */
+  dispatch(events: readonly OutboxEvent[]): void;
+}
+
+export interface EventBusOptions {
+  /** Told about an event whose type is not in the table (a build mismatch); by default warned once per type. */
+  onUnknown?(event: OutboxEvent): void;
+}
+
+export function isEventType(type: string): type is EventType {
+  return (EVENT_TYPES as readonly string[]).includes(type);
+}
+
+/** The table's record shape is the contract for a type's events: an event of the type is that record. */
+function isEventOf<T extends EventType>(event: OutboxEvent, type: T): event is OutboxEvent & EventRecords[T] {
+  return event.type === type;
+}
+
+export function createEventBus(options: EventBusOptions = {}): EventBus {
+  const handlers = new Map<EventType, Set<(event: OutboxEvent) => void>>();
+  const warned = new Set<string>();
+  const onUnknown =
+    options.onUnknown ??
+    ((event: OutboxEvent) => {
+      if (warned.has(event.type)) return;
+      warned.add(event.type);
+      console.warn(`[kelmarn] the engine sent an event of unknown type "${event.type}"`);
+    });
+  return {
+    subscribe(type, handler) {
+      let set = handlers.get(type);
+      if (!set) {
+        set = new Set();
+        handlers.set(type, set);
+      }
+      const wrapped = (event: OutboxEvent): void => {
+        if (isEventOf(event, type)) handler(event);
+      };
+      set.add(wrapped);
+      return () => void set.delete(wrapped);
+    },
+    dispatch(events) {
+      for (const event of events) {
+        if (!isEventType(event.type)) {
+          onUnknown(event);
+          continue;
+        }
+        const set = handlers.get(event.type);
+        if (set) for (const handler of [...set]) handler(event);
+      }
+    },
+  };
+}
