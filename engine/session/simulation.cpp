@@ -125,6 +125,21 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   ownSnapshotKeys();
   addTimeCommands(commands_, clock_);
   addColonyCommands(commands_, ColonyParts{*world_, colonists_, *queue_, *storage_, *piles_});
+  // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
+  // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
+  frame_.addCount("food", [this] { return storage_->food(); });
+  frame_.addCount("stored", [this] { return storage_->storedUnits(); });
+  frame_.addCount("capacity", [this] { return storage_->capacity(); });
+  for (std::size_t i = 0; i < kGoodMaterialCount; ++i) {
+    const Good material = materialAt(i);
+    frame_.addCount(goodKey(material), [this, material] { return storage_->amountOf(material); });
+  }
+  frame_.addCount("colonists", [this] { return static_cast<double>(colonists_.size()); });
+  frame_.addCount("jobs", [this] { return static_cast<double>(queue_->jobs().size()); });
+  frame_.addCount("tasks", [this] { return static_cast<double>(queue_->tasks().size()); });
+  frame_.addCount("piles", [this] { return static_cast<double>(piles_->piles().size()); });
+  frame_.addCount("zonesVersion", [this] { return static_cast<double>(storage_->zonesVersion()); });
+  frame_.addCount("queueVersion", [this] { return static_cast<double>(queue_->version()); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {
