@@ -88,7 +88,17 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
       if (c.jobId == job.id) releaseColonist(c, *queue_);
     }
   });
-  if (parts.saved) queue_->restore(parts.saved->record("queue"), *world_);
+  if (parts.saved) {
+    queue_->restore(parts.saved->record("queue"), *world_);
+    // Grass and mushroom jobs saved without a stand tile get their target's first one when the target
+    // is blocked by its contents, so they can be worked from beside it.
+    for (Job& job : queue_->jobs()) {
+      if ((job.type == "harvest-grass" || job.type == "forage-mushroom") && !job.access &&
+          world_->isContentBlocked(job.target.x, job.target.y)) {
+        job.access = firstAccessTile(*world_, job.target.x, job.target.y);
+      }
+    }
+  }
   // 8: storage zones and ground piles. A new game places the first stockpile.
   storage_ = std::make_unique<Storage>(*world_, *pathPlanner_, StorageOptions{.seasonFactor = [this] { return seasonFactor(); }});
   piles_ = std::make_unique<GroundPiles>(*world_);
