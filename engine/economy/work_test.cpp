@@ -119,7 +119,11 @@ TEST(WorkDispatcher, AFullCarryClaimsOnlyJobsClaimableWhenFull) {
   colony.addJob("forage", {6, 5});
   colony.dispatcher->tick(2);
   EXPECT_FALSE(c.jobId.has_value());
-  JobSpec spec{.type = "craft-timber", .target = {9, 9}, .workDuration = 10, .claimableWhenFull = true};
+  JobSpec spec;
+  spec.type = "craft-timber";
+  spec.target = {9, 9};
+  spec.workDuration = 10;
+  spec.claimableWhenFull = true;
   const double id = colony.queue->addJob(spec)->id;
   colony.dispatcher->tick(2);
   EXPECT_EQ(c.jobId, id);
@@ -152,7 +156,10 @@ TEST(JobQueue, CancellingAHeldTaskFreesTheHolder) {
   Colonist& c = colony.addColonist(5, 5);
   const double task = colony.queue->addTask("forage").id;
   colony.addJob("forage", {8, 5}, task);
-  EXPECT_EQ(colony.queue->addJob(JobSpec{.type = "forage", .target = {8, 5}}), nullptr);  // one job per tile
+  JobSpec again;
+  again.type = "forage";
+  again.target = {8, 5};
+  EXPECT_EQ(colony.queue->addJob(again), nullptr);  // one job per tile
   colony.dispatcher->tick(2);
   ASSERT_TRUE(c.jobId.has_value());
   EXPECT_TRUE(colony.queue->removeTask(task));
