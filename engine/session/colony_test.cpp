@@ -80,6 +80,57 @@ TEST(Colony, SkillUpIsAnOutboxEventWithTheTier) {
   EXPECT_EQ(c.carry.total(), 1);
 }
 
+std::string withKey(const std::string& save, std::string_view key, std::string_view raw) {
+  const JsonValue parsed = parseJson(save);
+  JsonWriter w;
+  w.beginObject();
+  for (const auto& [name, value] : parsed.members()) {
+    w.key(name);
+    if (name == key) {
+      w.raw(raw);
+    } else {
+      writeJsonValue(w, value);
+    }
+  }
+  w.endObject();
+  return w.take();
+}
+
+TEST(Colony, SpoiltQueueAndPileRecordsAreRefusedWithTheirReason) {
+  const std::string save = smallColony()->serialize();
+  const std::string job = R"({"id":1,"type":"chop","target":{"x":3,"y":3},"workDuration":15,"state":"open"})";
+  struct Case {
+    const char* key;
+    std::string record;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"queue", R"({"jobs":[{"id":1,"type":"dance","target":{"x":3,"y":3},"workDuration":1,"state":"open"}]})",
+                "Invalid save: queue.jobs[0].type must be a known job type"},
+           Case{"queue", R"({"jobs":[{"id":1,"type":"chop","target":{"x":300,"y":3},"workDuration":1,"state":"open"}]})",
+                "Invalid save: queue.jobs[0].target.x must be a whole number from 0 to 63"},
+           Case{"queue", R"({"jobs":[{"id":1,"type":"chop","target":{"x":3,"y":3},"workDuration":1,"state":"lost"}]})",
+                "Invalid save: queue.jobs[0].state must be open, claimed or done"},
+           Case{"queue", R"({"jobs":[)" + job + "," + job + "]}", "Invalid save: queue.jobs[1].id must be unique"},
+           Case{"queue", R"({"jobs":{}})", "Invalid save: queue.jobs must be a list"},
+           Case{"piles", R"({"piles":[{"id":1,"x":2,"y":2,"material":"wood","qty":"lots"}]})",
+                "Invalid save: piles.piles[0].qty must be a number"},
+           Case{"colonistIdCounter", "0", "Invalid save: colonistIdCounter must be a whole number"},
+       }) {
+    try {
+      Simulation::restore(withKey(save, c.key, c.record));
+      ADD_FAILURE() << c.message;
+    } catch (const GameError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+  // Counters below the ids in use are raised above them.
+  const auto raised = Simulation::restore(withKey(withKey(save, "queue", R"({"jobs":[)" + job + R"(],"nextJobId":1})"),
+                                                  "colonistIdCounter", "2"));
+  EXPECT_EQ(parseJson(raised->serialize()).find("colonistIdCounter")->number(), 5);
+  EXPECT_EQ(parseJson(raised->serialize()).find("queue")->find("nextJobId")->number(), 2);
+}
+
 TEST(Colony, ThePeakStockpileRisesAfterEveryStep) {
   const auto sim = smallColony();
   run(*sim, "grantFood", R"({"type":"grain","amount":7})");
