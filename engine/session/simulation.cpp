@@ -145,6 +145,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     frame_.addCount(goodKey(material), [this, material] { return storage_->amountOf(material); });
   }
   frame_.addCount("colonists", [this] { return static_cast<double>(colonists_.size()); });
+  frame_.addCount("namesVersion", [this] { return namesVersion_; });
   frame_.addCount("jobs", [this] { return static_cast<double>(queue_->jobs().size()); });
   frame_.addCount("tasks", [this] { return static_cast<double>(queue_->tasks().size()); });
   frame_.addCount("piles", [this] { return static_cast<double>(piles_->piles().size()); });

@@ -173,6 +173,9 @@ class Simulation {
   std::unique_ptr<GroundPiles> piles_;
   std::unique_ptr<WorkDispatcher> dispatcher_;
   std::unique_ptr<ColonistErrands> errands_;
+  // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
+  // names again only then.
+  double namesVersion_ = 1;
   SnapshotSections snapshot_;
   CommandTable commands_;
   std::unique_ptr<StepRunner> steps_;
