@@ -13,11 +13,23 @@ export type TileEvent = {
   y: number;
 };
 
+/** A colonist reached a new tier of a skill; shown as floating text (`text`, "⬆ Novice") at its tile. */
+export type SkillUpEvent = {
+  type: 'skillUp';
+  x: number;
+  y: number;
+  colonistId: number;
+  skill: string;
+  tier: 'novice' | 'skilled' | 'master';
+  text: string;
+};
+
 /** Each event type's record. */
 export interface EventRecords {
   column: TileEvent & { type: 'column' };
   roof: TileEvent & { type: 'roof' };
   structure: TileEvent & { type: 'structure' };
+  skillUp: SkillUpEvent;
 }
 
 export type EventType = keyof EventRecords;
@@ -27,6 +39,7 @@ export const EVENT_TYPES = Object.keys({
   column: true,
   roof: true,
   structure: true,
+  skillUp: true,
 } satisfies Record<EventType, true>) as EventType[];
 
 export type EventHandler<T extends EventType> = (event: EventRecords[T]) => void;

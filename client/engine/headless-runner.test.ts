@@ -70,6 +70,41 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(chained.wasm)).toBe(lines(chained.native));
   });
 
+  it('puts the colony to work the same way, and a save at day 1 continues as the straight run', () => {
+    // Test jobs (chop, forage, a boulder, fishing), a second and a third stockpile, filters that refuse
+    // berries and then wood (restocking), a pile, the player's order, a cancelled task, a refused removal,
+    // food granted and berries carried.
+    writeFileSync(join(dir, 'work.json'), JSON.stringify([
+      { t: 61, cmd: 'addTestJobs', args: { type: 'chop', tiles: '546,545;540,544;545,540;540,550;544,534;541,535', yield: 4 } },
+      { t: 62, cmd: 'addTestJobs', args: { type: 'forage', tiles: '548,548;549,548;550,548;551,548', yield: 3 } },
+      { t: 63, cmd: 'addTestJobs', args: { type: 'break-boulder', tiles: '547,556', yield: 5 } },
+      { t: 90, cmd: 'paintStockpile', args: { x: 550, y: 543 } },
+      { t: 100, cmd: 'setZoneFilter', args: { zoneId: 2, key: 'berries', allowed: false } },
+      { t: 110, cmd: 'dropPile', args: { material: 'wood', x: 541, y: 547, qty: 5 } },
+      { t: 150, cmd: 'setGroupOrder', args: { ids: '3,2' } },
+      { t: 300, cmd: 'setZoneFilter', args: { zoneId: 1, key: 'wood', allowed: false } },
+      { t: 320, cmd: 'addTestJobs', args: { type: 'chop', tiles: '552,541;555,543;536,549;537,538', yield: 4 } },
+      { t: 400, cmd: 'cancelTask', args: { id: 4 } },
+      { t: 450, cmd: 'paintStockpile', args: { x: 540, y: 540 } },
+      { t: 500, cmd: 'removeStockpileSection', args: { x: 540, y: 540 } },
+      { t: 550, cmd: 'grantFood', args: { type: 'grain', amount: 10 } },
+      { t: 600, cmd: 'carryBerries', args: { id: 2, n: 5 } },
+      { t: 650, cmd: 'addTestJobs', args: { type: 'fishing', tiles: '560,560;561,560', yield: 2 } },
+      { t: 700, cmd: 'trashGoods', args: { zoneId: 1, type: 'stone', count: 1 } },
+    ]));
+    const straight = both(['run', '--seed', '12345', '--days', '3', '--script', 'work.json', '--save', 'work-end.json']);
+    const first = both(['run', '--seed', '12345', '--days', '1', '--script', 'work.json', '--save', 'work-day1.json']);
+    const chained = both(['run', '--load', 'work-day1.json', '--days', '2', '--script', 'work.json']);
+    for (const run of [straight.native, straight.wasm, first.native, first.wasm, chained.native, chained.wasm]) {
+      expect(run.code, run.err).toBe(0);
+    }
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(lines(chained.wasm)).toBe(lines(chained.native));
+    expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
+    expect(straight.native.out).toMatch(/ colonists=4 jobsDone=\d+ tasksCompleted=\d+ food=\d+ stored=\d+\/\d+ piles=\d+/);
+    expect(Number(/jobsDone=(\d+)/.exec(straight.native.out)?.[1])).toBeGreaterThan(5);
+  });
+
   it('refuses a spoilt save the same way', () => {
     writeFileSync(join(dir, 'spoilt.json'), '{"version":46,"clock":{"elapsed":60},"world":{"width":8}}');
     const check = both(['check-save', 'spoilt.json']);

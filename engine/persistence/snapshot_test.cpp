@@ -134,7 +134,6 @@ TEST(Snapshot, OlderSaveLoadsWithDefaultsAndIsWrittenAsCurrent) {
     older = withMember(older, key, "");
   }
   // An older save keeps its health record under "hunger".
-  older = withMember(older, "colonists", "[]");
   const std::string withHunger = older.substr(0, older.size() - 1) + R"(,"hunger":{"gameOver":false,"daysSurvived":3}})";
   const auto restored = Simulation::restore(withHunger);
   EXPECT_EQ(restored->serialize(), current);
@@ -184,8 +183,12 @@ TEST(Snapshot, SpoiltSavesAreRefusedWithTheirReason) {
 }
 
 // Saves made by earlier builds load forever. Each fixture is a real save of its build (made by
-// kelmarn-sim run with the script beside it); it must load and write back byte for byte, since nothing
-// it holds has changed meaning since.
+// kelmarn-sim run with the script beside it). A save from before storage zones existed holds the
+// resources record {"peak":0} and no colonists: it loads with the starting stockpile every game has
+// (placed as on a new game, its store restored from the old record) and still no colonists. So
+// `resources` is written with that zone and `queue` with the counts and lists added since (all 0 or
+// empty); everything else comes back byte for byte, and the save written then loads and writes back
+// unchanged.
 TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
   const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/testdata/";
   for (const char* name : {"first-save-v46.json"}) {
@@ -194,8 +197,18 @@ TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
     std::ostringstream text;
     text << in.rdbuf();
     const auto restored = Simulation::restore(text.str());
-    EXPECT_EQ(restored->serialize(), text.str()) << name;
+    const std::string written = restored->serialize();
+    const std::string asBefore = withMember(withMember(written, "resources", R"({"peak":0})"), "queue",
+                                            R"({"jobs":[],"tasks":[],"nextJobId":1,"nextTaskId":1})");
+    EXPECT_EQ(asBefore, text.str()) << name;
+    const JsonValue queue = *parseJson(written).find("queue");
+    EXPECT_EQ(queue.find("tasksCompleted")->number(), 0) << name;
+    const JsonValue resources = *parseJson(written).find("resources");
+    ASSERT_EQ(resources.find("zones")->items().size(), 1u) << name;
+    EXPECT_EQ(resources.find("zones")->items()[0].find("tiles")->items().size(), 4u) << name;
+    EXPECT_TRUE(restored->colonists().empty()) << name;
     EXPECT_EQ(restored->day(), 76) << name;
+    EXPECT_EQ(Simulation::restore(written)->serialize(), written) << name;
   }
 }
 

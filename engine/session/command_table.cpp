@@ -120,6 +120,7 @@ std::string CommandTable::run(std::string_view name, const JsonValue& args) cons
   writer.beginObject();
   writer.key("message").string(result.message);
   for (const auto& [key, value] : result.numbers) writer.key(key).number(value);
+  for (const auto& [key, value] : result.flags) writer.key(key).boolean(value);
   writer.endObject();
   return writer.take();
 }

@@ -57,6 +57,8 @@ struct CommandResult {
   std::string message;
   // Further numbers a caller may read (an id that was made, a count), in the order given.
   std::vector<std::pair<std::string, double>> numbers = {};
+  // Yes/no answers (a command on an unknown id answers "ok": false), written after the numbers.
+  std::vector<std::pair<std::string, bool>> flags = {};
 };
 
 class CommandTable {

@@ -3,6 +3,8 @@
 #include "engine/core/errors.h"
 #include "engine/core/js_math.h"
 #include "engine/core/json_writer.h"
+#include "engine/navigation/world_surface.h"
+#include "engine/session/colony_commands.h"
 #include "engine/session/time_controls.h"
 #include "engine/world/generation.h"
 #include "engine/world/world_record.h"
@@ -51,6 +53,7 @@ std::unique_ptr<Simulation> Simulation::restore(std::string_view snapshotText, S
   parts.tickCount = records.clock.tickCount;
   parts.rngState = records.rng;
   parts.restored = true;
+  parts.saved = std::make_shared<const SnapshotRecords>(std::move(records));
   return std::unique_ptr<Simulation>(new Simulation(std::move(parts), std::move(wallClock)));
 }
 
@@ -70,18 +73,91 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   if (parts.restored) clearGroundCoverUnderStructures(*world_);
   worldLink_ = std::make_unique<WorldOutboxLink>(*world_, outbox_);
   pathPlanner_ = std::make_unique<PathPlanner>(*world_);
-  // 4 ground wear, 6 job queue, 8 resource store and storage zones, 9 home point and flag, 10 the job
-  // queue's output check, 12 colonists, 15–18 farming, flora, gathering and the completion router:
-  // each is built here, in this order, as it arrives, and owns its snapshot key below.
+  // 4: ground wear comes with its issue.
+  // 6: the job queue; a skill-up shows "⬆ " and the tier above the colonist.
+  queue_ = std::make_unique<JobQueue>([this](Colonist& c, Skill skill, Tier tier) {
+    const Tile at = c.tile();
+    outbox_.push(OutboxEvent{"skillUp", at.x, at.y,
+                             {{"colonistId", c.id},
+                              {"skill", std::string(kSkillKeys[static_cast<std::size_t>(skill)])},
+                              {"tier", std::string(kTierKeys[static_cast<std::size_t>(tier)])},
+                              {"text", "⬆ " + tierTitle(tier)}}});
+  });
+  queue_->setReleaseHolder([this](const Job& job) {
+    for (Colonist& c : colonists_) {
+      if (c.jobId == job.id) releaseColonist(c, *queue_);
+    }
+  });
+  if (parts.saved) {
+    queue_->restore(parts.saved->record("queue"), *world_);
+    // Grass and mushroom jobs saved without a stand tile get their target's first one when the target
+    // is blocked by its contents, so they can be worked from beside it.
+    for (Job& job : queue_->jobs()) {
+      if ((job.type == "harvest-grass" || job.type == "forage-mushroom") && !job.access &&
+          world_->isContentBlocked(job.target.x, job.target.y)) {
+        job.access = firstAccessTile(*world_, job.target.x, job.target.y);
+      }
+    }
+  }
+  // 8: storage zones and ground piles. A new game places the first stockpile.
+  storage_ = std::make_unique<Storage>(*world_, *pathPlanner_, StorageOptions{.seasonFactor = [this] { return seasonFactor(); }});
+  piles_ = std::make_unique<GroundPiles>(*world_);
+  if (parts.saved) {
+    storage_->restore(parts.saved->record("resources"));
+  } else {
+    storage_->placeStartingZone();
+  }
+  // 9 home point and flag come with their issue. 10: the queue's output check is the dispatcher's.
+  // 12: colonists. A new game has four, drawn from the session generator.
+  if (parts.saved) {
+    restoreColonists(*parts.saved);
+  } else {
+    colonists_ = createStartingColonists(*world_, 4, colonistIds_, random_, [this] { return seasonFactor(); });
+  }
+  // 15–18 farming, flora, gathering and the completion router come with their issues.
+  dispatcher_ = std::make_unique<WorkDispatcher>(*world_, *pathPlanner_, colonists_, *queue_, *storage_,
+                                                 [this] { return isNight(); });
+  if (parts.saved) {
+    const JsonValue& queueRecord = parts.saved->record("queue");
+    dispatcher_->restoreMemo(queueRecord.find("unreachable"));
+    queue_->bindHandlers([this](const Job& job) { return handlerFor(job); });
+    mendJobHolders();
+  }
   // 20: the clock. A new game starts 60 s into day 1; a restored one where it was saved.
   clock_.seek(parts.elapsed, parts.tickCount);
-  // 22–38: season watcher, fires, beds, torches, crafting, needs, storage dispatch, wolves, equipment,
-  // combat and reinforcements.
+  // 22–32: season watcher, fires, beds, torches, crafting, needs, storage dispatch, wolves, equipment,
+  // combat and reinforcements come with their issues.
+  // 33: hauling and errands, one arrival handler per kind.
+  errands_ = std::make_unique<ColonistErrands>(*world_, *pathPlanner_, colonists_, *storage_, *piles_,
+                                               [this] { return isNight(); });
+  // 36: carry decay runs on the colonists' carries; then the ground piles.
+  if (parts.saved) piles_->restore(parts.saved->record("piles"));
   ownSnapshotKeys();
   addTimeCommands(commands_, clock_);
+  addColonyCommands(commands_, ColonyParts{*world_, colonists_, *queue_, *storage_, *piles_});
+  // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
+  // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
+  frame_.addCount("food", [this] { return storage_->food(); });
+  frame_.addCount("stored", [this] { return storage_->storedUnits(); });
+  frame_.addCount("capacity", [this] { return storage_->capacity(); });
+  for (std::size_t i = 0; i < kGoodMaterialCount; ++i) {
+    const Good material = materialAt(i);
+    frame_.addCount(goodKey(material), [this, material] { return storage_->amountOf(material); });
+  }
+  frame_.addCount("colonists", [this] { return static_cast<double>(colonists_.size()); });
+  frame_.addCount("namesVersion", [this] { return namesVersion_; });
+  frame_.addCount("jobs", [this] { return static_cast<double>(queue_->jobs().size()); });
+  frame_.addCount("tasks", [this] { return static_cast<double>(queue_->tasks().size()); });
+  frame_.addCount("piles", [this] { return static_cast<double>(piles_->piles().size()); });
+  frame_.addCount("zonesVersion", [this] { return static_cast<double>(storage_->zonesVersion()); });
+  frame_.addCount("queueVersion", [this] { return static_cast<double>(queue_->version()); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
-  clock_.addSystem([this](double dt) { steps_->runTick(dt); });
+  clock_.addSystem([this](double dt) {
+    steps_->runTick(dt);
+    // The peak stockpile rises after every step, so page and headless runs agree whatever the frame rate.
+    storage_->raisePeak();
+  });
   // 40: the first ticks of the season watcher, grass, flowers and mushrooms come with flora.
 }
 
@@ -100,10 +176,90 @@ void Simulation::ownSnapshotKeys() {
   });
   snapshot_.own("world", [this](JsonWriter& writer) { writeWorldRecord(*world_, writer); });
   snapshot_.own("rng", [this](JsonWriter& writer) { writer.number(random_.getState()); });
+  snapshot_.own("resources", [this](JsonWriter& writer) { storage_->dump(writer); });
+  snapshot_.own("colonists", [this](JsonWriter& writer) {
+    writer.beginArray();
+    for (const Colonist& c : colonists_) dumpColonist(writer, c);
+    writer.endArray();
+  });
+  snapshot_.own("colonistIdCounter", [this](JsonWriter& writer) { writer.number(colonistIds_.counter()); });
+  snapshot_.own("queue", [this](JsonWriter& writer) {
+    queue_->dump(writer, [this](JsonWriter& w) { dispatcher_->dumpMemo(w); });
+  });
+  snapshot_.own("piles", [this](JsonWriter& writer) { piles_->dump(writer); });
 }
 
+void Simulation::restoreColonists(const SnapshotRecords& saved) {
+  const JsonValue& counter = saved.record("colonistIdCounter");
+  colonistIds_.set(saved::wholeNumber(counter, "colonistIdCounter", 1, 9007199254740991.0));
+  const JsonValue& list = saved::array(saved.record("colonists"), "colonists");
+  for (std::size_t i = 0; i < list.items().size(); ++i) {
+    const std::string at = "colonists[" + std::to_string(i) + "]";
+    Colonist c = restoreColonist(list.items()[i], at, *world_, [this] { return seasonFactor(); });
+    for (const Colonist& other : colonists_) {
+      if (other.id == c.id) throw GameError("Invalid save: " + at + ".id must be unique, " + formatJsNumber(c.id) + " repeats");
+    }
+    colonistIds_.raiseAbove(c.id);
+    colonists_.push_back(std::move(c));
+  }
+}
+
+void Simulation::mendJobHolders() {
+  for (Colonist& c : colonists_) {
+    if (!c.jobId) continue;
+    const Job* job = queue_->jobById(*c.jobId);
+    if (job == nullptr || job->state != JobState::Claimed || job->assignedTo != c.id) {
+      c.jobId.reset();
+      c.jobPhase = JobPhase::None;
+    }
+  }
+  for (Job& job : queue_->jobs()) {
+    if (job.state != JobState::Claimed) continue;
+    bool held = false;
+    for (const Colonist& c : colonists_) held = held || (job.assignedTo == c.id && c.jobId == job.id);
+    if (!held) queue_->releaseJob(job);
+  }
+}
+
+// Generators bind their handlers here in the fixed order (farming, foraging, fishing, chopping, mining,
+// grass, mushrooms, crafting, weapon crafting, tool crafting, demolition, building) as they arrive; today
+// only the developer test tasks have one.
+Job::OnComplete Simulation::handlerFor(const Job& job) {
+  if (!job.taskId) return nullptr;
+  const Task* task = queue_->taskById(*job.taskId);
+  if (task == nullptr || !task->testYield) return nullptr;
+  return testJobHandler(*storage_, job.type, *task->testYield);
+}
+
+double Simulation::seasonFactor() const noexcept { return seasonDecayFactor(static_cast<int>(getSeason())); }
+
+bool Simulation::isNight() const noexcept { return getPhase().phase == Phase::Night; }
+
 // Each component contributes its step here once it exists; the runner orders them by the step table.
-std::vector<SimulationStep> Simulation::assembleSteps() { return {}; }
+std::vector<SimulationStep> Simulation::assembleSteps() {
+  return {
+      {"colonists", [this](double dt) { moveColonists(colonists_, dt, pathPlanner_->surface()); }},
+      {"jobs", [this](double dt) { dispatcher_->progress(dt); }},
+      {"restock", [this](double) { errands_->restock(); }},
+      {"errands", [this](double) { errands_->resolveArrivals(); }},
+      {"wander", [this](double dt) { wander(colonists_, dt, *pathPlanner_, *world_, random_); }},
+      {"removeDone", [this](double) { queue_->removeDone(); }},
+      {"workDispatch",
+       [this](double) {
+         for (int level = 1; level <= 3; ++level) {
+           dispatcher_->tick(level);
+           errands_->pilePickup(level);
+         }
+       }},
+      {"haulTrigger", [this](double) { errands_->triggerHauls(); }},
+      {"foodDecay", [this](double dt) { storage_->tick(dt); }},
+      {"carryDecay",
+       [this](double dt) {
+         for (Colonist& c : colonists_) c.carry.tick(dt);
+       }},
+      {"deoverlap", [this](double) { stepAside(colonists_, *pathPlanner_, *world_); }},
+  };
+}
 
 int Simulation::update(double dt) {
   steps_->clearFrame();
@@ -157,11 +313,19 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"phase", std::string(phaseName(getPhase().phase))},
       {"structures", formatJsNumber(static_cast<double>(world_->structures().size()))},
       {"doors", formatJsNumber(static_cast<double>(world_->doors().size()))},
+      {"colonists", formatJsNumber(static_cast<double>(colonists_.size()))},
+      {"jobsDone", formatJsNumber(queue_->jobsDone())},
+      {"tasksCompleted", formatJsNumber(queue_->tasksCompleted())},
+      {"food", formatJsNumber(storage_->food())},
+      {"stored", formatJsNumber(storage_->storedUnits()) + "/" + formatJsNumber(storage_->capacity())},
+      {"piles", formatJsNumber(static_cast<double>(piles_->piles().size()))},
   };
 }
 
 PerfSizes Simulation::perfSizes() const {
   return {
+      {"jobs", static_cast<double>(queue_->jobs().size())},
+      {"tasks", static_cast<double>(queue_->tasks().size())},
       {"structures", static_cast<double>(world_->structures().size())},
       {"doors", static_cast<double>(world_->doors().size())},
   };

@@ -14,11 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/colonists/behaviour.h"
+#include "engine/colonists/colonist.h"
 #include "engine/core/calendar.h"
 #include "engine/core/clock.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/outbox.h"
 #include "engine/core/random.h"
+#include "engine/economy/job_queue.h"
+#include "engine/economy/storage.h"
+#include "engine/economy/work.h"
 #include "engine/navigation/path_planner.h"
 #include "engine/persistence/snapshot.h"
 #include "engine/session/command_table.h"
@@ -110,6 +115,16 @@ class Simulation {
   // Counts for the performance overlay, for the components that exist, in the overlay's order.
   PerfSizes perfSizes() const;
 
+  // The colony: colonists in list order, the job queue, storage zones and ground piles.
+  std::vector<Colonist>& colonists() noexcept { return colonists_; }
+  const std::vector<Colonist>& colonists() const noexcept { return colonists_; }
+  JobQueue& queue() noexcept { return *queue_; }
+  Storage& storage() noexcept { return *storage_; }
+  const Storage& storage() const noexcept { return *storage_; }
+  GroundPiles& piles() noexcept { return *piles_; }
+  WorkDispatcher& dispatcher() noexcept { return *dispatcher_; }
+  bool isNight() const noexcept;
+
   // This frame's figures: ticks run, wall milliseconds in steps, and per-step milliseconds.
   int ticks() const noexcept { return ticks_; }
   double simMs() const noexcept { return simMs_; }
@@ -129,11 +144,19 @@ class Simulation {
     std::optional<double> tickCount;
     std::optional<std::int32_t> rngState;
     bool restored = false;
+    // The saved records of the components built after the world (restored games only).
+    std::shared_ptr<const SnapshotRecords> saved;
   };
 
   Simulation(FirstParts parts, StepRunner::WallClock wallClock);
   void ownSnapshotKeys();
   std::vector<SimulationStep> assembleSteps();
+  void restoreColonists(const SnapshotRecords& saved);
+  // After a load: a claimed job must be held by the colonist it names, and a colonist's job must be
+  // claimed by it; anything else is released.
+  void mendJobHolders();
+  Job::OnComplete handlerFor(const Job& job);
+  double seasonFactor() const noexcept;
 
   double seed_;
   StepRunner::WallClock wallClock_;
@@ -143,6 +166,16 @@ class Simulation {
   std::unique_ptr<WorldOutboxLink> worldLink_;
   std::unique_ptr<PathPlanner> pathPlanner_;
   SeededRandom random_;
+  std::vector<Colonist> colonists_;
+  ColonistIds colonistIds_;
+  std::unique_ptr<JobQueue> queue_;
+  std::unique_ptr<Storage> storage_;
+  std::unique_ptr<GroundPiles> piles_;
+  std::unique_ptr<WorkDispatcher> dispatcher_;
+  std::unique_ptr<ColonistErrands> errands_;
+  // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
+  // names again only then.
+  double namesVersion_ = 1;
   SnapshotSections snapshot_;
   CommandTable commands_;
   std::unique_ptr<StepRunner> steps_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/colonists/name_lists.h"
 #include "engine/core/js_math.h"
 
 namespace kelmarn {
@@ -24,16 +27,20 @@ TEST(Simulation, SessionGeneratorIsSaltedFromTheSeed) {
   for (const double seed : {1.0, 12345.0, 4294967294.0}) {
     const auto simulation = Simulation::newGame({.seed = seed, .width = 32, .height = 32});
     SeededRandom expected = createSeededRandom(static_cast<double>(toUint32(seed) ^ 24301u));
-    EXPECT_EQ(simulation->random().next(), expected.next()) << seed;
+    // The first draw of the game names the first colonist.
+    const std::string given(kGivenNames[static_cast<std::size_t>(std::floor(expected.next() * 417))]);
+    EXPECT_EQ(simulation->colonists().front().name->rfind(given + " ", 0), 0u) << seed;
   }
 }
 
 TEST(Simulation, UpdateReportsTicksAndWallTimeOfThisFrame) {
   double now = 0;
   const auto simulation = Simulation::newGame({.seed = 7, .width = 32, .height = 32}, [&] { return now += 0.5; });
+  const double before = now;
   EXPECT_EQ(simulation->update(1), 7);
   EXPECT_EQ(simulation->ticks(), 7);
-  EXPECT_EQ(simulation->simMs(), 0.5);
+  // From the frame's first reading of the wall clock to its last (the steps read it in between).
+  EXPECT_EQ(simulation->simMs(), now - before - 0.5);
   EXPECT_EQ(simulation->update(0), 0);
   EXPECT_EQ(simulation->clock().tickCount(), 1807);
 }

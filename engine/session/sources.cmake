@@ -4,10 +4,13 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/frame_block.cpp
   engine/session/command_table.cpp
   engine/session/time_controls.cpp
+  engine/session/colony_commands.cpp
+  engine/session/colony_reads.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/session/steps_test.cpp
   engine/session/command_table_test.cpp
   engine/session/simulation_test.cpp
+  engine/session/colony_test.cpp
 )

@@ -1,0 +1,12 @@
+# Colonists: the record and its saved form, the name pools, spot helpers, movement, errands and idle
+# behaviour.
+list(APPEND KELMARN_ENGINE_SOURCES
+  engine/colonists/name_lists.cpp
+  engine/colonists/colonist.cpp
+  engine/colonists/spots.cpp
+  engine/colonists/behaviour.cpp
+)
+list(APPEND KELMARN_ENGINE_TESTS
+  engine/colonists/colonist_test.cpp
+  engine/colonists/behaviour_test.cpp
+)

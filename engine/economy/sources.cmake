@@ -1,0 +1,12 @@
+# Work and economy: goods and stores, storage zones and ground piles, the job queue and its dispatcher.
+list(APPEND KELMARN_ENGINE_SOURCES
+  engine/economy/resource_store.cpp
+  engine/economy/storage.cpp
+  engine/economy/job_queue.cpp
+  engine/economy/work.cpp
+)
+list(APPEND KELMARN_ENGINE_TESTS
+  engine/economy/resource_store_test.cpp
+  engine/economy/work_test.cpp
+  engine/economy/storage_test.cpp
+)

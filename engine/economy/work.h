@@ -1,0 +1,87 @@
+#pragma once
+// Handing out and doing work: the dispatcher gives open jobs to available colonists once per priority
+// level each step, and work progress moves holders to their work tile and accumulates work until the
+// queue completes the job. Owns the memo of jobs found unreachable from a region at a world version (it
+// decides which candidates are tried, so it is saved), and the claim contexts of one tick (a cache).
+//
+// Until tools, light and health systems exist: no colonist holds a tool (0.4 on chop, chop-log, mine and
+// break-boulder), nothing lights the night (0.4), and no spare tools are ever reachable.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/colonists/colonist.h"
+#include "engine/core/calendar.h"
+#include "engine/economy/job_queue.h"
+#include "engine/economy/storage.h"
+
+namespace kelmarn {
+
+class PathPlanner;
+
+// The product cold × skill × health × tiredness × tool × light, in that order.
+double workRate(const Colonist& colonist, const Job& job, bool night) noexcept;
+
+// A colonist may take work: no job or errand, not busy or held, on work duty, idle or wandering.
+bool isAvailable(const Colonist& c) noexcept;
+// At night only a night-shift colonist with tiredness below 60.
+bool mayWorkNow(const Colonist& c, bool night) noexcept;
+
+// Clears the colonist's errand, job and phase, stops it, and reopens the job. The one release every
+// interruption uses.
+void releaseColonist(Colonist& colonist, JobQueue& queue);
+
+class WorkDispatcher {
+ public:
+  WorkDispatcher(World& world, PathPlanner& planner, std::vector<Colonist>& colonists, JobQueue& queue,
+                 Storage& storage, std::function<bool()> isNight);
+
+  // One dispatch pass at a priority level (1, 2, 3).
+  void tick(int level);
+  // The step "jobs": travel to the work tile, then work; completion through the queue.
+  void progress(double dt);
+
+  // Whether every open job of a task carries the unreachable memo at the current world version.
+  bool taskUnreachable(double taskId);
+
+  // The memo's saved form, written inside the queue record as `unreachable`: [[jobId, "chunk:component"], …].
+  void dumpMemo(JsonWriter& writer) const;
+  void restoreMemo(const JsonValue* record);
+
+ private:
+  struct Context {
+    bool built = false;
+    Tile tile{0, 0};
+    std::string region;
+    bool full = false;
+    std::map<std::string, bool> outputs;
+  };
+  Context& contextFor(std::size_t index);
+  bool canStoreOutput(Context& ctx, const Job& job);
+  bool passesToolRule(const Colonist& c, const Job& job) const;
+  bool passesCarryRule(const Colonist& c, const Job& job, bool full) const;
+  bool chooseJob(std::size_t index, const std::vector<Job*>& jobs, int level);
+  void offer(const std::vector<Job*>& jobs, int level);
+  bool hasWorkAt(const Colonist& c, int level) const noexcept;
+  std::string regionOf(Tile t);
+  void syncMemo();
+
+  World& world_;
+  PathPlanner& planner_;
+  std::vector<Colonist>& colonists_;
+  JobQueue& queue_;
+  Storage& storage_;
+  std::function<bool()> isNight_;
+  std::vector<Context> contexts_;
+  std::set<std::pair<double, std::string>> unreachable_;
+  std::uint64_t memoVersion_ = 0;
+};
+
+}  // namespace kelmarn
