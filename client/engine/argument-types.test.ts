@@ -41,6 +41,11 @@ const WRONG: Array<{ call: keyof EngineModule; args: unknown[]; message: string 
   { call: 'materialAtHeight', args: [SIM, 1, 1, 'top'], message: 'materialAtHeight: h must be a number' },
   { call: 'worldSetHeight', args: [SIM, 1, 1, '9'], message: 'worldSetHeight: h must be a number' },
   { call: 'worldChecksum', args: [undefined], message: 'worldChecksum: seed must be a number' },
+  { call: 'colonistRecord', args: [SIM, '1'], message: 'colonistRecord: id must be a number' },
+  { call: 'taskJobTargets', args: [SIM, undefined], message: 'taskJobTargets: taskId must be a number' },
+  { call: 'activeJobAt', args: [SIM, 1, null], message: 'activeJobAt: y must be a number' },
+  { call: 'canPaintTile', args: [SIM, '3', 1], message: 'canPaintTile: x must be a number' },
+  { call: 'snapStockpileAnchor', args: [SIM, 3, [1]], message: 'snapStockpileAnchor: y must be a number' },
   // Strings.
   { call: 'phaseAt', args: [10, 5], message: 'phaseAt: schedule must be a string' },
   { call: 'secondsUntilPhase', args: [10, 'standard', 3], message: 'secondsUntilPhase: phase must be a string' },
@@ -67,6 +72,11 @@ const WRONG_ON_HANDLES: Array<{ call: string; run: () => unknown; message: strin
   { call: 'Simulation.update', run: () => callHandle('update', ['0.1', 1]), message: 'update: dt must be a number' },
   { call: 'Simulation.update', run: () => callHandle('update', [0.1, undefined]), message: 'update: speed must be a number' },
   { call: 'Simulation.seekClock', run: () => callHandle('seekClock', [null]), message: 'seekClock: seconds must be a number' },
+  {
+    call: 'Simulation.runCommand',
+    run: () => callHandle('runCommand', ['setZoneFilter', { zoneId: 1, key: 'wood', allowed: 1 }]),
+    message: 'setZoneFilter: allowed must be true or false',
+  },
   {
     call: 'SeededRandom.setState',
     run: () => {

@@ -4,12 +4,14 @@
 
 import createKelmarnEngine from '@kelmarn/engine-module';
 import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
+import { createEngineColony, type EngineColony } from './colony';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
 import type { CommandResult, CommandSpec, EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
 import { createEngineWorld, type EngineWorld } from './world';
 
 export type { CalendarRecord } from './calendar';
+export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from './colony';
 export type { FrameBlock, FrameSlotName } from './frame-block';
 export type {
   CommandResult,
@@ -72,6 +74,8 @@ export interface EngineSimulation {
   readonly world: EngineWorld;
   /** Walkability and path planning over the game's world. */
   readonly navigation: EngineNavigation;
+  /** The colonists' rows, storage sums, zones, tasks and job queries. */
+  readonly colony: EngineColony;
   dispose(): void;
 }
 
@@ -91,6 +95,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let disposed = false;
   let world: EngineWorld | null = null;
   let navigation: EngineNavigation | null = null;
+  let colony: EngineColony | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -123,6 +128,10 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get navigation() {
       navigation ??= createEngineNavigation(engine, handle);
       return navigation;
+    },
+    get colony() {
+      colony ??= createEngineColony(engine, handle, frame);
+      return colony;
     },
     dispose() {
       if (disposed) return;

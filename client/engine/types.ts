@@ -1,6 +1,6 @@
 // The engine module's whole JS surface, declared once: one interface per binding file of engine/wasm/,
 // joined into EngineModule. Only client/engine/ sees the module itself; the rest of the page uses the
-// facades built on these (engine.ts, core.ts, calendar.ts, world.ts, navigation.ts, events.ts).
+// facades built on these (engine.ts, core.ts, calendar.ts, world.ts, navigation.ts, colony.ts, events.ts).
 // module-surface.test.ts holds this declaration equal to what the built module exports.
 
 export type PhaseName = 'morning' | 'day' | 'evening' | 'night';
@@ -274,6 +274,99 @@ export interface NavigationFunctions {
   walkableMask(sim: SimulationHandle, x0: number, y0: number, x1: number, y1: number): WalkableMask;
 }
 
+// ---- colony_bindings.cpp: the colonists' rows, storage and the work queue ----
+
+/** The names behind the rows' and the storage header's numbers, read once. */
+export interface ColonyTables {
+  /** The fields of one colonist's row, in order (rowStride of them). */
+  rowFields: string[];
+  rowStride: number;
+  /** The row's "errand" by index (-1 none, -2 a kind not listed). */
+  errandKinds: string[];
+  /** The row's "state" by index. */
+  activityStates: string[];
+  /** The row's "jobType" by index (-1 none). */
+  jobTypes: string[];
+  /** The row's "jobPhase" by index: none, travel, work. */
+  jobPhases: string[];
+  /** The storage header's numbers: food, stored, capacity, then each material. */
+  storageHeader: string[];
+}
+
+export type GoodCounts = Record<string, number>;
+
+export interface ColonistRecord {
+  id: number;
+  name: string | null;
+  label: string;
+  x: number;
+  y: number;
+  state: string;
+  skills: Record<string, number>;
+  tiers: Record<string, string>;
+  attributes: { strength: number; dexterity: number };
+  workPriorities: Record<string, number>;
+  carry: { weight: number; total: number; goods: GoodCounts };
+  jobId: number | null;
+  jobType: string | null;
+  errand: string | null;
+  stuck: boolean;
+}
+
+export interface ZoneRecord {
+  id: number;
+  /** [x, y, section] of every tile. */
+  tiles: Array<[number, number, number]>;
+  /** Good keys, "weapons" and "scrap" to whether the zone accepts them. */
+  filter: Record<string, boolean>;
+  roofed: boolean;
+  capacity: number;
+  stored: number;
+  goods: GoodCounts;
+}
+
+export interface TaskRecord {
+  id: number;
+  type: string;
+  tileCount: number;
+  remaining: number;
+  standing: boolean;
+  /** Ids of the colonists holding the task's claimed jobs. */
+  holders: number[];
+  open: number;
+  claimed: number;
+  /** Every open job of the task was found out of reach. */
+  unreachable: boolean;
+}
+
+export interface ActiveJobRecord {
+  id: number;
+  type: string;
+  taskId: number | null;
+  state: 'open' | 'claimed' | 'done';
+  assignedTo: number | null;
+  x: number;
+  y: number;
+}
+
+export interface ColonyFunctions {
+  colonyTables(): ColonyTables;
+  /** A view into engine memory: valid while colonistRowsGeneration holds and engine memory has not grown. */
+  colonistRows(sim: SimulationHandle): Float64Array;
+  colonistRowsGeneration(sim: SimulationHandle): number;
+  /** A fresh copy of the storage header (see ColonyTables.storageHeader). */
+  colonyStorageHeader(sim: SimulationHandle): Float64Array;
+  colonistRecord(sim: SimulationHandle, id: number): ColonistRecord | null;
+  colonyZones(sim: SimulationHandle): ZoneRecord[];
+  colonyTasks(sim: SimulationHandle): TaskRecord[];
+  /** [x, y] of the task's jobs not yet done. */
+  taskJobTargets(sim: SimulationHandle, taskId: number): Array<[number, number]>;
+  activeJobAt(sim: SimulationHandle, x: number, y: number): ActiveJobRecord | null;
+  canPaintTile(sim: SimulationHandle, x: number, y: number): boolean;
+  /** The corner of the 2 × 2 crate paintStockpile would paint for a tile; null outside the world. */
+  snapStockpileAnchor(sim: SimulationHandle, x: number, y: number): TilePoint | null;
+}
+
 // ---- runner_bindings.cpp: the headless runner (kelmarn-sim) inside the module ----
 
 /** The runner's files and clock, supplied by its caller (node's files in engine/tools/kelmarn-sim.mjs). */
@@ -304,6 +397,7 @@ export interface EngineModule
     WorldFunctions,
     WorldEditFunctions,
     NavigationFunctions,
+    ColonyFunctions,
     RunnerFunctions {
   HEAPU8: Uint8Array;
 }

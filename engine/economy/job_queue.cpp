@@ -93,6 +93,13 @@ int jobTypeIndex(std::string_view type) noexcept {
   return -1;
 }
 
+std::vector<std::string_view> jobTypeNames() {
+  std::vector<std::string_view> names;
+  names.reserve(kJobTypes.size());
+  for (const JobTypeInfo& info : kJobTypes) names.push_back(info.type);
+  return names;
+}
+
 bool isFarmJob(std::string_view type) noexcept {
   return type == "farm" || type == "farm-sow" || type == "farm-harvest" || type == "farm-clear";
 }

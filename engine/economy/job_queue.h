@@ -45,6 +45,8 @@ struct JobTypeInfo {
 const JobTypeInfo* jobTypeInfo(std::string_view type) noexcept;
 // The type's place in the job-type table (the per-frame rows carry it), or -1.
 int jobTypeIndex(std::string_view type) noexcept;
+// Every type of the job-type table in its order (the names behind jobTypeIndex).
+std::vector<std::string_view> jobTypeNames();
 bool isFarmJob(std::string_view type) noexcept;
 
 struct CarriedInput {
@@ -137,7 +139,10 @@ class JobQueue {
   double jobsDone() const noexcept { return jobsDone_; }
   // Tasks with at least one job whose last job completed.
   double tasksCompleted() const noexcept { return tasksCompleted_; }
+  // Moves whenever what the work panel shows changes: tasks and jobs added, moved or removed, and jobs
+  // claimed, released or found out of reach (noteChanged, from the dispatcher).
   std::uint64_t version() const noexcept { return version_; }
+  void noteChanged() noexcept { ++version_; }
 
   // {jobs, tasks, nextJobId, nextTaskId, tasksCompleted, jobsDone, groupOrder, …extra}.
   void dump(JsonWriter& writer, const std::function<void(JsonWriter&)>& extra = {}) const;

@@ -174,9 +174,10 @@ bool WorkDispatcher::chooseJob(std::size_t index, const std::vector<Job*>& jobs,
       job.workElapsed = 0;
       c.jobId = job.id;
       c.jobPhase = JobPhase::Travel;
+      queue_.noteChanged();
       return true;
     }
-    unreachable_.insert({job.id, ctx.region});
+    if (unreachable_.insert({job.id, ctx.region}).second) queue_.noteChanged();
   }
   return false;
 }

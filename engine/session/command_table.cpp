@@ -7,8 +7,8 @@
 namespace kelmarn {
 namespace {
 
-[[noreturn]] void refuse(std::string_view command, const std::string& reason) {
-  throw CommandError(std::string(command) + ": " + reason);
+[[noreturn]] void refuse(std::string_view command, const std::string& reason, bool wrongType = false) {
+  throw CommandError(std::string(command) + ": " + reason, wrongType);
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -20,7 +20,7 @@ void checkParam(const CommandSpec& spec, const CommandParam& param, const JsonVa
     case ParamKind::Integer: {
       const bool whole = param.kind == ParamKind::Integer;
       if (!value.isNumber() || !std::isfinite(value.number()) || (whole && std::floor(value.number()) != value.number())) {
-        refuse(spec.name, name + " must be " + (whole ? "a whole number" : "a number"));
+        refuse(spec.name, name + " must be " + (whole ? "a whole number" : "a number"), !value.isNumber());
       }
       if (value.number() < param.min || value.number() > param.max) {
         refuse(spec.name, name + " must be from " + formatJsNumber(param.min) + " to " + formatJsNumber(param.max));
@@ -28,7 +28,7 @@ void checkParam(const CommandSpec& spec, const CommandParam& param, const JsonVa
       break;
     }
     case ParamKind::String: {
-      if (!value.isString()) refuse(spec.name, name + " must be a text");
+      if (!value.isString()) refuse(spec.name, name + " must be a text", true);
       if (param.choices.empty()) break;
       bool known = false;
       std::string list;
@@ -41,7 +41,7 @@ void checkParam(const CommandSpec& spec, const CommandParam& param, const JsonVa
       break;
     }
     case ParamKind::Boolean:
-      if (!value.isBoolean()) refuse(spec.name, name + " must be true or false");
+      if (!value.isBoolean()) refuse(spec.name, name + " must be true or false", true);
       break;
   }
 }

@@ -19,7 +19,14 @@ namespace kelmarn {
 
 class CommandError : public GameError {
  public:
-  explicit CommandError(const std::string& message) : GameError(message) {}
+  explicit CommandError(const std::string& message, bool wrongType = false)
+      : GameError(message), wrongType_(wrongType) {}
+  // An argument of the wrong type (a text where a number belongs), as against a value out of range: the
+  // page's boundary answers it with TypeError.
+  bool wrongType() const noexcept { return wrongType_; }
+
+ private:
+  bool wrongType_ = false;
 };
 
 enum class ParamKind { Number, Integer, String, Boolean };

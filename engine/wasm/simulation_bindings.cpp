@@ -16,6 +16,7 @@
 
 #include "engine/core/json_reader.h"
 #include "engine/core/outbox.h"
+#include "engine/session/command_table.h"
 #include "engine/wasm/checked_args.h"
 #include "engine/wasm/guard.h"
 #include "engine/wasm/simulation_handle.h"
@@ -25,7 +26,11 @@ namespace {
 
 using emscripten::val;
 
-void refreshFrame(SimulationHandle& handle) { handle.simulation().frameBlock().write(handle.simulation()); }
+// The frame block and the colonists' rows, both describing the game as it is now.
+void refreshFrame(SimulationHandle& handle) {
+  handle.simulation().frameBlock().write(handle.simulation());
+  handle.refreshRows();
+}
 
 SimulationHandle* handleFor(std::unique_ptr<Simulation> simulation) {
   auto handle = std::make_unique<SimulationHandle>(std::move(simulation));
@@ -57,16 +62,22 @@ std::string serialize(const SimulationHandle& handle) {
 }
 
 // runCommand(name, args?): args a plain object of the command's parameters (undefined for none). The
-// engine checks them against the command table; the result record comes back parsed.
+// engine checks them against the command table; the result record comes back parsed. An argument of the
+// wrong type is a TypeError, any other refusal an Error, both with the table's message.
 val runCommand(SimulationHandle& handle, const val& name, const val& args) {
   return callGuarded([&] {
     const std::string command = stringArg(name, "runCommand: name");
     const std::optional<val> record = optionalRecordArg(args, "runCommand: args");
     const JsonValue parsed =
         record ? parseJson(val::global("JSON").call<std::string>("stringify", *record)) : JsonValue();
-    const std::string result = handle.simulation().runCommand(command, parsed);
-    refreshFrame(handle);
-    return parsedJson(result);
+    try {
+      const std::string result = handle.simulation().runCommand(command, parsed);
+      refreshFrame(handle);
+      return parsedJson(result);
+    } catch (const CommandError& e) {
+      if (e.wrongType()) throw TypeError(e.what());
+      throw;
+    }
   });
 }
 
@@ -90,7 +101,9 @@ int update(SimulationHandle& handle, const val& dt, const val& speed) {
   return callGuarded([&] {
     const double seconds = numberArg(dt, "update: dt");
     handle.simulation().frameBlock().setSpeed(numberArg(speed, "update: speed"));
-    return handle.simulation().update(seconds);
+    const int ticks = handle.simulation().update(seconds);
+    handle.refreshRows();
+    return ticks;
   });
 }
 
