@@ -142,6 +142,8 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('camera', () => session?.view?.readout() ?? null);
     hook.registerReadout('terrain', () => (session?.terrain ? terrainReadout(session.terrain, sceneRenderer.camera) : null));
     hook.registerReadout('cameraControl', () => session?.view?.camera ?? null);
+    // The running game's facade: commands and the colony's reads for the browser tests.
+    hook.registerReadout('simulation', () => session?.simulation ?? null);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,
