@@ -66,6 +66,20 @@ describe('the colonists\' rows', () => {
     expect(colony.colonist(ids[1]!)!.carry.goods.berries).toBe(3);
   });
 
+  it('are read through a fresh view after engine memory grows', async () => {
+    const fresh = await loadEngineForNode();
+    const game = createSimulation(fresh, { seed: 12345, width: 64, height: 64 });
+    open.push(game);
+    const rows = game.colony.rows();
+    const before = rows.values;
+    const xs = [0, 1, 2, 3].map((row) => game.colony.rowValue(row, 'x'));
+    // Full-size worlds need more memory than the module starts with; growing it detaches old views.
+    for (let seed = 1; seed <= 4 && before.byteLength > 0; seed++) open.push(createSimulation(fresh, { seed }));
+    expect(before.byteLength).toBe(0);
+    expect(rows.count).toBe(4);
+    expect([0, 1, 2, 3].map((row) => game.colony.rowValue(row, 'x'))).toEqual(xs);
+  });
+
   it('sum the storage as the frame block counts it', () => {
     const game = smallGame();
     game.runCommand('grantFood', { type: 'grain', amount: 7 });
