@@ -57,6 +57,8 @@ describe('the colonists\' rows', () => {
       expect(['jobType', 'jobPhase', 'targetX', 'faceX', 'stuck'].map((f) => colony.rowValue(row, f as 'jobType'))).toEqual([-1, 0, -1, -1, 0]);
     }
     expect(colony.colonist(999)).toBeNull();
+    expect([...colony.labels().entries()]).toEqual(ids.map((id) => [id, colony.colonist(id)!.label]));
+    expect(colony.labels()).toBe(colony.labels());
 
     // A command rewrites the rows in place: the same view, new numbers.
     const view = rows.values;

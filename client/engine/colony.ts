@@ -51,6 +51,8 @@ export interface EngineColony {
   rowValue(row: number, field: ColonistRowField): number;
   storage(): StorageSums;
   colonist(id: number): ColonistRecord | null;
+  /** Each colonist's shown name by id, re-read when namesVersion or the colonist count moves. */
+  labels(): ReadonlyMap<number, string>;
   /** The zones, re-read when their shapes, filters or the stored units moved. */
   zones(): readonly ZoneRecord[];
   /** The work panel's tasks, re-read when the queue moved (added, claimed, released, done, unreachable). */
@@ -81,6 +83,8 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
   const zonesVersionSlot = countSlot('zonesVersion');
   const storedSlot = countSlot('stored');
   const queueVersionSlot = countSlot('queueVersion');
+  const namesVersionSlot = countSlot('namesVersion');
+  const colonistsSlot = countSlot('colonists');
   const stride = tables.rowStride;
 
   let generation = engine.colonistRowsGeneration(handle);
@@ -104,6 +108,8 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
   let zonesKey: [number, number] | null = null;
   let zones: readonly ZoneRecord[] = [];
   let queueVersion: number | null = null;
+  let labelsKey: [number, number] | null = null;
+  let labels: ReadonlyMap<number, string> = new Map();
   let tasks: readonly TaskRecord[] = [];
 
   return {
@@ -119,6 +125,22 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
       return { food: header[0]!, stored: header[1]!, capacity: header[2]!, materials };
     },
     colonist: (id) => engine.colonistRecord(handle, id),
+    labels() {
+      const values = frame.values;
+      const version = values[namesVersionSlot]!;
+      const count = values[colonistsSlot]!;
+      if (labelsKey === null || labelsKey[0] !== version || labelsKey[1] !== count) {
+        const next = new Map<number, string>();
+        const view = currentView();
+        for (let at = fields.id; at < view.length; at += stride) {
+          const id = view[at]!;
+          next.set(id, engine.colonistRecord(handle, id)?.label ?? '');
+        }
+        labels = next;
+        labelsKey = [version, count];
+      }
+      return labels;
+    },
     zones() {
       const values = frame.values;
       const version = values[zonesVersionSlot]!;
