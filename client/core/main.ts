@@ -45,6 +45,13 @@ function desktopTestLog(text: string): void {
 async function startPage(container: HTMLElement): Promise<void> {
   let session: GameSession | null = null;
   let started = false;
+  // The engine and the terrain mesher are fetched and compiled while the renderer and the start screen are
+  // made: the first frame waits for both. Nothing awaits before the Promise.all below takes them over.
+  const engineLoading = loadEngine();
+  const mesherLoading = loadMesherModule().catch((error: unknown) => {
+    console.warn('[kelmarn] terrain mesher unavailable — showing the stand-in meadow:', error);
+    return null;
+  });
   // The renderer lives for the page's life: created before any session, kept across restarts.
   const sceneRenderer = createSceneRenderer(container);
 
@@ -89,11 +96,8 @@ async function startPage(container: HTMLElement): Promise<void> {
   installLeaveSaves({ window, document }, requestSave);
 
   const [engine, mesher, saved, tutorialText] = await Promise.all([
-    loadEngine(),
-    loadMesherModule().catch((error: unknown) => {
-      console.warn('[kelmarn] terrain mesher unavailable — showing the stand-in meadow:', error);
-      return null;
-    }),
+    engineLoading,
+    mesherLoading,
     saveQueue.readSave(),
     saveQueue.readTutorialProgress(),
   ]);

@@ -52,6 +52,8 @@ function runNative() {
     encoding: 'utf8', maxBuffer: 64 * 1024 * 1024, stdio: ['ignore', 'pipe', 'inherit'],
   });
   const records = new Map();
+  // Suites chosen by name may have no native benchmarks at all: the program then prints no JSON.
+  if (only.length && !text.trim()) return records;
   for (const record of JSON.parse(text).benchmarks) records.set(record.name, record);
   return records;
 }
