@@ -7,7 +7,7 @@ import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar'
 import { createEngineColony, type EngineColony } from './colony';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
-import type { CommandResult, CommandSpec, EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
+import type { CommandResult, CommandDefinition, EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
 import { createEngineWorld, type EngineWorld } from './world';
 
 export type { CalendarRecord } from './calendar';
@@ -15,7 +15,7 @@ export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from '
 export type { FrameBlock, FrameSlotName } from './frame-block';
 export type {
   CommandResult,
-  CommandSpec,
+  CommandDefinition,
   EngineModule,
   NewGameOptions,
   OutboxEvent,
@@ -64,7 +64,7 @@ export interface EngineSimulation {
   /** Runs one command by name; throws Error with the engine's message when the name or arguments are refused. */
   runCommand(name: string, args?: Record<string, unknown>): CommandResult;
   /** The command table: names and parameters of every command. */
-  describeCommands(): CommandSpec[];
+  describeCommands(): CommandDefinition[];
   /** Counts for the performance overlay. */
   perfSizes(): Record<string, number>;
   readonly gameOver: boolean;

@@ -94,7 +94,7 @@ export type OutboxEvent = { type: string; x: number; y: number } & Record<string
 /** A command's result: always a message, then whatever numbers the command reports. */
 export type CommandResult = { message: string } & Record<string, unknown>;
 
-export interface CommandParamSpec {
+export interface CommandParamDefinition {
   name: string;
   kind: 'number' | 'integer' | 'string' | 'boolean';
   required: boolean;
@@ -105,10 +105,10 @@ export interface CommandParamSpec {
   choices?: string[];
 }
 
-export interface CommandSpec {
+export interface CommandDefinition {
   name: string;
   summary: string;
-  params: CommandParamSpec[];
+  params: CommandParamDefinition[];
 }
 
 export interface NewGameOptions {
@@ -135,7 +135,7 @@ export interface SimulationHandle extends EngineObject {
   /** Runs one command of the command table; throws Error with the engine's message when refused. */
   runCommand(name: string, args: Record<string, unknown> | undefined): CommandResult;
   /** The command table: every command's name and parameters. */
-  describeCommands(): CommandSpec[];
+  describeCommands(): CommandDefinition[];
   /** Counts for the performance overlay, in the engine's order. */
   perfSizes(): Record<string, number>;
   readonly gameOver: boolean;

@@ -104,22 +104,22 @@ bool isFarmJob(std::string_view type) noexcept {
   return type == "farm" || type == "farm-sow" || type == "farm-harvest" || type == "farm-clear";
 }
 
-Job* JobQueue::addJob(JobSpec spec) {
-  if (activeJobAt(spec.target.x, spec.target.y) != nullptr) return nullptr;
+Job* JobQueue::addJob(NewJob newJob) {
+  if (activeJobAt(newJob.target.x, newJob.target.y) != nullptr) return nullptr;
   Job job;
   job.id = nextJobId_++;
-  job.type = std::move(spec.type);
-  job.target = spec.target;
-  job.access = spec.access;
-  job.workDuration = spec.workDuration;
-  job.taskId = spec.taskId;
-  job.skill = spec.skill;
-  job.minTier = spec.minTier;
-  job.claimableWhenFull = spec.claimableWhenFull;
-  job.carriedInputs = std::move(spec.carriedInputs);
-  job.requiresTool = std::move(spec.requiresTool);
-  job.face = spec.face;
-  job.onComplete = std::move(spec.onComplete);
+  job.type = std::move(newJob.type);
+  job.target = newJob.target;
+  job.access = newJob.access;
+  job.workDuration = newJob.workDuration;
+  job.taskId = newJob.taskId;
+  job.skill = newJob.skill;
+  job.minTier = newJob.minTier;
+  job.claimableWhenFull = newJob.claimableWhenFull;
+  job.carriedInputs = std::move(newJob.carriedInputs);
+  job.requiresTool = std::move(newJob.requiresTool);
+  job.face = newJob.face;
+  job.onComplete = std::move(newJob.onComplete);
   if (job.taskId) {
     if (Task* task = taskById(*job.taskId)) {
       task->jobIds.push_back(job.id);

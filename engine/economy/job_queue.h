@@ -76,7 +76,7 @@ struct Job {
   Tile workTile() const noexcept { return access ? *access : target; }
 };
 
-struct JobSpec {
+struct NewJob {
   std::string type;
   Tile target;
   std::optional<Tile> access;
@@ -117,7 +117,7 @@ class JobQueue {
   const std::vector<Task>& tasks() const noexcept { return tasks_; }
 
   // Null (nothing added) when an active job already targets the tile.
-  Job* addJob(JobSpec spec);
+  Job* addJob(NewJob newJob);
   Task& addTask(std::string type, bool standing = false);
   Task* taskById(double id) noexcept;
   Job* jobById(double id) noexcept;

@@ -40,12 +40,12 @@ struct TestColony {
   }
 
   Job& addJob(std::string type, Tile target, std::optional<double> taskId = std::nullopt, double duration = 10) {
-    JobSpec spec;
-    spec.type = std::move(type);
-    spec.target = target;
-    spec.workDuration = duration;
-    spec.taskId = taskId;
-    return *queue->addJob(std::move(spec));
+    NewJob newJob;
+    newJob.type = std::move(type);
+    newJob.target = target;
+    newJob.workDuration = duration;
+    newJob.taskId = taskId;
+    return *queue->addJob(std::move(newJob));
   }
 
   void wall(std::int32_t x, std::int32_t y) { world->setStructure(x, y, StructureKind::Wall); }

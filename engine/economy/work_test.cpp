@@ -119,12 +119,12 @@ TEST(WorkDispatcher, AFullCarryClaimsOnlyJobsClaimableWhenFull) {
   colony.addJob("forage", {6, 5});
   colony.dispatcher->tick(2);
   EXPECT_FALSE(c.jobId.has_value());
-  JobSpec spec;
-  spec.type = "craft-timber";
-  spec.target = {9, 9};
-  spec.workDuration = 10;
-  spec.claimableWhenFull = true;
-  const double id = colony.queue->addJob(spec)->id;
+  NewJob newJob;
+  newJob.type = "craft-timber";
+  newJob.target = {9, 9};
+  newJob.workDuration = 10;
+  newJob.claimableWhenFull = true;
+  const double id = colony.queue->addJob(newJob)->id;
   colony.dispatcher->tick(2);
   EXPECT_EQ(c.jobId, id);
 }
@@ -156,7 +156,7 @@ TEST(JobQueue, CancellingAHeldTaskFreesTheHolder) {
   Colonist& c = colony.addColonist(5, 5);
   const double task = colony.queue->addTask("forage").id;
   colony.addJob("forage", {8, 5}, task);
-  JobSpec again;
+  NewJob again;
   again.type = "forage";
   again.target = {8, 5};
   EXPECT_EQ(colony.queue->addJob(again), nullptr);  // one job per tile

@@ -203,14 +203,14 @@ void addColonyCommands(CommandTable& table, ColonyParts p) {
               const double taskId = task.id;
               double added = 0;
               for (const Tile& t : tiles) {
-                JobSpec spec;
-                spec.type = type;
-                spec.target = t;
-                if (!isWalkable(p.world, t.x, t.y)) spec.access = firstAccessTile(p.world, t.x, t.y);
-                spec.workDuration = testJobDuration(type);
-                spec.taskId = taskId;
-                spec.onComplete = testJobHandler(p.storage, type, yield);
-                if (p.queue.addJob(std::move(spec)) != nullptr) added += 1;
+                NewJob newJob;
+                newJob.type = type;
+                newJob.target = t;
+                if (!isWalkable(p.world, t.x, t.y)) newJob.access = firstAccessTile(p.world, t.x, t.y);
+                newJob.workDuration = testJobDuration(type);
+                newJob.taskId = taskId;
+                newJob.onComplete = testJobHandler(p.storage, type, yield);
+                if (p.queue.addJob(std::move(newJob)) != nullptr) added += 1;
               }
               return answer("added " + formatJsNumber(added) + " " + type + " jobs", added > 0,
                             {{"taskId", taskId}, {"jobs", added}});

@@ -13,22 +13,22 @@ namespace {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-void checkParam(const CommandSpec& spec, const CommandParam& param, const JsonValue& value) {
+void checkParam(const CommandDefinition& command, const CommandParam& param, const JsonValue& value) {
   const std::string name(param.name);
   switch (param.kind) {
     case ParamKind::Number:
     case ParamKind::Integer: {
       const bool whole = param.kind == ParamKind::Integer;
       if (!value.isNumber() || !std::isfinite(value.number()) || (whole && std::floor(value.number()) != value.number())) {
-        refuse(spec.name, name + " must be " + (whole ? "a whole number" : "a number"), !value.isNumber());
+        refuse(command.name, name + " must be " + (whole ? "a whole number" : "a number"), !value.isNumber());
       }
       if (value.number() < param.min || value.number() > param.max) {
-        refuse(spec.name, name + " must be from " + formatJsNumber(param.min) + " to " + formatJsNumber(param.max));
+        refuse(command.name, name + " must be from " + formatJsNumber(param.min) + " to " + formatJsNumber(param.max));
       }
       break;
     }
     case ParamKind::String: {
-      if (!value.isString()) refuse(spec.name, name + " must be a text", true);
+      if (!value.isString()) refuse(command.name, name + " must be a text", true);
       if (param.choices.empty()) break;
       bool known = false;
       std::string list;
@@ -37,11 +37,11 @@ void checkParam(const CommandSpec& spec, const CommandParam& param, const JsonVa
         if (!list.empty()) list += "/";
         list += choice;
       }
-      if (!known) refuse(spec.name, name + " must be one of " + list + ", not " + quoted(value.string()));
+      if (!known) refuse(command.name, name + " must be one of " + list + ", not " + quoted(value.string()));
       break;
     }
     case ParamKind::Boolean:
-      if (!value.isBoolean()) refuse(spec.name, name + " must be true or false", true);
+      if (!value.isBoolean()) refuse(command.name, name + " must be true or false", true);
       break;
   }
 }
@@ -76,36 +76,36 @@ std::optional<bool> CommandArgs::flag(std::string_view name) const {
   return value->boolean();
 }
 
-void CommandTable::add(CommandSpec spec, Run run) {
-  for (const CommandSpec& existing : specs_) {
-    if (existing.name == spec.name) throw GameError("Command added twice: " + std::string(spec.name));
+void CommandTable::add(CommandDefinition command, Run run) {
+  for (const CommandDefinition& existing : definitions_) {
+    if (existing.name == command.name) throw GameError("Command added twice: " + std::string(command.name));
   }
-  specs_.push_back(std::move(spec));
+  definitions_.push_back(std::move(command));
   runs_.push_back(std::move(run));
 }
 
 std::size_t CommandTable::checked(std::string_view name, const JsonValue& args) const {
   std::size_t index = 0;
-  while (index < specs_.size() && specs_[index].name != name) ++index;
-  if (index == specs_.size()) throw CommandError("Unknown command: " + quoted(name));
-  const CommandSpec& spec = specs_[index];
+  while (index < definitions_.size() && definitions_[index].name != name) ++index;
+  if (index == definitions_.size()) throw CommandError("Unknown command: " + quoted(name));
+  const CommandDefinition& command = definitions_[index];
 
   static const JsonValue kNoArguments = JsonValue::makeObject({});
   const JsonValue& given = args.isNull() ? kNoArguments : args;
-  if (!given.isObject()) refuse(spec.name, "arguments must be a record of named values");
+  if (!given.isObject()) refuse(command.name, "arguments must be a record of named values");
   for (const auto& [key, value] : given.members()) {
     const CommandParam* param = nullptr;
-    for (const CommandParam& p : spec.params) {
+    for (const CommandParam& p : command.params) {
       if (p.name == key) param = &p;
     }
-    if (param == nullptr) refuse(spec.name, "unknown argument " + quoted(key));
+    if (param == nullptr) refuse(command.name, "unknown argument " + quoted(key));
     // A null stands for a left-out argument; a required one is refused below.
     if (value.isNull()) continue;
-    checkParam(spec, *param, value);
+    checkParam(command, *param, value);
   }
-  for (const CommandParam& p : spec.params) {
+  for (const CommandParam& p : command.params) {
     const JsonValue* value = given.find(p.name);
-    if (p.required && (value == nullptr || value->isNull())) refuse(spec.name, std::string(p.name) + " is required");
+    if (p.required && (value == nullptr || value->isNull())) refuse(command.name, std::string(p.name) + " is required");
   }
   return index;
 }
@@ -128,12 +128,12 @@ std::string CommandTable::run(std::string_view name, const JsonValue& args) cons
 std::string CommandTable::describe() const {
   JsonWriter writer;
   writer.beginArray();
-  for (const CommandSpec& spec : specs_) {
+  for (const CommandDefinition& command : definitions_) {
     writer.beginObject();
-    writer.key("name").string(spec.name);
-    writer.key("summary").string(spec.summary);
+    writer.key("name").string(command.name);
+    writer.key("summary").string(command.summary);
     writer.key("params").beginArray();
-    for (const CommandParam& p : spec.params) {
+    for (const CommandParam& p : command.params) {
       writer.beginObject();
       writer.key("name").string(p.name);
       writer.key("kind").string(paramKindName(p.kind));

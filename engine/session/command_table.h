@@ -42,7 +42,7 @@ struct CommandParam {
   std::vector<std::string_view> choices = {};
 };
 
-struct CommandSpec {
+struct CommandDefinition {
   std::string_view name;
   std::string_view summary;
   std::vector<CommandParam> params;
@@ -73,7 +73,7 @@ class CommandTable {
   using Run = std::function<CommandResult(const CommandArgs&)>;
 
   // Throws GameError for a name added twice (a programming error in the session's assembly).
-  void add(CommandSpec spec, Run run);
+  void add(CommandDefinition command, Run run);
 
   // Checks the arguments (a JSON object, or null for none) and runs the command; returns the result as
   // compact JSON text {"message": …, …numbers}. Throws CommandError "Unknown command: …" or
@@ -87,13 +87,13 @@ class CommandTable {
   // order commands were added.
   std::string describe() const;
 
-  const std::vector<CommandSpec>& specs() const noexcept { return specs_; }
+  const std::vector<CommandDefinition>& definitions() const noexcept { return definitions_; }
 
  private:
   // The command's index after checking the call; throws CommandError.
   std::size_t checked(std::string_view name, const JsonValue& args) const;
 
-  std::vector<CommandSpec> specs_;
+  std::vector<CommandDefinition> definitions_;
   std::vector<Run> runs_;
 };
 
