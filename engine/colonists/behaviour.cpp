@@ -94,6 +94,7 @@ void ColonistErrands::arriveHaul(Colonist& c, const Errand& e) {
   // With every zone gone the goods stay carried.
   if (zone == nullptr) return;
   depositFrom(zone->store, c.carry);
+  if (afterDeposit_) afterDeposit_(c, *zone);
 }
 
 bool ColonistErrands::someZoneAccepts(Tile from, Good good) {

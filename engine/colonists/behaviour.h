@@ -39,6 +39,8 @@ class ColonistErrands {
   // The session registers the handlers of the kinds other systems own; "haul", "restock" and
   // "pile-pickup" are built in.
   void setResolver(std::string kind, Resolver resolver) { resolvers_[std::move(kind)] = std::move(resolver); }
+  // Called right after a haul deposit with the zone deposited into (a hungry hauler eats there).
+  void setAfterDeposit(std::function<void(Colonist&, StorageZone&)> afterDeposit) { afterDeposit_ = std::move(afterDeposit); }
 
   void resolveArrivals();
   void triggerHauls();
@@ -59,6 +61,7 @@ class ColonistErrands {
   GroundPiles& piles_;
   std::function<bool()> isNight_;
   std::map<std::string, Resolver> resolvers_;
+  std::function<void(Colonist&, StorageZone&)> afterDeposit_;
 };
 
 // The step "wander": idle colonists with nothing to do stroll to a random tile within 16, pausing 3–9 s.
