@@ -38,6 +38,14 @@ bool startErrand(PathPlanner& planner, Colonist& c, std::string kind, Tile tile,
   return true;
 }
 
+bool startErrandToFirst(PathPlanner& planner, Colonist& c, const std::string& kind, const std::vector<Tile>& tiles,
+                        const std::vector<std::pair<std::string, JsonValue>>& fields) {
+  for (const Tile& t : tiles) {
+    if (startErrand(planner, c, kind, t, fields)) return true;
+  }
+  return false;
+}
+
 void endErrand(Colonist& c) {
   c.errand.reset();
   if (c.state == ActivityState::Walking) c.state = c.path ? ActivityState::Moving : ActivityState::Idle;

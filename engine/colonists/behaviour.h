@@ -23,6 +23,9 @@ class PathPlanner;
 // Adopts a path to the tile and sets "walking"; without a path the errand is dropped and false answered.
 bool startErrand(PathPlanner& planner, Colonist& colonist, std::string kind, Tile tile,
                  std::vector<std::pair<std::string, JsonValue>> fields = {});
+// An errand to the first of the tiles a path reaches (the stand tiles of a fire, tried in order), or false.
+bool startErrandToFirst(PathPlanner& planner, Colonist& colonist, const std::string& kind, const std::vector<Tile>& tiles,
+                        const std::vector<std::pair<std::string, JsonValue>>& fields);
 // Errand null; a walking colonist becomes "moving" if it still has a path, else "idle".
 void endErrand(Colonist& colonist);
 

@@ -199,9 +199,8 @@ bool Cold::startStock(Colonist& c, const Fire& fire, std::set<std::pair<std::int
   if (serviced.count({fire.at.x, fire.at.y})) return false;
   bool started = false;
   if (c.carry.amountOf(Good::Wood) > 0) {
-    const std::optional<Tile> stand = firstAccessTile(world_, fire.at.x, fire.at.y);
-    started = stand && startErrand(planner_, c, "stock", *stand,
-                                   {{"fire", tileValue(fire.at)}, {"leg", JsonValue::makeString("deliver")}});
+    started = startErrandToFirst(planner_, c, "stock", accessTiles(world_, fire.at.x, fire.at.y),
+                                 {{"fire", tileValue(fire.at)}, {"leg", JsonValue::makeString("deliver")}});
   } else {
     StorageZone* zone = storage_.nearestZoneWith(c.tile(), Good::Wood);
     if (zone == nullptr) return false;
@@ -235,9 +234,8 @@ void Cold::stockResolver(Colonist& c, const Errand& e) {
   const double taken = zone->store.takeMaterial(Good::Wood, amount);
   if (!(taken > 0)) return;
   c.carry.addMaterial(Good::Wood, taken);
-  if (const std::optional<Tile> stand = firstAccessTile(world_, fire->at.x, fire->at.y)) {
-    startErrand(planner_, c, "stock", *stand, {{"fire", tileValue(fire->at)}, {"leg", JsonValue::makeString("deliver")}});
-  }
+  startErrandToFirst(planner_, c, "stock", accessTiles(world_, fire->at.x, fire->at.y),
+                     {{"fire", tileValue(fire->at)}, {"leg", JsonValue::makeString("deliver")}});
 }
 
 void Cold::reset() {

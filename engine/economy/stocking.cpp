@@ -82,10 +82,8 @@ void Stocking::fireStock(int level) {
     }
     if (best == nullptr) continue;
     if (c.carry.amountOf(Good::Wood) > 0) {
-      if (const std::optional<Tile> stand = firstAccessTile(world_, best->at.x, best->at.y)) {
-        startErrand(planner_, c, "fire-stock", *stand,
-                    {{"fire", tileValue(best->at)}, {"leg", JsonValue::makeString("deliver")}});
-      }
+      startErrandToFirst(planner_, c, "fire-stock", accessTiles(world_, best->at.x, best->at.y),
+                         {{"fire", tileValue(best->at)}, {"leg", JsonValue::makeString("deliver")}});
     } else {
       startLoad(c, "fire-stock", {{"fire", tileValue(best->at)}});
     }
@@ -100,9 +98,8 @@ void Stocking::arriveFireStock(Colonist& c, const Errand& e) {
   const std::optional<std::string> leg = e.text("leg");
   if (leg == "load") {
     if (!loadWood(c, e, std::ceil(kFireCapacity - fire->fuel))) return;
-    if (const std::optional<Tile> stand = firstAccessTile(world_, fireTile.x, fireTile.y)) {
-      startErrand(planner_, c, "fire-stock", *stand, {{"fire", tileValue(fireTile)}, {"leg", JsonValue::makeString("deliver")}});
-    }
+    startErrandToFirst(planner_, c, "fire-stock", accessTiles(world_, fireTile.x, fireTile.y),
+                       {{"fire", tileValue(fireTile)}, {"leg", JsonValue::makeString("deliver")}});
     return;
   }
   if (leg != "deliver") return;
