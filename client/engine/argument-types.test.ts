@@ -78,6 +78,11 @@ const WRONG_ON_HANDLES: Array<{ call: string; run: () => unknown; message: strin
     message: 'setZoneFilter: allowed must be true or false',
   },
   {
+    call: 'Simulation.runCommand',
+    run: () => callHandle('runCommand', ['setKeepStocked', { kind: 'fire', id: 1, on: 'yes' }]),
+    message: 'setKeepStocked: on must be true or false',
+  },
+  {
     call: 'SeededRandom.setState',
     run: () => {
       const generator = engine.createSeededRandom(1);

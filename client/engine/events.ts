@@ -24,12 +24,38 @@ export type SkillUpEvent = {
   text: string;
 };
 
+/** The causes a colonist's health drains or it dies of; "mauled" is a wolf's. */
+export type DeathCause = 'starvation' | 'cold' | 'exposure' | 'exhaustion' | 'mauled';
+
+/** A colonist began a meal, at its tile (the plate above its head). */
+export type EatEvent = { type: 'eat'; x: number; y: number; colonistId: number };
+
+/** A colonist's health began to drain, from a need past its danger line. */
+export type HealthDrainEvent = {
+  type: 'healthDrain';
+  x: number;
+  y: number;
+  colonistId: number;
+  label: string;
+  cause: DeathCause;
+};
+
+/** A colonist died; `label` is the name it had, taken before it left the list. */
+export type DeathEvent = { type: 'death'; x: number; y: number; colonistId: number; label: string; cause: DeathCause };
+
+/** The last colonist died: the day number it died on and the cause. No tile (x and y are -1). */
+export type GameOverEvent = { type: 'gameOver'; x: number; y: number; daysSurvived: number; cause: DeathCause };
+
 /** Each event type's record. */
 export interface EventRecords {
   column: TileEvent & { type: 'column' };
   roof: TileEvent & { type: 'roof' };
   structure: TileEvent & { type: 'structure' };
   skillUp: SkillUpEvent;
+  eat: EatEvent;
+  healthDrain: HealthDrainEvent;
+  death: DeathEvent;
+  gameOver: GameOverEvent;
 }
 
 export type EventType = keyof EventRecords;
@@ -40,6 +66,10 @@ export const EVENT_TYPES = Object.keys({
   roof: true,
   structure: true,
   skillUp: true,
+  eat: true,
+  healthDrain: true,
+  death: true,
+  gameOver: true,
 } satisfies Record<EventType, true>) as EventType[];
 
 export type EventHandler<T extends EventType> = (event: EventRecords[T]) => void;

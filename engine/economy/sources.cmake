@@ -13,4 +13,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/resource_store_test.cpp
   engine/economy/work_test.cpp
   engine/economy/storage_test.cpp
+  engine/economy/fires_test.cpp
 )

@@ -186,9 +186,10 @@ TEST(Snapshot, SpoiltSavesAreRefusedWithTheirReason) {
 // kelmarn-sim run with the script beside it). A save from before storage zones existed holds the
 // resources record {"peak":0} and no colonists: it loads with the starting stockpile every game has
 // (placed as on a new game, its store restored from the old record) and still no colonists. So
-// `resources` is written with that zone and `queue` with the counts and lists added since (all 0 or
-// empty); everything else comes back byte for byte, and the save written then loads and writes back
-// unchanged.
+// `resources` is written with that zone, `queue` with the counts and lists added since (all 0 or
+// empty), `health` with its null last death cause, `torches` with an empty handled set and `homeFlag`
+// with the point placed by the rule; everything else comes back byte for byte, and the save written then
+// loads and writes back unchanged.
 TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
   const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/testdata/";
   for (const char* name : {"first-save-v46.json"}) {
@@ -198,8 +199,12 @@ TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
     text << in.rdbuf();
     const auto restored = Simulation::restore(text.str());
     const std::string written = restored->serialize();
-    const std::string asBefore = withMember(withMember(written, "resources", R"({"peak":0})"), "queue",
-                                            R"({"jobs":[],"tasks":[],"nextJobId":1,"nextTaskId":1})");
+    std::string asBefore = withMember(withMember(written, "resources", R"({"peak":0})"), "queue",
+                                      R"({"jobs":[],"tasks":[],"nextJobId":1,"nextTaskId":1})");
+    // Health writes its last death's cause, torches tonight's handled set, and the home flag its point.
+    asBefore = withMember(withMember(withMember(asBefore, "health", R"({"gameOver":false,"daysSurvived":0})"), "torches",
+                                     R"({"nextId":1,"torches":[]})"),
+                          "homeFlag", "null");
     EXPECT_EQ(asBefore, text.str()) << name;
     const JsonValue queue = *parseJson(written).find("queue");
     EXPECT_EQ(queue.find("tasksCompleted")->number(), 0) << name;

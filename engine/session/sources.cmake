@@ -7,6 +7,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/colony_commands.cpp
   engine/session/hearth_commands.cpp
   engine/session/colony_reads.cpp
+  engine/session/hearth_reads.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
@@ -14,4 +15,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/command_table_test.cpp
   engine/session/simulation_test.cpp
   engine/session/colony_test.cpp
+  engine/session/hearth_test.cpp
 )
