@@ -105,6 +105,31 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(Number(/jobsDone=(\d+)/.exec(straight.native.out)?.[1])).toBeGreaterThan(5);
   });
 
+  it('starves a colony without food, keeps a winter colony by its fire, and a save at night continues exactly', () => {
+    const scenario = (name: string) => join(root, 'engine/tools/scenarios', name);
+    const starving = both(['run', '--seed', '12345', '--days', '8']);
+    expect(starving.native.code, starving.native.err).toBe(0);
+    expect(lines(starving.wasm)).toBe(lines(starving.native));
+    expect(starving.native.out).toMatch(/ alive=0 deaths=starvation:4 gameOver=1 daysSurvived=\d+ /);
+
+    const straight = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-fire.json')]);
+    // Winter nights begin 180 s into the day: 0.5 days after the start at 60 s the colony is asleep.
+    const night = both(['run', '--seed', '12345', '--days', '0.5', '--script', scenario('winter-fire.json'), '--save', 'winter-night.json']);
+    const chained = both(['run', '--load', 'winter-night.json', '--days', '1.5', '--script', scenario('winter-fire.json')]);
+    for (const run of [straight.native, straight.wasm, night.native, night.wasm, chained.native, chained.wasm]) {
+      expect(run.code, run.err).toBe(0);
+    }
+    expect(night.native.out).toMatch(/ phase=night /);
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(lines(chained.wasm)).toBe(lines(chained.native));
+    expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
+    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1\n$/);
+
+    const cold = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-cold.json')]);
+    expect(lines(cold.wasm)).toBe(lines(cold.native));
+    expect(cold.native.out).toMatch(/ alive=0 deaths=cold:4 gameOver=1 /);
+  });
+
   it('refuses a spoilt save the same way', () => {
     writeFileSync(join(dir, 'spoilt.json'), '{"version":46,"clock":{"elapsed":60},"world":{"width":8}}');
     const check = both(['check-save', 'spoilt.json']);

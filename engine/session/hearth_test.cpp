@@ -150,6 +150,7 @@ TEST(Hearth, ABedRemovedUnderASleeperLeavesItAsleepOnTheGround) {
   // The claim is saved, so after a load nobody else lies down in the occupied bed.
   EXPECT_NE(sim->serialize().find(R"("owner":1,"claimedBy":1)"), std::string::npos);
   ASSERT_TRUE(sim->removeBed(1));
+  EXPECT_FALSE(sim->removeBed(1));
   EXPECT_EQ(sleeper->state, ActivityState::Sleeping);
   EXPECT_EQ(sleeper->restQuality, 0.6);
   EXPECT_TRUE(sim->beds().beds().empty());

@@ -336,8 +336,8 @@ void Simulation::onColonistDeath(Colonist& dead) {
 }
 
 bool Simulation::removeBed(double bedId) {
+  if (beds_->bedById(bedId) == nullptr) return false;
   const std::optional<double> claimant = beds_->removeBed(bedId);
-  if (!claimant && beds_->bedById(bedId) != nullptr) return false;
   for (Colonist& c : colonists_) {
     if (claimant && c.id == *claimant && c.state == ActivityState::Sleeping) c.restQuality = 0.6;
   }
