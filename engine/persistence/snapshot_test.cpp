@@ -52,8 +52,9 @@ TEST(Snapshot, KeysAreWrittenInTheirOrderWithDefaultsForComponentsStillToCome) {
   EXPECT_EQ(parsed.find("version")->number(), 46);
   EXPECT_NE(save.find(R"("clock":{"elapsed":60,"tickCount":1800,"dayDuration":300,"timestep":0.03333333333333333})"),
             std::string::npos);
-  EXPECT_NE(save.find(R"("crown":null,"racks":{"nextId":1,"racks":[]},"homeFlag":null,"wear":{"tiles":[]}})"),
-            std::string::npos);
+  // The home flag stands where a new game placed it.
+  EXPECT_NE(save.find(R"("crown":null,"racks":{"nextId":1,"racks":[]},"homeFlag":{"x":)"), std::string::npos);
+  EXPECT_NE(save.find(R"("rallyRemaining":0},"wear":{"tiles":[]}})"), std::string::npos);
 }
 
 TEST(Snapshot, SerializeRestoreSerializeIsByteIdentical) {
@@ -136,7 +137,9 @@ TEST(Snapshot, OlderSaveLoadsWithDefaultsAndIsWrittenAsCurrent) {
   // An older save keeps its health record under "hunger".
   const std::string withHunger = older.substr(0, older.size() - 1) + R"(,"hunger":{"gameOver":false,"daysSurvived":3}})";
   const auto restored = Simulation::restore(withHunger);
-  EXPECT_EQ(restored->serialize(), current);
+  // The health component reads the older key and writes its record under "health".
+  EXPECT_EQ(restored->serialize(),
+            withMember(current, "health", R"({"gameOver":false,"daysSurvived":3,"lastDeathCause":null})"));
   const SnapshotRecords records = readSnapshotText(withHunger);
   EXPECT_EQ(records.record("health").find("daysSurvived")->number(), 3);
   EXPECT_TRUE(records.record("fires").find("fires")->isArray());
