@@ -6,6 +6,8 @@ import { loadEngine } from '../engine/engine';
 import { litMaterialName } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
+import { createColonistShowcase } from '../render/colonists/colonist-showcase';
+import { createWorldGround } from '../render/world-ground';
 import { terrainReadout } from '../render/terrain/terrain-readout';
 import { terrainMeshingWith } from '../render/terrain/mesher-link';
 import { loadMesherModule } from '../render/terrain/mesher-loader';
@@ -149,6 +151,22 @@ async function startPage(container: HTMLElement): Promise<void> {
     // The running game's facade: commands and the colony's reads for the browser tests.
     hook.registerReadout('simulation', () => session?.simulation ?? null);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
+    hook.registerReadout('colonists', () => session?.colonists?.readout() ?? null);
+    hook.registerReadout('effects', () => {
+      const effects = session?.effects;
+      return effects
+        ? { texts: effects.texts.count(), fish: effects.fish.activeShoals(), snow: effects.snow.readout(), badges: effects.badges.counts() }
+        : null;
+    });
+    hook.registerReadout('effectsControl', () => session?.effects ?? null);
+    // A line-up of figures on hand-made rows in the running game's scene, for looking at colonists up close.
+    hook.registerReadout('colonistShowcase', () => {
+      if (!session) return null;
+      const { world, colony } = session.simulation;
+      const showcase = createColonistShowcase(colony.tables, createWorldGround(world), world.seed);
+      sceneRenderer.scene.add(showcase.renderer.group);
+      return showcase;
+    });
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,
       stored: readRenderFlags(),

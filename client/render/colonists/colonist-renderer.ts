@@ -126,10 +126,15 @@ export function prepareModel(scene: Object3D, animations: readonly AnimationClip
     const material = (Array.isArray(mesh.material) ? mesh.material[0] : mesh.material) as MeshStandardMaterial | undefined;
     const image: unknown = material?.map?.image;
     if (!image) throw new Error('the model has no texture');
-    const attribute = (name: string): ArrayLike<number> => {
+    // Plain arrays, whatever the file's layout (attributes may be interleaved).
+    const attribute = (name: string): Float32Array => {
       const a = geometry.getAttribute(name);
       if (!a) throw new Error(`the model has no ${name}`);
-      return a.array as ArrayLike<number>;
+      const out = new Float32Array(a.count * a.itemSize);
+      for (let i = 0; i < a.count; i++) {
+        for (let c = 0; c < a.itemSize; c++) out[i * a.itemSize + c] = a.getComponent(i, c);
+      }
+      return out;
     };
     look = deriveColonistLook({
       positions: attribute('position'),
@@ -137,7 +142,7 @@ export function prepareModel(scene: Object3D, animations: readonly AnimationClip
       uvs: attribute('uv'),
       skinIndices: attribute('skinIndex'),
       skinWeights: attribute('skinWeight'),
-      index: geometry.index ? (geometry.index.array as ArrayLike<number>) : null,
+      index: geometry.index ? Array.from({ length: geometry.index.count }, (_, i) => geometry.index!.getX(i)) : null,
       boneNames: mesh.skeleton.bones.map((bone) => bone.name),
       image: readPixels(image),
     });

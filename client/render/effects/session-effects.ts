@@ -40,7 +40,7 @@ export function createSessionEffects(scene: Scene, ground: WorldGround, events: 
     snow,
     update(dt, target, radius, snowing) {
       fish.update(dt, target.x, target.z, radius);
-      snow.update(dt, target, snowing);
+      snow.update(dt, target, snowing, radius);
     },
     updateTexts: (dt) => texts.update(dt),
     dispose() {
