@@ -197,4 +197,66 @@ describe('colonists with their model', () => {
     expect(shown.snow).toBeGreaterThan(200);
     expect(pageErrors(game.errors)).toEqual([]);
   });
+
+  it('frees what floating texts and a dead colonist\'s figure held: renderer memory back at its baseline', async () => {
+    // The terrain streams its chunks in first: its meshes are counted in the same memory.
+    let steady = 0;
+    let last = -1;
+    for (let i = 0; i < 120 && steady < 4; i++) {
+      await game.page.waitForTimeout(500);
+      const loaded = await game.page.evaluate(() => {
+        const t = window.__kelmarn!.read('terrain') as { lod: { worker: { inFlight: number } }; loadedChunks: number } | null;
+        return t && t.lod.worker.inFlight === 0 ? t.loadedChunks : -1;
+      });
+      steady = loaded > 0 && loaded === last ? steady + 1 : 0;
+      last = loaded;
+    }
+    const memory = await game.page.evaluate(async () => {
+      const hook = window.__kelmarn!;
+      const render = hook.read('render') as { scene: { render(): void; renderer: { info: { memory: { geometries: number; textures: number } } } } };
+      const info = () => ({ ...render.scene.renderer.info.memory });
+      type Showcase = { set(f: Array<Record<string, unknown>>): void; update(dt: number): void; dispose(): void };
+      const showcase = hook.read('colonistShowcase') as Showcase;
+      await new Promise((done) => setTimeout(done, 50));
+      const sim = hook.read('simulation') as { colony: { rowValue(row: number, f: string): number } };
+      const x = Math.round(sim.colony.rowValue(0, 'x'));
+      const y = Math.round(sim.colony.rowValue(0, 'y'));
+      const effects = hook.read('effectsControl') as {
+        texts: { spawn(t: { x: number; y: number }, text: string, colour: string, emoji?: string | null): void; count(): number };
+        updateTexts(dt: number): void;
+      };
+      // One figure and one text live and go first, so the shapes every figure and every sprite share are
+      // already on the GPU.
+      showcase.set([{ id: 299, x, y, state: 'idle' }]);
+      effects.texts.spawn({ x, y }, '+1', '#f5e1a4');
+      showcase.update(1 / 30);
+      render.scene.render();
+      showcase.set([]);
+      for (let i = 0; i < 40; i++) {
+        showcase.update(0.1);
+        effects.updateTexts(0.1);
+      }
+      render.scene.render();
+      const baseline = info();
+      for (let i = 0; i < 100; i++) effects.texts.spawn({ x: x + (i % 10), y: y + Math.floor(i / 10) }, i % 3 ? `+${i}` : '⬆ Novice', '#ffd24a', i % 2 ? '🌾' : null);
+      showcase.set([{ id: 300, x, y, state: 'walking' }]);
+      showcase.update(1 / 30);
+      render.scene.render();
+      const busy = { ...info(), texts: effects.texts.count() };
+      // The figure dies: its death plays, fades and is disposed; the texts rise and go.
+      showcase.set([]);
+      for (let i = 0; i < 60; i++) {
+        showcase.update(0.1);
+        effects.updateTexts(0.1);
+      }
+      render.scene.render();
+      const after = { ...info(), texts: effects.texts.count() };
+      showcase.dispose();
+      return { baseline, busy, after };
+    });
+    expect(memory.busy.texts).toBe(100);
+    expect(memory.busy.textures).toBeGreaterThan(memory.baseline.textures);
+    expect(memory.after).toEqual({ ...memory.baseline, texts: 0 });
+    expect(pageErrors(game.errors)).toEqual([]);
+  });
 });
