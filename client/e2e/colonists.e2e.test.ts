@@ -104,6 +104,44 @@ describe('colonists with their model', () => {
     expect(pageErrors(game.errors)).toEqual([]);
   });
 
+  it('plays the work clips while colonists work their jobs', async () => {
+    await game.page.evaluate(() => {
+      const hook = window.__kelmarn!;
+      const sim = hook.read('simulation') as {
+        runCommand(name: string, args: Record<string, unknown>): unknown;
+        colony: { rowValue(row: number, f: string): number; activeJobAt(x: number, y: number): unknown };
+        navigation: { isWalkable(x: number, y: number): boolean };
+      };
+      const x0 = Math.round(sim.colony.rowValue(0, 'x'));
+      const y0 = Math.round(sim.colony.rowValue(0, 'y'));
+      const free: string[] = [];
+      for (let r = 3; r < 8 && free.length < 4; r++) {
+        for (let dx = -r; dx <= r && free.length < 4; dx += 2) {
+          if (sim.navigation.isWalkable(x0 + dx, y0 + r) && sim.colony.activeJobAt(x0 + dx, y0 + r) === null) free.push(`${x0 + dx},${y0 + r}`);
+        }
+      }
+      sim.runCommand('addTestJobs', { type: 'chop', tiles: free.slice(0, 2).join(';'), yield: 1 });
+      sim.runCommand('addTestJobs', { type: 'forage', tiles: free.slice(2).join(';'), yield: 1 });
+      const camera = hook.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      const terrain = hook.read('terrain') as { renderer: { columnTopY(x: number, z: number): number; originX: number; originZ: number } };
+      const top = terrain.renderer.columnTopY(x0, y0 + 4);
+      camera.snapTo(terrain.renderer.originX + (x0 + 0.5) * 0.25, top + 0.45, terrain.renderer.originZ + (y0 + 4.5) * 0.25, 1);
+    });
+    let roles: string[] = [];
+    for (let i = 0; i < 60; i++) {
+      roles = await game.page.evaluate(() => {
+        window.__kelmarn!.advance(10);
+        return Object.values((window.__kelmarn!.read('colonists') as Readout).roles);
+      });
+      if (roles.includes('chop') && roles.includes('dig')) break;
+    }
+    expect(roles).toContain('chop');
+    expect(roles).toContain('dig');
+    await game.page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+    await screenshot('colonists-at-work.png');
+    expect(pageErrors(game.errors)).toEqual([]);
+  });
+
   it('shows six colonists close up by day and night, in summer and in winter snow', async () => {
     const view = async (season: string, phase: string, snowing: boolean, zoom = 1): Promise<void> => {
       await game.page.evaluate(async ({ season, phase, snowing, zoom }) => {
