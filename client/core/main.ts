@@ -6,6 +6,7 @@ import { loadEngine } from '../engine/engine';
 import { litMaterialName } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
+import { colonistSleepTune } from '../render/colonists/colonist-renderer';
 import { createColonistShowcase } from '../render/colonists/colonist-showcase';
 import { createWorldGround } from '../render/world-ground';
 import { terrainReadout } from '../render/terrain/terrain-readout';
@@ -28,6 +29,12 @@ import { attachPauseKeys, createSpeedControl } from './speed';
 import { installTestHook } from './test-hook';
 
 export const GAME_VERSION = '0.3.7';
+
+declare global {
+  interface Window {
+    colonistSleepTune?: typeof colonistSleepTune;
+  }
+}
 
 /** The browser tests' fixed world: `?seed=N` in the test build only. */
 function testSeed(): number | null {
@@ -56,6 +63,8 @@ async function startPage(container: HTMLElement): Promise<void> {
   });
   // The renderer lives for the page's life: created before any session, kept across restarts.
   const sceneRenderer = createSceneRenderer(container);
+  // The colonist figures' live-tunable numbers, for adjusting poses in the running page.
+  window.colonistSleepTune = colonistSleepTune;
 
   container.classList.add('pre-start');
   const startScreen = createStartScreen({

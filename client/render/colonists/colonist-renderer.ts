@@ -57,8 +57,12 @@ import { colonistPalette } from './colonist-palette';
 export const COLONIST_MODEL_PATH = 'models/colonist.glb';
 const MODEL_SCALE = 0.9;
 const HEAD_TOP = 1.12;
-const GROUND_SLEEP_DROP = 0.234;
-const SLEEP_TILT = -0.3;
+
+/**
+ * The sleeping pose, live-tunable from the page (window.colonistSleepTune): how far a sleeper sinks in a
+ * bed and on the ground, where it lies from the bed's head, and its tilt. Read every frame.
+ */
+export const colonistSleepTune = { drop: 0.171, bedHeadOffset: 1.8, groundDrop: 0.234, tiltX: -0.3, tiltZ: 0 };
 const FALLBACK_DEATH_SECONDS = 1.2;
 
 const COLOURS = {
@@ -645,9 +649,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         });
         if (figure.kind === 'rigged') {
           if (sleeping) {
-            root.position.y -= GROUND_SLEEP_DROP;
-            root.rotation.x = SLEEP_TILT;
-            root.rotation.z = 0;
+            root.position.y -= colonistSleepTune.groundDrop;
+            root.rotation.x = colonistSleepTune.tiltX;
+            root.rotation.z = colonistSleepTune.tiltZ;
             shaken.delete(id);
           } else {
             root.rotation.x = 0;
