@@ -22,6 +22,8 @@ import { createFrameLoop, type FrameLoop } from './frame-loop';
 import { newGameSeed } from './seed';
 import { resumeOrStart } from './resume';
 import { createGameSession, type GameSession, type SessionSource } from './session';
+import { createSessionUi } from './session-ui';
+import type { GameUi } from '../ui/game-ui';
 import { attachPauseKeys, createSpeedControl } from './speed';
 import { installTestHook } from './test-hook';
 
@@ -68,12 +70,9 @@ async function startPage(container: HTMLElement): Promise<void> {
 
   const speed = createSpeedControl(() => session !== null && !session.gameOver);
   const pauseOverlay = createPauseOverlay(container);
-  const speedBadge = document.createElement('div');
-  speedBadge.className = 'speed-badge';
-  container.append(speedBadge);
+  // The speed and pause buttons live in the game's clock box (client/ui/hud.ts), redrawn every frame.
   const showSpeed = (): void => {
     pauseOverlay.setPaused(speed.paused);
-    speedBadge.textContent = `${speed.speed}×`;
   };
   speed.onChange(showSpeed);
   showSpeed();
@@ -103,13 +102,23 @@ async function startPage(container: HTMLElement): Promise<void> {
   ]);
   // Kept for the tutorial; every change is written through to storage.
   const tutorialStorage: TutorialStorage = createTutorialStorage(tutorialText, (text) => saveQueue.writeTutorialProgress(text));
-  const build = (source: SessionSource): GameSession =>
-    createGameSession({
+  // Each game gets its own interface; the camera pans only while no tool holds the pointer.
+  let gameUi: GameUi | null = null;
+  const build = (source: SessionSource): GameSession => {
+    let ui: GameUi | null = null;
+    return createGameSession({
       ...source,
       engine,
       scene: sceneRenderer,
       terrainMeshing: mesher ? terrainMeshingWith(mesher) : undefined,
+      canPan: () => !(ui?.toolActive ?? false),
+      ui: (built) => {
+        ui = createSessionUi(built, { container, speed, scene: sceneRenderer });
+        gameUi = ui;
+        return ui;
+      },
     });
+  };
 
   // The test build may pin the world; its saved game still resumes.
   const resumed = await resumeOrStart({
@@ -148,6 +157,8 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('cameraControl', () => session?.view?.camera ?? null);
     // The running game's facade: commands and the colony's reads for the browser tests.
     hook.registerReadout('simulation', () => session?.simulation ?? null);
+    // The running game's interface: the feed, the placement mode and its preview.
+    hook.registerReadout('ui', () => gameUi);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,

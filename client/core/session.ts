@@ -60,6 +60,16 @@ export interface SessionParts {
   scene?: SceneRenderer;
   /** Makes the terrain's meshers for this world; without it the stand-in meadow is shown. */
   terrainMeshing?: (world: EngineWorld) => TerrainMeshing | null;
+  /** Whether a left-drag may pan the camera now (not while a tool or placement holds the pointer). */
+  canPan?: () => boolean;
+  /** The page's interface for this game: built with the session, updated after it every frame, disposed with it. */
+  ui?: (session: GameSession) => SessionUi;
+}
+
+export interface SessionUi {
+  /** dt is the frame's scaled game time, as the session was given it. */
+  update(dt: number): void;
+  dispose(): void;
 }
 
 /** Builds a session; throws when a snapshot cannot be restored (the caller starts a new game instead). */
@@ -79,13 +89,15 @@ export function createGameSession(options: SessionOptions): GameSession {
         scene: options.scene,
         world: heightViewCameraWorld(world.width, world.height, () => world.views().heights),
         standInGround: meshing === null,
+        canPan: options.canPan,
       })
     : null;
   const terrain = options.scene && world && meshing ? createSessionTerrain(options.scene.scene, world, meshing) : null;
   // Column changes rebuild their chunks before this frame is drawn.
   if (terrain) events.subscribe('column', (event) => terrain.applyEvents([event]));
+  let ui: SessionUi | null = null;
 
-  return {
+  const session: GameSession = {
     update(dt, speed) {
       perf.ticks = simulation.update(dt, speed);
       // One read of the frame block for this frame's figures and the calendar.
@@ -106,10 +118,12 @@ export function createGameSession(options: SessionOptions): GameSession {
           camera: { x: camera.x, z: camera.z },
         });
       }
+      ui?.update(dt);
     },
     dispose() {
       if (disposed) return;
       disposed = true;
+      ui?.dispose();
       terrain?.dispose();
       view?.dispose();
       simulation.dispose();
@@ -135,4 +149,11 @@ export function createGameSession(options: SessionOptions): GameSession {
     view,
     terrain,
   };
+  try {
+    ui = options.ui?.(session) ?? null;
+  } catch (error) {
+    session.dispose();
+    throw error;
+  }
+  return session;
 }
