@@ -206,8 +206,10 @@ describe('the HUD, the feed and the stockpile tools', () => {
     const afterPaint = await game.page.evaluate(() =>
       (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones().reduce((n, z) => n + z.tiles.length, 0));
     expect(afterPaint).toBe(tilesBefore + 4);
-    // Painted tiles are no longer placeable: the preview turns blocked at once.
-    expect(await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).placement.preview?.mask)).toEqual([0, 0, 0, 0]);
+    // The preview follows at once and never offers a painted tile again.
+    const next = await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).placement.preview!);
+    const offered = next.tiles.filter((_, i) => next.mask[i] === 1);
+    expect(offered.filter((t) => t.x - crate[0] >= 0 && t.x - crate[0] <= 1 && t.y - crate[1] >= 0 && t.y - crate[1] <= 1)).toEqual([]);
     await screenshot('hud-stockpile-painted.png');
 
     // Destroy: the crate's whole section highlights, and a click removes it.
