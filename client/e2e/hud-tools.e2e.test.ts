@@ -226,6 +226,12 @@ describe('the HUD, the feed and the stockpile tools', () => {
       (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones().reduce((n, z) => n + z.tiles.length, 0));
     expect(afterRemove).toBe(tilesBefore);
 
+    // Both gestures were logged as runner script lines.
+    const log = await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).commandLog.map((l) => [l.cmd, l.args]));
+    expect(log).toEqual([
+      ['paintStockpile', { x: crate[0], y: crate[1] }],
+      ['removeStockpileSection', { x: crate[0], y: crate[1] }],
+    ]);
     // Escape leaves the mode; the camera pans again.
     await game.page.keyboard.press('Escape');
     expect(await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).placement.mode)).toBeNull();

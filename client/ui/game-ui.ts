@@ -3,7 +3,7 @@
 // every reaction comes from an outbox record; this module only wires them to the page. The session
 // updates it once per frame after the simulation has run (dt is the frame's scaled game time).
 
-import type { EngineSimulation } from '../engine/engine';
+import type { CommandResult, EngineSimulation } from '../engine/engine';
 import type { EventSubscriber } from '../engine/events';
 import type { CameraController } from '../render/camera-controller';
 import { createEventFeed, type EventFeed } from './event-feed';
@@ -58,8 +58,13 @@ export interface GameUi {
   /** The test hook's view of the interface. */
   readonly feed: EventFeed;
   readonly placement: { readonly mode: ZoneMode | null; readonly preview: { tiles: Tile[]; mask: number[] } | null };
-  /** Runs a key as if it were pressed (the browser tests use the real keyboard instead). */
+  /** Runs a key's action as the router would. */
   route(action: KeyAction): void;
+  /**
+   * The player commands this interface ran, each with the clock's elapsed seconds at the time, in the
+   * headless runner's script form ({t, cmd, args}).
+   */
+  readonly commandLog: ReadonlyArray<{ t: number; cmd: string; args: Record<string, unknown> }>;
   dispose(): void;
 }
 
@@ -71,6 +76,12 @@ export function createGameUi(options: GameUiOptions): GameUi {
   const keyTarget = options.keyTarget ?? window;
   const floating: FloatingSink = options.floating ?? (() => {});
   const disposers: Array<() => void> = [];
+  const commandLog: Array<{ t: number; cmd: string; args: Record<string, unknown> }> = [];
+  /** Every gesture is one engine command, run and logged here. */
+  const run = (cmd: string, args: Record<string, unknown>): CommandResult => {
+    commandLog.push({ t: simulation.elapsed, cmd, args: { ...args } });
+    return simulation.runCommand(cmd, args);
+  };
 
   const frame = simulation.frame();
   const slotOf = (key: string): number => {
@@ -148,6 +159,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
   const zoneTools = options.picking
     ? createZoneTools({
         simulation,
+        run,
         picking: options.picking,
         highlights,
         flash: (text, ms) => toolbar.flashMessage(text, ms),
@@ -239,6 +251,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       get preview() { return zoneTools?.preview ?? null; },
     },
     route: (action) => void perform(action),
+    commandLog,
     update(dt) {
       resources.update();
       clock.update();

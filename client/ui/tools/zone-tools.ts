@@ -3,7 +3,7 @@
 // each click is one engine command, and the engine checks the placement again. The preview asks the
 // engine once per hovered tile for the whole crate's mask, never once per tile.
 
-import type { EngineSimulation } from '../../engine/engine';
+import type { CommandResult, EngineSimulation } from '../../engine/engine';
 import type { Tile, TilePicking } from './tool-geometry';
 import { TRASH_FIRST } from './tool-catalog';
 
@@ -17,6 +17,8 @@ export interface PlacementHighlights {
 
 export interface ZoneToolsOptions {
   simulation: EngineSimulation;
+  /** Runs a player command (the page's one path for gestures); the simulation's runCommand by default. */
+  run?(name: string, args: Record<string, unknown>): CommandResult;
   picking: TilePicking;
   highlights: PlacementHighlights;
   /** A refusal to show above the toolbar. */
@@ -41,6 +43,7 @@ const CRATE = 2;
 
 export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
   const { simulation, picking, highlights } = options;
+  const run = options.run ?? ((name: string, args: Record<string, unknown>) => simulation.runCommand(name, args));
   let mode: ZoneMode | null = null;
   let hovered: Tile | null = null;
   let preview: { tiles: Tile[]; mask: number[] } | null = null;
@@ -103,9 +106,9 @@ export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
       const tile = picking.pick(sx, sy);
       if (!tile) return;
       if (mode === 'stockpile') {
-        simulation.runCommand('paintStockpile', { x: tile.x, y: tile.y });
+        run('paintStockpile', { x: tile.x, y: tile.y });
       } else if (sectionAt(tile).length > 0) {
-        const result = simulation.runCommand('removeStockpileSection', { x: tile.x, y: tile.y });
+        const result = run('removeStockpileSection', { x: tile.x, y: tile.y });
         if (result.ok === false) options.flash(TRASH_FIRST.text, TRASH_FIRST.ms);
       }
       // The world changed under the pointer: show the preview afresh.
