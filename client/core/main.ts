@@ -27,6 +27,16 @@ import { installTestHook } from './test-hook';
 
 export const GAME_VERSION = '0.3.7';
 
+/**
+ * Performance marks of the start-up's stages, before the frame loop's first-frame mark: the renderer made,
+ * the engine and mesher compiled with the save read, the session built. The bench reports the stages.
+ */
+const START_MARKS = {
+  renderer: 'kelmarn:renderer-made',
+  loaded: 'kelmarn:engine-loaded',
+  session: 'kelmarn:session-made',
+} as const;
+
 /** The browser tests' fixed world: `?seed=N` in the test build only. */
 function testSeed(): number | null {
   if (!__KELMARN_TEST_HOOK__) return null;
@@ -54,6 +64,7 @@ async function startPage(container: HTMLElement): Promise<void> {
   });
   // The renderer lives for the page's life: created before any session, kept across restarts.
   const sceneRenderer = createSceneRenderer(container);
+  performance.mark(START_MARKS.renderer);
 
   container.classList.add('pre-start');
   const startScreen = createStartScreen({
@@ -101,6 +112,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     saveQueue.readSave(),
     saveQueue.readTutorialProgress(),
   ]);
+  performance.mark(START_MARKS.loaded);
   // Kept for the tutorial; every change is written through to storage.
   const tutorialStorage: TutorialStorage = createTutorialStorage(tutorialText, (text) => saveQueue.writeTutorialProgress(text));
   const build = (source: SessionSource): GameSession =>
@@ -119,6 +131,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     newSeed: () => testSeed() ?? newGameSeed(),
   });
   session = resumed.session;
+  performance.mark(START_MARKS.session);
   autosave.reset();
 
   const restart = (seed: number = newGameSeed()): void => {
