@@ -29,6 +29,16 @@ import { installTestHook } from './test-hook';
 
 export const GAME_VERSION = '0.3.7';
 
+/**
+ * Performance marks of the start-up's stages, before the frame loop's first-frame mark: the renderer made,
+ * the engine and mesher compiled with the save read, the session built. The bench reports the stages.
+ */
+const START_MARKS = {
+  renderer: 'kelmarn:renderer-made',
+  loaded: 'kelmarn:engine-loaded',
+  session: 'kelmarn:session-made',
+} as const;
+
 /** The browser tests' fixed world: `?seed=N` in the test build only. */
 function testSeed(): number | null {
   if (!__KELMARN_TEST_HOOK__) return null;
@@ -48,14 +58,35 @@ async function startPage(container: HTMLElement): Promise<void> {
   let session: GameSession | null = null;
   let started = false;
   // The engine and the terrain mesher are fetched and compiled while the renderer and the start screen are
-  // made: the first frame waits for both. Nothing awaits before the Promise.all below takes them over.
+  // made: the first frame waits for both. Nothing awaits before the Promise.all below takes them and the
+  // storage reads over.
   const engineLoading = loadEngine();
   const mesherLoading = loadMesherModule().catch((error: unknown) => {
     console.warn('[kelmarn] terrain mesher unavailable — showing the stand-in meadow:', error);
     return null;
   });
+  // Saving: one storage and one ordered queue for the page's life; the quit hook and the leave
+  // handlers are installed before anything slow, so a close during loading still finds them. The saved
+  // game and the tutorial progress are read from storage while the renderer is made.
+  const saveQueue = createSaveQueue(createSaveStorage());
+  const autosave = createAutosave({
+    queue: saveQueue,
+    getSession: () => session,
+    isStarted: () => started,
+    now: () => performance.now(),
+  });
+  const flushSave = (): Promise<boolean> => autosave.flushSave();
+  const requestSave = (): void => autosave.requestSave();
+  const shell = detectShell();
+  let loop: FrameLoop | null = null;
+  installQuitHook({ shell, flushSave, onClosing: () => loop?.stop() });
+  installLeaveSaves({ window, document }, requestSave);
+  const savedReading = saveQueue.readSave();
+  const tutorialReading = saveQueue.readTutorialProgress();
+
   // The renderer lives for the page's life: created before any session, kept across restarts.
   const sceneRenderer = createSceneRenderer(container);
+  performance.mark(START_MARKS.renderer);
 
   container.classList.add('pre-start');
   const startScreen = createStartScreen({
@@ -78,28 +109,9 @@ async function startPage(container: HTMLElement): Promise<void> {
   showSpeed();
   attachPauseKeys(window, speed);
 
-  // Saving: one storage and one ordered queue for the page's life; the quit hook and the leave
-  // handlers are installed before anything slow, so a close during loading still finds them.
-  const saveQueue = createSaveQueue(createSaveStorage());
-  const autosave = createAutosave({
-    queue: saveQueue,
-    getSession: () => session,
-    isStarted: () => started,
-    now: () => performance.now(),
-  });
-  const flushSave = (): Promise<boolean> => autosave.flushSave();
-  const requestSave = (): void => autosave.requestSave();
-  const shell = detectShell();
-  let loop: FrameLoop | null = null;
-  installQuitHook({ shell, flushSave, onClosing: () => loop?.stop() });
-  installLeaveSaves({ window, document }, requestSave);
 
-  const [engine, mesher, saved, tutorialText] = await Promise.all([
-    engineLoading,
-    mesherLoading,
-    saveQueue.readSave(),
-    saveQueue.readTutorialProgress(),
-  ]);
+  const [engine, mesher, saved, tutorialText] = await Promise.all([engineLoading, mesherLoading, savedReading, tutorialReading]);
+  performance.mark(START_MARKS.loaded);
   // Kept for the tutorial; every change is written through to storage.
   const tutorialStorage: TutorialStorage = createTutorialStorage(tutorialText, (text) => saveQueue.writeTutorialProgress(text));
   // Each game gets its own interface; the camera pans only while no tool holds the pointer.
@@ -128,6 +140,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     newSeed: () => testSeed() ?? newGameSeed(),
   });
   session = resumed.session;
+  performance.mark(START_MARKS.session);
   autosave.reset();
 
   const restart = (seed: number = newGameSeed()): void => {
