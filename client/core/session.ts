@@ -68,6 +68,16 @@ export interface SessionParts {
   scene?: SceneRenderer;
   /** Makes the terrain's meshers for this world; without it the stand-in meadow is shown. */
   terrainMeshing?: (world: EngineWorld) => TerrainMeshing | null;
+  /** Whether a left-drag may pan the camera now (not while a tool or placement holds the pointer). */
+  canPan?: () => boolean;
+  /** The page's interface for this game: built with the session, updated after it every frame, disposed with it. */
+  ui?: (session: GameSession) => SessionUi;
+}
+
+export interface SessionUi {
+  /** dt is the frame's scaled game time, as the session was given it. */
+  update(dt: number): void;
+  dispose(): void;
 }
 
 /** Builds a session; throws when a snapshot cannot be restored (the caller starts a new game instead). */
@@ -87,6 +97,7 @@ export function createGameSession(options: SessionOptions): GameSession {
         scene: options.scene,
         world: heightViewCameraWorld(world.width, world.height, () => world.views().heights),
         standInGround: meshing === null,
+        canPan: options.canPan,
       })
     : null;
   const terrain = options.scene && world && meshing ? createSessionTerrain(options.scene.scene, world, meshing) : null;
@@ -98,9 +109,10 @@ export function createGameSession(options: SessionOptions): GameSession {
     : null;
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
-  const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground, events) : null;
+  const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
+  let ui: SessionUi | null = null;
 
-  return {
+  const session: GameSession = {
     update(dt, speed) {
       perf.ticks = simulation.update(dt, speed);
       // One read of the frame block for this frame's figures and the calendar.
@@ -133,10 +145,12 @@ export function createGameSession(options: SessionOptions): GameSession {
         if (terrain && status.chopping.length > 0) terrain.renderer.emitChopLeaves(status.chopping, dt);
       }
       effects?.updateTexts(dt);
+      ui?.update(dt);
     },
     dispose() {
       if (disposed) return;
       disposed = true;
+      ui?.dispose();
       colonists?.dispose();
       effects?.dispose();
       terrain?.dispose();
@@ -166,6 +180,13 @@ export function createGameSession(options: SessionOptions): GameSession {
     colonists,
     effects,
   };
+  try {
+    ui = options.ui?.(session) ?? null;
+  } catch (error) {
+    session.dispose();
+    throw error;
+  }
+  return session;
 }
 
 interface StatusCodes {

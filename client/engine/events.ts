@@ -24,12 +24,28 @@ export type SkillUpEvent = {
   text: string;
 };
 
+/** A colonist ate, at its tile. */
+export type EatEvent = { type: 'eat'; x: number; y: number; colonistId: number };
+
+/** A colonist's health started to drain; label and tile captured at the event. */
+export type HealthDrainEvent = { type: 'healthDrain'; x: number; y: number; colonistId: number; label: string; cause: string };
+
+/** A colonist died; its label is captured before it is removed. */
+export type DeathEvent = { type: 'death'; x: number; y: number; colonistId: number; label: string; cause: string };
+
+/** Every colonist has died. */
+export type GameOverEvent = { type: 'gameOver'; x: number; y: number; daysSurvived: number; cause: string };
+
 /** Each event type's record. */
 export interface EventRecords {
   column: TileEvent & { type: 'column' };
   roof: TileEvent & { type: 'roof' };
   structure: TileEvent & { type: 'structure' };
   skillUp: SkillUpEvent;
+  eat: EatEvent;
+  healthDrain: HealthDrainEvent;
+  death: DeathEvent;
+  gameOver: GameOverEvent;
 }
 
 export type EventType = keyof EventRecords;
@@ -40,6 +56,10 @@ export const EVENT_TYPES = Object.keys({
   roof: true,
   structure: true,
   skillUp: true,
+  eat: true,
+  healthDrain: true,
+  death: true,
+  gameOver: true,
 } satisfies Record<EventType, true>) as EventType[];
 
 export type EventHandler<T extends EventType> = (event: EventRecords[T]) => void;

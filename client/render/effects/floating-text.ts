@@ -115,7 +115,10 @@ export function createFloatingText(ground: WorldGround, makeCanvas: () => HTMLCa
       sprite.renderOrder = 1000;
       const both = text.length > 0 && emoji !== null && emoji.length > 0;
       sprite.scale.set(0.45 * (both ? 1.5 : 1) * scale * layout.widen, 0.225 * scale, 1);
-      const top = ground.columnTopY(tile.x, tile.y) + (ground.hasFloor(tile.x, tile.y) ? FLOOR_LIFT : 0);
+      // A text may stand off a tile's centre (a cue's jitter): the height is its tile's.
+      const tx = Math.round(tile.x);
+      const ty = Math.round(tile.y);
+      const top = ground.columnTopY(tx, ty) + (ground.hasFloor(tx, ty) ? FLOOR_LIFT : 0);
       const baseY = top + 0.95;
       sprite.position.set(ground.sceneX(tile.x), baseY, ground.sceneZ(tile.y));
       group.add(sprite);

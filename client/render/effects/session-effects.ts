@@ -1,11 +1,10 @@
-// The session's short-lived and ambient effects in one place: floating texts (skill-ups as they are
-// heard), the tile badges, fish shoals near the camera and the winter snowfall.
+// The session's short-lived and ambient effects in one place: floating texts (the interface words and
+// sends them), the tile badges, fish shoals near the camera and the winter snowfall.
 
 import { Group, type Scene } from 'three';
-import type { EventSubscriber } from '../../engine/events';
 import type { WorldGround } from '../world-ground';
 import { createFishShoals, type FishShoals } from './fish-shoals';
-import { createFloatingText, FLOATING_TEXT_COLOURS, type FloatingText } from './floating-text';
+import { createFloatingText, type FloatingText } from './floating-text';
 import { createSnowfall, type Snowfall } from './snowfall';
 import { createTileBadges, type TileBadges } from './tile-badges';
 
@@ -21,7 +20,7 @@ export interface SessionEffects {
   dispose(): void;
 }
 
-export function createSessionEffects(scene: Scene, ground: WorldGround, events: EventSubscriber): SessionEffects {
+export function createSessionEffects(scene: Scene, ground: WorldGround): SessionEffects {
   const group = new Group();
   group.name = 'effects';
   const texts = createFloatingText(ground);
@@ -30,9 +29,6 @@ export function createSessionEffects(scene: Scene, ground: WorldGround, events: 
   const snow = createSnowfall();
   group.add(texts.group, badges.group, fish.mesh, snow.group);
   scene.add(group);
-  const unsubscribe = events.subscribe('skillUp', (event) => {
-    texts.spawn({ x: Math.round(event.x), y: Math.round(event.y) }, event.text, FLOATING_TEXT_COLOURS.skillUp);
-  });
   return {
     texts,
     badges,
@@ -44,7 +40,6 @@ export function createSessionEffects(scene: Scene, ground: WorldGround, events: 
     },
     updateTexts: (dt) => texts.update(dt),
     dispose() {
-      unsubscribe();
       texts.dispose();
       badges.dispose();
       fish.dispose();
