@@ -55,6 +55,7 @@ const WRONG: Array<{ call: keyof EngineModule; args: unknown[]; message: string 
   { call: 'hashInts', args: [1, 'x'], message: 'hashInts: values must be an array of numbers' },
   { call: 'hashInts', args: [1, [1, '2']], message: 'hashInts: values must be an array of numbers' },
   { call: 'hashInts', args: [1, new Float64Array(2)], message: 'hashInts: values must be an array of numbers' },
+  { call: 'stockpilePaintMask', args: [SIM, [1, 'x']], message: 'stockpilePaintMask: tiles must be an array of numbers' },
   // Records and their fields.
   { call: 'newGame', args: [12345], message: 'newGame: options must be an object' },
   { call: 'newGame', args: [[12345]], message: 'newGame: options must be an object' },

@@ -24,27 +24,17 @@ export type SkillUpEvent = {
   text: string;
 };
 
-/** The causes a colonist's health drains or it dies of; "mauled" is a wolf's. */
-export type DeathCause = 'starvation' | 'cold' | 'exposure' | 'exhaustion' | 'mauled';
-
-/** A colonist began a meal, at its tile (the plate above its head). */
+/** A colonist ate, at its tile. */
 export type EatEvent = { type: 'eat'; x: number; y: number; colonistId: number };
 
-/** A colonist's health began to drain, from a need past its danger line. */
-export type HealthDrainEvent = {
-  type: 'healthDrain';
-  x: number;
-  y: number;
-  colonistId: number;
-  label: string;
-  cause: DeathCause;
-};
+/** A colonist's health started to drain; label and tile captured at the event. */
+export type HealthDrainEvent = { type: 'healthDrain'; x: number; y: number; colonistId: number; label: string; cause: string };
 
-/** A colonist died; `label` is the name it had, taken before it left the list. */
-export type DeathEvent = { type: 'death'; x: number; y: number; colonistId: number; label: string; cause: DeathCause };
+/** A colonist died; its label is captured before it is removed. */
+export type DeathEvent = { type: 'death'; x: number; y: number; colonistId: number; label: string; cause: string };
 
-/** The last colonist died: the day number it died on and the cause. No tile (x and y are -1). */
-export type GameOverEvent = { type: 'gameOver'; x: number; y: number; daysSurvived: number; cause: DeathCause };
+/** Every colonist has died. */
+export type GameOverEvent = { type: 'gameOver'; x: number; y: number; daysSurvived: number; cause: string };
 
 /** Each event type's record. */
 export interface EventRecords {

@@ -20,7 +20,7 @@ const DECLARED_EXPORTS = {
   walkableMask: true,
   colonyTables: true, colonistRows: true, colonistRowsGeneration: true, colonyStorageHeader: true,
   colonistRecord: true, colonyZones: true, colonyTasks: true, taskJobTargets: true, activeJobAt: true,
-  canPaintTile: true, snapStockpileAnchor: true,
+  canPaintTile: true, snapStockpileAnchor: true, stockpilePaintMask: true,
   hearthTables: true, fireRows: true, torchRows: true, colonyBeds: true, warmthOverlay: true, lightOverlay: true,
   runHeadless: true,
   rawPhaseAt: true, rawDaylightFraction: true, rawSecondsUntilPhase: true, rawHashInts: true, rawCreateSimClock: true,

@@ -365,6 +365,11 @@ export interface ColonyFunctions {
   canPaintTile(sim: SimulationHandle, x: number, y: number): boolean;
   /** The corner of the 2 × 2 crate paintStockpile would paint for a tile; null outside the world. */
   snapStockpileAnchor(sim: SimulationHandle, x: number, y: number): TilePoint | null;
+  /**
+   * The stockpile preview's mask in one call: `tiles` is a flat [x0, y0, x1, y1, …] list; 1 where
+   * canPaintTile accepts the pair, 0 elsewhere (and for pairs that name no world tile).
+   */
+  stockpilePaintMask(sim: SimulationHandle, tiles: number[]): Uint8Array;
 }
 
 // ---- hearth_bindings.cpp: fires, torches, beds, and the warmth and light overlays ----

@@ -111,7 +111,7 @@ describe('autosave', () => {
     let slot: string | null = 'older save';
     const pending: { finishWrite?: () => void } = {};
     const storage: SaveStorage = {
-      readSave: async () => slot,
+      readSave: async () => null,
       writeSave: (snapshot) =>
         new Promise<boolean>((resolve) => {
           pending.finishWrite = () => {

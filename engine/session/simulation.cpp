@@ -208,6 +208,10 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     const Good material = materialAt(i);
     frame_.addCount(goodKey(material), [this, material] { return storage_->amountOf(material); });
   }
+  // The HUD's food rows: stored grain, fish and berries (mushrooms have no row).
+  for (const Good food : {Good::Grain, Good::Fish, Good::Berries}) {
+    frame_.addCount(goodKey(food), [this, food] { return storage_->amountOf(food); });
+  }
   frame_.addCount("colonists", [this] { return static_cast<double>(colonists_.size()); });
   frame_.addCount("namesVersion", [this] { return namesVersion_; });
   frame_.addCount("jobs", [this] { return static_cast<double>(queue_->jobs().size()); });
