@@ -128,7 +128,20 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(lines(chained.wasm)).toBe(lines(chained.native));
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
-    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1\n$/);
+    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1 gathered=0 logs=0 spots=0\n$/);
+  }, LONG_RUN_MS);
+
+  it('chops, mines and fishes by the player\'s marks, and a save mid-way continues as the straight run', () => {
+    const straight = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('gather.json')]);
+    const first = both(['run', '--seed', '12345', '--days', '0.8', '--script', scenario('gather.json'), '--save', 'gather-mid.json']);
+    const chained = both(['run', '--load', 'gather-mid.json', '--days', '1.2', '--script', scenario('gather.json')]);
+    for (const run of [straight.native, straight.wasm, first.native, first.wasm, chained.native, chained.wasm]) {
+      expect(run.code, run.err).toBe(0);
+    }
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(lines(chained.wasm)).toBe(lines(chained.native));
+    expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
+    expect(Number(/ gathered=(\d+)/.exec(straight.native.out)?.[1])).toBeGreaterThan(0);
   }, LONG_RUN_MS);
 
   it('loses a winter colony without a fire to the cold', () => {

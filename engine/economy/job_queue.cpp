@@ -18,9 +18,9 @@ using S = Skill;
 constexpr std::optional<Good> kNone = std::nullopt;
 
 const std::array<JobTypeInfo, 24> kJobTypes = {{
-    {"forage", "foraging", S::Foraging, "dexterity", "", {Good::Berries, Good::Mushroom}},
+    {"forage", "foraging", S::Foraging, "dexterity", "", {Good::Berries, kNone}},
     {"harvest-grass", "foraging", S::Foraging, "dexterity", "", {Good::Thatch, kNone}},
-    {"forage-mushroom", "foraging", S::Foraging, "dexterity", "", {kNone, kNone}},
+    {"forage-mushroom", "foraging", S::Foraging, "dexterity", "", {Good::Mushroom, kNone}},
     {"fishing", "fishing", S::Fishing, "dexterity", "", {Good::Fish, kNone}},
     {"chop", "lumberjacking", S::Lumberjacking, "strength", "axe", {Good::Wood, kNone}},
     {"chop-log", "lumberjacking", S::Lumberjacking, "strength", "axe", {Good::Wood, kNone}},

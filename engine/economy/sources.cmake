@@ -8,10 +8,12 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/economy/torches.cpp
   engine/economy/beds.cpp
   engine/economy/stocking.cpp
+  engine/economy/gathering.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/resource_store_test.cpp
   engine/economy/work_test.cpp
   engine/economy/storage_test.cpp
   engine/economy/fires_test.cpp
+  engine/economy/gathering_test.cpp
 )

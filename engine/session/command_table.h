@@ -66,6 +66,8 @@ struct CommandResult {
   std::vector<std::pair<std::string, double>> numbers = {};
   // Yes/no answers (a command on an unknown id answers "ok": false), written after the numbers.
   std::vector<std::pair<std::string, bool>> flags = {};
+  // Short texts (a mode, a row of per-tile flags as "0"/"1" characters), written after the flags.
+  std::vector<std::pair<std::string, std::string>> texts = {};
 };
 
 class CommandTable {

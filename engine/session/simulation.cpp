@@ -7,6 +7,7 @@
 #include "engine/core/json_writer.h"
 #include "engine/navigation/world_surface.h"
 #include "engine/session/colony_commands.h"
+#include "engine/session/gathering_commands.h"
 #include "engine/session/hearth_commands.h"
 #include "engine/session/time_controls.h"
 #include "engine/world/generation.h"
@@ -123,7 +124,13 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   } else {
     colonists_ = createStartingColonists(*world_, 4, colonistIds_, random_, [this] { return seasonFactor(); });
   }
-  // 15–18 farming, flora, gathering and the completion router come with their issues.
+  // 15–16 farming and flora come with their issues. 17–18: gathering (forage, fishing, chopping, mining,
+  // grass, mushrooms); its fishing spots are saved, its logs rediscovered from the world.
+  gathering_ = std::make_unique<Gathering>(
+      *world_, *queue_, *storage_, random_, seed_,
+      [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); },
+      [this](OutboxEvent event) { outbox_.push(std::move(event)); });
+  if (parts.saved) gathering_->restore(parts.saved->record("fishing"));
   dispatcher_ = std::make_unique<WorkDispatcher>(*world_, *pathPlanner_, colonists_, *queue_, *storage_,
                                                  [this] { return isNight(); });
   if (parts.saved) {
@@ -147,8 +154,8 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   sleep_ = std::make_unique<SleepRoutine>(
       colonists_, [this] { return getPhase(); }, [this] { return getSeason(); }, *fires_, *world_, *pathPlanner_, *beds_,
       [this] { return homeFlag_; },
-      // Fishing spots come with gathering: until then a sleeper's job is simply released.
-      [](Colonist&) {}, release);
+      // A fisher sent to sleep on the job releases it and forgets its spot.
+      [this](Colonist& c) { gathering_->onSleep(c); }, release);
   hunger_ = std::make_unique<Hunger>(
       colonists_, *storage_, *pathPlanner_,
       [this](Colonist& c) {
@@ -199,6 +206,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   addTimeCommands(commands_, clock_);
   addColonyCommands(commands_, ColonyParts{*world_, colonists_, *queue_, *storage_, *piles_});
   addHearthCommands(commands_, HearthParts{*world_, colonists_, *fires_, *beds_, *torches_, *stocking_});
+  addGatheringCommands(commands_, *world_, *gathering_);
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });
@@ -268,6 +276,7 @@ void Simulation::ownSnapshotKeys() {
     writer.key("rallyRemaining").number(homeFlagRally_);
     writer.endObject();
   });
+  snapshot_.own("fishing", [this](JsonWriter& writer) { gathering_->dump(writer); });
   snapshot_.own("fires", [this](JsonWriter& writer) { fires_->dump(writer); });
   snapshot_.own("health", [this](JsonWriter& writer) { health_->dump(writer); });
   snapshot_.own("beds", [this](JsonWriter& writer) { beds_->dump(writer); });
@@ -381,13 +390,12 @@ void Simulation::mendJobHolders() {
 }
 
 // Generators bind their handlers here in the fixed order (farming, foraging, fishing, chopping, mining,
-// grass, mushrooms, crafting, weapon crafting, tool crafting, demolition, building) as they arrive; today
-// only the developer test tasks have one.
+// grass, mushrooms, crafting, weapon crafting, tool crafting, demolition, building) as they arrive; the
+// developer test tasks keep their own handler.
 Job::OnComplete Simulation::handlerFor(const Job& job) {
-  if (!job.taskId) return nullptr;
-  const Task* task = queue_->taskById(*job.taskId);
-  if (task == nullptr || !task->testYield) return nullptr;
-  return testJobHandler(*storage_, job.type, *task->testYield);
+  const Task* task = job.taskId ? queue_->taskById(*job.taskId) : nullptr;
+  if (task != nullptr && task->testYield) return testJobHandler(*storage_, job.type, *task->testYield);
+  return gathering_->handlerFor(job.type);
 }
 
 double Simulation::seasonFactor() const noexcept { return seasonDecayFactor(static_cast<int>(getSeason())); }
@@ -403,6 +411,8 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
       {"restock", [this](double) { errands_->restock(); }},
       {"errands", [this](double) { errands_->resolveArrivals(); }},
       {"wander", [this](double dt) { wander(colonists_, dt, *pathPlanner_, *world_, random_); }},
+      {"fishing", [this](double) { gathering_->tickFishing(); }},
+      {"chopping", [this](double) { gathering_->tickChopping(); }},
       {"removeDone", [this](double) { queue_->removeDone(); }},
       {"fire", [this](double dt) { fires_->tick(dt); }},
       {"torch",
@@ -508,6 +518,9 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"daysSurvived", formatJsNumber(health_->daysSurvived())},
       {"fires", formatJsNumber(static_cast<double>(fires_->fires().size()))},
       {"burning", formatJsNumber(static_cast<double>(burning))},
+      {"gathered", formatJsNumber(gathering_->gathered())},
+      {"logs", formatJsNumber(static_cast<double>(gathering_->logCount()))},
+      {"spots", formatJsNumber(static_cast<double>(gathering_->spots().size()))},
   };
 }
 

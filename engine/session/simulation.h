@@ -25,6 +25,7 @@
 #include "engine/core/random.h"
 #include "engine/economy/beds.h"
 #include "engine/economy/fires.h"
+#include "engine/economy/gathering.h"
 #include "engine/economy/job_queue.h"
 #include "engine/economy/stocking.h"
 #include "engine/economy/storage.h"
@@ -197,6 +198,7 @@ class Simulation {
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<GroundPiles> piles_;
   std::unique_ptr<WorkDispatcher> dispatcher_;
+  std::unique_ptr<Gathering> gathering_;
   std::unique_ptr<ColonistErrands> errands_;
   Tile homeFlag_;
   double homeFlagRally_ = 0;

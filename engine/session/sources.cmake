@@ -6,6 +6,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/time_controls.cpp
   engine/session/colony_commands.cpp
   engine/session/hearth_commands.cpp
+  engine/session/gathering_commands.cpp
   engine/session/colony_reads.cpp
   engine/session/hearth_reads.cpp
   engine/session/simulation.cpp

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace kelmarn {
@@ -43,6 +45,12 @@ constexpr const char* kScript = R"([
   {"t": 9805, "cmd": "day", "args": {"day": 9}}
 ])";
 
+std::string formatRest(double days) {
+  std::ostringstream text;
+  text << days;
+  return text.str();
+}
+
 std::string firstLine(const std::string& out) { return out.substr(0, out.find('\n')); }
 
 TEST(HeadlessRunner, ChainedRunsEqualTheStraightRun) {
@@ -60,6 +68,45 @@ TEST(HeadlessRunner, ChainedRunsEqualTheStraightRun) {
   EXPECT_EQ(straight.out.substr(straight.out.find('\n')), second.out.substr(second.out.find('\n')));
   EXPECT_NE(straight.out.find("season=summer dayInSeason=9"), std::string::npos) << straight.out;
   EXPECT_EQ(straight.out.rfind("day=39 steps=8100 snapshot=", 0), 0u) << straight.out;
+}
+
+std::string scenarioText(const std::string& name) {
+  const std::string file = __FILE__;
+  std::ifstream in(file.substr(0, file.rfind('/')) + "/scenarios/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string snapshotHex(const std::string& out) {
+  const std::size_t at = out.find("snapshot=");
+  return at == std::string::npos ? std::string() : out.substr(at + 9, 16);
+}
+
+// Colonists chop, mine and fish by the player's marks; saves at several points each continue to the
+// straight run's bytes.
+TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
+  MemoryHost files;
+  files.files["gather.json"] = scenarioText("gather.json");
+  ASSERT_FALSE(files.files["gather.json"].empty());
+  const RunnerResult straight = files.run({"run", "--seed", "12345", "--days", "2", "--script", "gather.json"});
+  ASSERT_EQ(straight.code, 0) << straight.err;
+  EXPECT_NE(straight.out.find(" gathered="), std::string::npos) << straight.out;
+  const auto field = [&](const std::string& key) {
+    const std::size_t at = straight.out.find(" " + key + "=");
+    return std::stod(straight.out.substr(at + key.size() + 2));
+  };
+  EXPECT_GT(field("gathered"), 0) << straight.out;
+  EXPECT_GT(field("jobsDone"), 4) << straight.out;
+  for (const char* firstDays : {"0.3", "1", "1.6"}) {
+    const RunnerResult first =
+        files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "gather.json", "--save", "mid.json"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string rest = formatRest(2 - std::stod(firstDays));
+    const RunnerResult second = files.run({"run", "--load", "mid.json", "--days", rest, "--script", "gather.json"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(snapshotHex(second.out), snapshotHex(straight.out)) << "saved after " << firstDays << " days";
+  }
 }
 
 TEST(HeadlessRunner, RefusesBadInputWithItsReason) {
