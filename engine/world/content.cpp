@@ -203,6 +203,10 @@ ContentRecord readContentRecord(const JsonValue& entry, double tileIndex) {
       r.size = static_cast<TreeSize>(in.requiredName("size", kTreeSizeNames));
       r.fallDir = static_cast<Direction>(in.requiredName("fallDir", kDirectionNames));
       r.lengthTiles = in.finiteNumber("lengthTiles");
+      // The log's far end divides by woodMax, and its stand tile lies lengthTiles × wood / woodMax away.
+      if (r.woodMax < 1) in.fail("woodMax");
+      if (r.wood < 0 || r.wood > r.woodMax) in.fail("wood");
+      if (r.lengthTiles < 0.1) in.fail("lengthTiles");
       break;
     case ContentKind::Grass:
       r.variant = static_cast<GrassVariant>(in.requiredName("variant", kGrassVariantNames));

@@ -114,6 +114,11 @@ TEST(WorldRecord, RefusesBadRecordsWithAClearMessage) {
       {R"("i":4,"type":"tree")", R"("i":-1,"type":"tree")", "content tile -1 is outside"},
       {R"("type":"tree")", R"("type":"dragon")", "Invalid content at tile 4: bad field \"type\""},
       {R"("size":"medium")", R"("size":"huge")", "Invalid content at tile 4: bad field \"size\""},
+      // A log's far end divides by woodMax: it holds at least 1, wood stays within it, and the log is not shorter than 0.1.
+      {R"({"i":4,"type":"tree","species":"pine","size":"medium"})", R"({"i":4,"type":"log","wood":0,"woodMax":0,"species":"pine","size":"medium","fallDir":"east","lengthTiles":2})", "Invalid content at tile 4: bad field \"woodMax\""},
+      {R"({"i":4,"type":"tree","species":"pine","size":"medium"})", R"({"i":4,"type":"log","wood":7,"woodMax":6,"species":"pine","size":"medium","fallDir":"east","lengthTiles":2})", "Invalid content at tile 4: bad field \"wood\""},
+      {R"({"i":4,"type":"tree","species":"pine","size":"medium"})", R"({"i":4,"type":"log","wood":-1,"woodMax":6,"species":"pine","size":"medium","fallDir":"east","lengthTiles":2})", "Invalid content at tile 4: bad field \"wood\""},
+      {R"({"i":4,"type":"tree","species":"pine","size":"medium"})", R"({"i":4,"type":"log","wood":3,"woodMax":6,"species":"pine","size":"medium","fallDir":"east","lengthTiles":0.05})", "Invalid content at tile 4: bad field \"lengthTiles\""},
       {R"({"i":1,"type":"wall"})", R"({"i":1,"type":"moat"})", "structure kind moat is unknown"},
       {R"({"i":1,"type":"wall"})", R"({"i":60,"type":"wall"})", "structure tile 60 is outside"},
       {R"("doors":[])", R"("doors":[{"anchor":{"x":0,"y":0},"orientation":"ns","swing":"positive","cells":[{"x":0,"y":5}]}])",
