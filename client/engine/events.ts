@@ -24,12 +24,34 @@ export type SkillUpEvent = {
   text: string;
 };
 
+/** A tile's ground wear moved into another band; the terrain repaints its column and grass. */
+export type WearBandEvent = {
+  type: 'wearBand';
+  x: number;
+  y: number;
+  band: 'pristine' | 'trodden' | 'worn' | 'hardpacked';
+};
+
+/**
+ * One flora pass changed the contents of these tiles in place (grass dried, flowers bloomed, a bush bore
+ * again): the terrain redraws their contents. `tiles` is flat, x, y, x, y, …; the record has no tile of
+ * its own (x and y are -1).
+ */
+export type ContentRepaintEvent = {
+  type: 'contentRepaint';
+  x: number;
+  y: number;
+  tiles: ArrayLike<number>;
+};
+
 /** Each event type's record. */
 export interface EventRecords {
   column: TileEvent & { type: 'column' };
   roof: TileEvent & { type: 'roof' };
   structure: TileEvent & { type: 'structure' };
   skillUp: SkillUpEvent;
+  wearBand: WearBandEvent;
+  contentRepaint: ContentRepaintEvent;
 }
 
 export type EventType = keyof EventRecords;
@@ -40,6 +62,8 @@ export const EVENT_TYPES = Object.keys({
   roof: true,
   structure: true,
   skillUp: true,
+  wearBand: true,
+  contentRepaint: true,
 } satisfies Record<EventType, true>) as EventType[];
 
 export type EventHandler<T extends EventType> = (event: EventRecords[T]) => void;

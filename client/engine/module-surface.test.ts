@@ -21,6 +21,7 @@ const DECLARED_EXPORTS = {
   colonyTables: true, colonistRows: true, colonistRowsGeneration: true, colonyStorageHeader: true,
   colonistRecord: true, colonyZones: true, colonyTasks: true, taskJobTargets: true, activeJobAt: true,
   canPaintTile: true, snapStockpileAnchor: true,
+  wearBandNames: true, wornOverlayTiles: true,
   runHeadless: true,
   rawPhaseAt: true, rawDaylightFraction: true, rawSecondsUntilPhase: true, rawHashInts: true, rawCreateSimClock: true,
   SimClock: true,

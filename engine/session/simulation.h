@@ -29,7 +29,10 @@
 #include "engine/session/command_table.h"
 #include "engine/session/frame_block.h"
 #include "engine/session/steps.h"
+#include "engine/world/flora.h"
+#include "engine/world/foraging.h"
 #include "engine/world/grid.h"
+#include "engine/world/ground_wear.h"
 #include "engine/world/world_outbox.h"
 
 namespace kelmarn {
@@ -125,6 +128,12 @@ class Simulation {
   WorkDispatcher& dispatcher() noexcept { return *dispatcher_; }
   bool isNight() const noexcept;
 
+  // The ground: wear worn in by walking colonists, and the berry bushes' regrowth sites.
+  GroundWear& wear() noexcept { return *wear_; }
+  const GroundWear& wear() const noexcept { return *wear_; }
+  Foraging& foraging() noexcept { return *foraging_; }
+  const Foraging& foraging() const noexcept { return *foraging_; }
+
   // This frame's figures: ticks run, wall milliseconds in steps, and per-step milliseconds.
   int ticks() const noexcept { return ticks_; }
   double simMs() const noexcept { return simMs_; }
@@ -157,6 +166,11 @@ class Simulation {
   void mendJobHolders();
   Job::OnComplete handlerFor(const Job& job);
   double seasonFactor() const noexcept;
+  // Flora: one "contentRepaint" record per pass; the first ticks that bring the plants to the calendar
+  // (at construction and after a calendar jump); the winter start's cancelling of forage tasks.
+  void pushContentRepaint(const std::vector<Tile>& tiles);
+  void tickFloraToCalendar();
+  void cancelForageTasks();
 
   double seed_;
   StepRunner::WallClock wallClock_;
@@ -166,6 +180,7 @@ class Simulation {
   std::unique_ptr<WorldOutboxLink> worldLink_;
   std::unique_ptr<PathPlanner> pathPlanner_;
   SeededRandom random_;
+  std::unique_ptr<GroundWear> wear_;
   std::vector<Colonist> colonists_;
   ColonistIds colonistIds_;
   std::unique_ptr<JobQueue> queue_;
@@ -173,6 +188,12 @@ class Simulation {
   std::unique_ptr<GroundPiles> piles_;
   std::unique_ptr<WorkDispatcher> dispatcher_;
   std::unique_ptr<ColonistErrands> errands_;
+  // Flora through the year.
+  std::unique_ptr<Foraging> foraging_;
+  std::unique_ptr<GrassCycle> grass_;
+  std::unique_ptr<FlowerCycle> flowers_;
+  std::unique_ptr<MushroomCycle> mushrooms_;
+  std::unique_ptr<SeasonWatcher> seasonWatcher_;
   // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
   // names again only then.
   double namesVersion_ = 1;

@@ -6,6 +6,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/time_controls.cpp
   engine/session/colony_commands.cpp
   engine/session/colony_reads.cpp
+  engine/session/ground_commands.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
@@ -13,4 +14,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/command_table_test.cpp
   engine/session/simulation_test.cpp
   engine/session/colony_test.cpp
+  engine/session/ground_test.cpp
 )
