@@ -1,6 +1,7 @@
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
+import { buildColonistModel } from './client/assets/colonist-model';
 
 const here = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
 // The WebAssembly build the page takes its modules from; an engineer may point at their own build folder.
@@ -10,12 +11,33 @@ const mesherModule = existsSync(here(`${wasmDir}/kelmarn-mesher.mjs`))
   ? here(`${wasmDir}/kelmarn-mesher.mjs`)
   : here('client/render/terrain/no-mesher-module.ts');
 
+// The colonist's model is generated, never stored: written into every build as models/colonist.glb and
+// served at the same path by the development server.
+function colonistModel(): Plugin {
+  const path = 'models/colonist.glb';
+  return {
+    name: 'kelmarn-colonist-model',
+    async generateBundle() {
+      this.emitFile({ type: 'asset', fileName: path, source: await buildColonistModel() });
+    },
+    configureServer(server) {
+      server.middlewares.use(`/${path}`, (_request, response, next) => {
+        buildColonistModel().then((bytes) => {
+          response.setHeader('Content-Type', 'model/gltf-binary');
+          response.end(bytes);
+        }, next);
+      });
+    },
+  };
+}
+
 // The page: client/ is the root; the engine module comes from the WebAssembly build. The "e2e" mode
 // builds the same page with the browser-test hook into build/client-e2e; the normal build never has it.
 export default defineConfig(({ mode }) => ({
   root: here('client'),
   base: './',
   publicDir: false,
+  plugins: [colonistModel()],
   resolve: {
     alias: { '@kelmarn/engine-module': here(`${wasmDir}/kelmarn-engine.mjs`), '@kelmarn/mesher-module': mesherModule },
   },

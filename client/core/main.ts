@@ -6,6 +6,9 @@ import { loadEngine } from '../engine/engine';
 import { litMaterialName } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
+import { colonistSleepTune } from '../render/colonists/colonist-renderer';
+import { createColonistShowcase } from '../render/colonists/colonist-showcase';
+import { createWorldGround } from '../render/world-ground';
 import { terrainReadout } from '../render/terrain/terrain-readout';
 import { terrainMeshingWith } from '../render/terrain/mesher-link';
 import { loadMesherModule } from '../render/terrain/mesher-loader';
@@ -22,10 +25,28 @@ import { createFrameLoop, type FrameLoop } from './frame-loop';
 import { newGameSeed } from './seed';
 import { resumeOrStart } from './resume';
 import { createGameSession, type GameSession, type SessionSource } from './session';
+import { createSessionUi } from './session-ui';
+import type { GameUi } from '../ui/game-ui';
 import { attachPauseKeys, createSpeedControl } from './speed';
 import { installTestHook } from './test-hook';
 
 export const GAME_VERSION = '0.3.7';
+
+declare global {
+  interface Window {
+    colonistSleepTune?: typeof colonistSleepTune;
+  }
+}
+
+/**
+ * Performance marks of the start-up's stages, before the frame loop's first-frame mark: the renderer made,
+ * the engine and mesher compiled with the save read, the session built. The bench reports the stages.
+ */
+const START_MARKS = {
+  renderer: 'kelmarn:renderer-made',
+  loaded: 'kelmarn:engine-loaded',
+  session: 'kelmarn:session-made',
+} as const;
 
 /** The browser tests' fixed world: `?seed=N` in the test build only. */
 function testSeed(): number | null {
@@ -46,14 +67,37 @@ async function startPage(container: HTMLElement): Promise<void> {
   let session: GameSession | null = null;
   let started = false;
   // The engine and the terrain mesher are fetched and compiled while the renderer and the start screen are
-  // made: the first frame waits for both. Nothing awaits before the Promise.all below takes them over.
+  // made: the first frame waits for both. Nothing awaits before the Promise.all below takes them and the
+  // storage reads over.
   const engineLoading = loadEngine();
   const mesherLoading = loadMesherModule().catch((error: unknown) => {
     console.warn('[kelmarn] terrain mesher unavailable — showing the stand-in meadow:', error);
     return null;
   });
+  // Saving: one storage and one ordered queue for the page's life; the quit hook and the leave
+  // handlers are installed before anything slow, so a close during loading still finds them. The saved
+  // game and the tutorial progress are read from storage while the renderer is made.
+  const saveQueue = createSaveQueue(createSaveStorage());
+  const autosave = createAutosave({
+    queue: saveQueue,
+    getSession: () => session,
+    isStarted: () => started,
+    now: () => performance.now(),
+  });
+  const flushSave = (): Promise<boolean> => autosave.flushSave();
+  const requestSave = (): void => autosave.requestSave();
+  const shell = detectShell();
+  let loop: FrameLoop | null = null;
+  installQuitHook({ shell, flushSave, onClosing: () => loop?.stop() });
+  installLeaveSaves({ window, document }, requestSave);
+  const savedReading = saveQueue.readSave();
+  const tutorialReading = saveQueue.readTutorialProgress();
+
   // The renderer lives for the page's life: created before any session, kept across restarts.
   const sceneRenderer = createSceneRenderer(container);
+  performance.mark(START_MARKS.renderer);
+  // The colonist figures' live-tunable numbers, for adjusting poses in the running page.
+  window.colonistSleepTune = colonistSleepTune;
 
   container.classList.add('pre-start');
   const startScreen = createStartScreen({
@@ -68,48 +112,36 @@ async function startPage(container: HTMLElement): Promise<void> {
 
   const speed = createSpeedControl(() => session !== null && !session.gameOver);
   const pauseOverlay = createPauseOverlay(container);
-  const speedBadge = document.createElement('div');
-  speedBadge.className = 'speed-badge';
-  container.append(speedBadge);
+  // The speed and pause buttons live in the game's clock box (client/ui/hud.ts), redrawn every frame.
   const showSpeed = (): void => {
     pauseOverlay.setPaused(speed.paused);
-    speedBadge.textContent = `${speed.speed}×`;
   };
   speed.onChange(showSpeed);
   showSpeed();
   attachPauseKeys(window, speed);
 
-  // Saving: one storage and one ordered queue for the page's life; the quit hook and the leave
-  // handlers are installed before anything slow, so a close during loading still finds them.
-  const saveQueue = createSaveQueue(createSaveStorage());
-  const autosave = createAutosave({
-    queue: saveQueue,
-    getSession: () => session,
-    isStarted: () => started,
-    now: () => performance.now(),
-  });
-  const flushSave = (): Promise<boolean> => autosave.flushSave();
-  const requestSave = (): void => autosave.requestSave();
-  const shell = detectShell();
-  let loop: FrameLoop | null = null;
-  installQuitHook({ shell, flushSave, onClosing: () => loop?.stop() });
-  installLeaveSaves({ window, document }, requestSave);
 
-  const [engine, mesher, saved, tutorialText] = await Promise.all([
-    engineLoading,
-    mesherLoading,
-    saveQueue.readSave(),
-    saveQueue.readTutorialProgress(),
-  ]);
+  const [engine, mesher, saved, tutorialText] = await Promise.all([engineLoading, mesherLoading, savedReading, tutorialReading]);
+  performance.mark(START_MARKS.loaded);
   // Kept for the tutorial; every change is written through to storage.
   const tutorialStorage: TutorialStorage = createTutorialStorage(tutorialText, (text) => saveQueue.writeTutorialProgress(text));
-  const build = (source: SessionSource): GameSession =>
-    createGameSession({
+  // Each game gets its own interface; the camera pans only while no tool holds the pointer.
+  let gameUi: GameUi | null = null;
+  const build = (source: SessionSource): GameSession => {
+    let ui: GameUi | null = null;
+    return createGameSession({
       ...source,
       engine,
       scene: sceneRenderer,
       terrainMeshing: mesher ? terrainMeshingWith(mesher) : undefined,
+      canPan: () => !(ui?.toolActive ?? false),
+      ui: (built) => {
+        ui = createSessionUi(built, { container, speed, scene: sceneRenderer });
+        gameUi = ui;
+        return ui;
+      },
     });
+  };
 
   // The test build may pin the world; its saved game still resumes.
   const resumed = await resumeOrStart({
@@ -119,6 +151,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     newSeed: () => testSeed() ?? newGameSeed(),
   });
   session = resumed.session;
+  performance.mark(START_MARKS.session);
   autosave.reset();
 
   const restart = (seed: number = newGameSeed()): void => {
@@ -148,7 +181,25 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('cameraControl', () => session?.view?.camera ?? null);
     // The running game's facade: commands and the colony's reads for the browser tests.
     hook.registerReadout('simulation', () => session?.simulation ?? null);
+    // The running game's interface: the feed, the placement mode and its preview.
+    hook.registerReadout('ui', () => gameUi);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
+    hook.registerReadout('colonists', () => session?.colonists?.readout() ?? null);
+    hook.registerReadout('effects', () => {
+      const effects = session?.effects;
+      return effects
+        ? { texts: effects.texts.count(), fish: effects.fish.activeShoals(), snow: effects.snow.readout(), badges: effects.badges.counts() }
+        : null;
+    });
+    hook.registerReadout('effectsControl', () => session?.effects ?? null);
+    // A line-up of figures on hand-made rows in the running game's scene, for looking at colonists up close.
+    hook.registerReadout('colonistShowcase', () => {
+      if (!session) return null;
+      const { world, colony } = session.simulation;
+      const showcase = createColonistShowcase(colony.tables, createWorldGround(world), world.seed);
+      sceneRenderer.scene.add(showcase.renderer.group);
+      return showcase;
+    });
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,
       stored: readRenderFlags(),

@@ -3,11 +3,15 @@
 // frame after the simulation has run.
 
 import { createSimulation, restoreSimulation, type EngineModule, type EngineSimulation, type PhaseRecord, type SeasonName } from '../engine/engine';
+import type { ColonistRows, ColonyTables } from '../engine/colony';
 import { createEventBus, type EventSubscriber } from '../engine/events';
 import type { SceneRenderer } from '../render/scene-renderer';
 import { createSessionScene, heightViewCameraWorld, type SessionScene } from '../render/session-scene';
 import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '../render/terrain/session-terrain';
 import type { EngineWorld } from '../engine/world';
+import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
+import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
+import { createWorldGround } from '../render/world-ground';
 
 export interface GameSummary {
   cause: string | null;
@@ -47,6 +51,10 @@ export interface GameSession {
   readonly view: SessionScene | null;
   /** Land, water, flora and the tile highlights; null without a scene or a mesher. */
   readonly terrain: SessionTerrain | null;
+  /** The colonists' figures; null without a scene. */
+  readonly colonists: ColonistRenderer | null;
+  /** Floating texts, tile badges, fish and snowfall; null without a scene. */
+  readonly effects: SessionEffects | null;
 }
 
 /** A new game from a seed, or a saved game's JSON text to restore. */
@@ -60,6 +68,16 @@ export interface SessionParts {
   scene?: SceneRenderer;
   /** Makes the terrain's meshers for this world; without it the stand-in meadow is shown. */
   terrainMeshing?: (world: EngineWorld) => TerrainMeshing | null;
+  /** Whether a left-drag may pan the camera now (not while a tool or placement holds the pointer). */
+  canPan?: () => boolean;
+  /** The page's interface for this game: built with the session, updated after it every frame, disposed with it. */
+  ui?: (session: GameSession) => SessionUi;
+}
+
+export interface SessionUi {
+  /** dt is the frame's scaled game time, as the session was given it. */
+  update(dt: number): void;
+  dispose(): void;
 }
 
 /** Builds a session; throws when a snapshot cannot be restored (the caller starts a new game instead). */
@@ -79,6 +97,7 @@ export function createGameSession(options: SessionOptions): GameSession {
         scene: options.scene,
         world: heightViewCameraWorld(world.width, world.height, () => world.views().heights),
         standInGround: meshing === null,
+        canPan: options.canPan,
       })
     : null;
   const terrain = options.scene && world && meshing ? createSessionTerrain(options.scene.scene, world, meshing) : null;
@@ -87,8 +106,16 @@ export function createGameSession(options: SessionOptions): GameSession {
   // Ground wear and flora: band changes repaint worn columns, flora passes redraw the tiles' contents.
   if (terrain) events.subscribe('wearBand', (event) => terrain.applyEvents([event]));
   if (terrain) events.subscribe('contentRepaint', (event) => terrain.applyEvents([event]));
+  const ground = options.scene && world ? createWorldGround(world) : null;
+  const colonists = options.scene && world && ground
+    ? createColonistRenderer({ colony: simulation.colony, ground, worldSeed: world.seed })
+    : null;
+  if (colonists && options.scene) options.scene.scene.add(colonists.group);
+  const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
+  const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
+  let ui: SessionUi | null = null;
 
-  return {
+  const session: GameSession = {
     update(dt, speed) {
       perf.ticks = simulation.update(dt, speed);
       // One read of the frame block for this frame's figures and the calendar.
@@ -109,10 +136,26 @@ export function createGameSession(options: SessionOptions): GameSession {
           camera: { x: camera.x, z: camera.z },
         });
       }
+      if (frame && effects && world) {
+        effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
+      }
+      if (colonists && statusCodes) {
+        const status = colonistStatus(simulation.colony.rows(), statusCodes);
+        colonists.setShivering(status.shivering);
+        colonists.setTrembling(status.trembling);
+        colonists.update(dt);
+        // Trees being chopped shed leaves: 6.5 a second per tree.
+        if (terrain && status.chopping.length > 0) terrain.renderer.emitChopLeaves(status.chopping, dt);
+      }
+      effects?.updateTexts(dt);
+      ui?.update(dt);
     },
     dispose() {
       if (disposed) return;
       disposed = true;
+      ui?.dispose();
+      colonists?.dispose();
+      effects?.dispose();
       terrain?.dispose();
       view?.dispose();
       simulation.dispose();
@@ -137,5 +180,45 @@ export function createGameSession(options: SessionOptions): GameSession {
     simulation,
     view,
     terrain,
+    colonists,
+    effects,
   };
+  try {
+    ui = options.ui?.(session) ?? null;
+  } catch (error) {
+    session.dispose();
+    throw error;
+  }
+  return session;
+}
+
+interface StatusCodes {
+  workPhase: number;
+  /** Job type indices whose work is chopping a tree. */
+  chopJobs: Set<number>;
+}
+
+function statusCodesOf(tables: ColonyTables): StatusCodes {
+  const chopJobs = new Set<number>();
+  tables.jobTypes.forEach((type, i) => {
+    if (type.includes('chop')) chopJobs.add(i);
+  });
+  return { workPhase: tables.jobPhases.indexOf('work'), chopJobs };
+}
+
+/** From this frame's rows: who shivers (cold past their own threshold), who trembles (very hungry), and the trees in work. */
+function colonistStatus(rows: ColonistRows, codes: StatusCodes): { shivering: number[]; trembling: number[]; chopping: Array<{ x: number; y: number }> } {
+  const { values, stride, fields } = rows;
+  const out = { shivering: [] as number[], trembling: [] as number[], chopping: [] as Array<{ x: number; y: number }> };
+  for (let at = 0; at + stride <= values.length; at += stride) {
+    const id = values[at + fields.id]!;
+    if (values[at + fields.cold]! >= 100 + values[at + fields.coldJitter]!) out.shivering.push(id);
+    if (values[at + fields.hunger]! >= 175) out.trembling.push(id);
+    if (values[at + fields.jobPhase] === codes.workPhase && codes.chopJobs.has(values[at + fields.jobType]!)) {
+      const x = values[at + fields.faceX]!;
+      const y = values[at + fields.faceY]!;
+      if (x >= 0 && y >= 0) out.chopping.push({ x, y });
+    }
+  }
+  return out;
 }

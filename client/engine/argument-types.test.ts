@@ -55,6 +55,7 @@ const WRONG: Array<{ call: keyof EngineModule; args: unknown[]; message: string 
   { call: 'hashInts', args: [1, 'x'], message: 'hashInts: values must be an array of numbers' },
   { call: 'hashInts', args: [1, [1, '2']], message: 'hashInts: values must be an array of numbers' },
   { call: 'hashInts', args: [1, new Float64Array(2)], message: 'hashInts: values must be an array of numbers' },
+  { call: 'stockpilePaintMask', args: [SIM, [1, 'x']], message: 'stockpilePaintMask: tiles must be an array of numbers' },
   // Records and their fields.
   { call: 'newGame', args: [12345], message: 'newGame: options must be an object' },
   { call: 'newGame', args: [[12345]], message: 'newGame: options must be an object' },
@@ -76,6 +77,11 @@ const WRONG_ON_HANDLES: Array<{ call: string; run: () => unknown; message: strin
     call: 'Simulation.runCommand',
     run: () => callHandle('runCommand', ['setZoneFilter', { zoneId: 1, key: 'wood', allowed: 1 }]),
     message: 'setZoneFilter: allowed must be true or false',
+  },
+  {
+    call: 'Simulation.runCommand',
+    run: () => callHandle('runCommand', ['setKeepStocked', { kind: 'fire', id: 1, on: 'yes' }]),
+    message: 'setKeepStocked: on must be true or false',
   },
   {
     call: 'SeededRandom.setState',

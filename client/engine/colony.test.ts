@@ -152,6 +152,20 @@ describe('zones and tasks', () => {
     expect([colony.canPaintTile(-1, 0), colony.canPaintTile(64, 3), colony.canPaintTile(2.5, 3)]).toEqual([false, false, false]);
     expect([colony.snapStockpileAnchor(1e12, 0), colony.activeJobAt(NaN, 1)]).toEqual([null, null]);
   });
+
+  it('reads the stockpile mask of a tile list in one call, tile for tile as canPaintTile answers', () => {
+    const { colony } = smallGame();
+    const [hx, hy] = colony.zones()[0]!.tiles[0]!;
+    const tiles = [];
+    for (let y = hy - 3; y <= hy + 3; y += 1) for (let x = hx - 3; x <= hx + 3; x += 1) tiles.push({ x, y });
+    tiles.push({ x: -1, y: 0 }, { x: 64, y: 3 }, { x: 2.5, y: 3 });
+    const mask = colony.stockpilePaintMask(tiles);
+    expect(Array.from(mask)).toEqual(tiles.map((t) => (colony.canPaintTile(t.x, t.y) ? 1 : 0)));
+    // The stockpile's own tiles are refused, the open ground around it is not.
+    expect(mask[tiles.findIndex((t) => t.x === hx && t.y === hy)]).toBe(0);
+    expect(mask.includes(1)).toBe(true);
+    expect(colony.stockpilePaintMask([])).toEqual(new Uint8Array(0));
+  });
 });
 
 describe('wrong argument types', () => {

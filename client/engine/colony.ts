@@ -21,7 +21,7 @@ export type { ActiveJobRecord, ColonistRecord, ColonyTables, TaskRecord, ZoneRec
 export const COLONIST_ROW_FIELDS = [
   'id', 'x', 'y', 'state', 'jobType', 'jobPhase', 'targetX', 'targetY', 'faceX', 'faceY', 'errand', 'warming',
   'carryWeight', 'hunger', 'cold', 'tiredness', 'health', 'coldJitter', 'light', 'weapon', 'tool', 'stuck',
-  'nightShift',
+  'nightShift', 'bed',
 ] as const;
 
 export type ColonistRowField = (typeof COLONIST_ROW_FIELDS)[number];
@@ -62,6 +62,8 @@ export interface EngineColony {
   canPaintTile(x: number, y: number): boolean;
   /** Where paintStockpile would put the 2 × 2 crate for a tile; null outside the world. */
   snapStockpileAnchor(x: number, y: number): TilePoint | null;
+  /** canPaintTile for a whole tile list in one call: 1 per paintable tile, in the list's order. */
+  stockpilePaintMask(tiles: readonly TilePoint[]): Uint8Array;
 }
 
 /** Throws when the engine's rows lack a field the page reads, or its frame block a count (a mismatched build). */
@@ -163,5 +165,10 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
     activeJobAt: (x, y) => engine.activeJobAt(handle, x, y),
     canPaintTile: (x, y) => engine.canPaintTile(handle, x, y),
     snapStockpileAnchor: (x, y) => engine.snapStockpileAnchor(handle, x, y),
+    stockpilePaintMask(tiles) {
+      const flat: number[] = [];
+      for (const t of tiles) flat.push(t.x, t.y);
+      return engine.stockpilePaintMask(handle, flat);
+    },
   };
 }

@@ -5,6 +5,7 @@
 import createKelmarnEngine from '@kelmarn/engine-module';
 import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
 import { createEngineColony, type EngineColony } from './colony';
+import { createEngineHearth, type EngineHearth } from './hearth';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
 import type { CommandResult, CommandDefinition, EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
@@ -12,6 +13,7 @@ import { createEngineWorld, type EngineWorld } from './world';
 
 export type { CalendarRecord } from './calendar';
 export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from './colony';
+export type { EngineHearth, FireRowField, HearthRows, TorchRowField } from './hearth';
 export type { FrameBlock, FrameSlotName } from './frame-block';
 export type {
   CommandResult,
@@ -76,6 +78,8 @@ export interface EngineSimulation {
   readonly navigation: EngineNavigation;
   /** The colonists' rows, storage sums, zones, tasks and job queries. */
   readonly colony: EngineColony;
+  /** Fires, torches and beds, and the warmth and light overlays. */
+  readonly hearth: EngineHearth;
   dispose(): void;
 }
 
@@ -96,6 +100,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let world: EngineWorld | null = null;
   let navigation: EngineNavigation | null = null;
   let colony: EngineColony | null = null;
+  let hearth: EngineHearth | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -132,6 +137,10 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get colony() {
       colony ??= createEngineColony(engine, handle, frame);
       return colony;
+    },
+    get hearth() {
+      hearth ??= createEngineHearth(engine, handle, frame);
+      return hearth;
     },
     dispose() {
       if (disposed) return;

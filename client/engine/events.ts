@@ -43,6 +43,17 @@ export type ContentRepaintEvent = {
   y: number;
   tiles: ArrayLike<number>;
 };
+/** A colonist ate, at its tile. */
+export type EatEvent = { type: 'eat'; x: number; y: number; colonistId: number };
+
+/** A colonist's health started to drain; label and tile captured at the event. */
+export type HealthDrainEvent = { type: 'healthDrain'; x: number; y: number; colonistId: number; label: string; cause: string };
+
+/** A colonist died; its label is captured before it is removed. */
+export type DeathEvent = { type: 'death'; x: number; y: number; colonistId: number; label: string; cause: string };
+
+/** Every colonist has died. */
+export type GameOverEvent = { type: 'gameOver'; x: number; y: number; daysSurvived: number; cause: string };
 
 /** Each event type's record. */
 export interface EventRecords {
@@ -52,6 +63,10 @@ export interface EventRecords {
   skillUp: SkillUpEvent;
   wearBand: WearBandEvent;
   contentRepaint: ContentRepaintEvent;
+  eat: EatEvent;
+  healthDrain: HealthDrainEvent;
+  death: DeathEvent;
+  gameOver: GameOverEvent;
 }
 
 export type EventType = keyof EventRecords;
@@ -64,6 +79,10 @@ export const EVENT_TYPES = Object.keys({
   skillUp: true,
   wearBand: true,
   contentRepaint: true,
+  eat: true,
+  healthDrain: true,
+  death: true,
+  gameOver: true,
 } satisfies Record<EventType, true>) as EventType[];
 
 export type EventHandler<T extends EventType> = (event: EventRecords[T]) => void;

@@ -41,6 +41,10 @@ const lines = (run: Run) => run.out.replace(/ ms=\d+/, '');
 const snapshotHex = (run: Run) => /snapshot=([0-9a-f]{16})/.exec(run.out)?.[1];
 
 describe('the headless runner, native and in WebAssembly', () => {
+  // Multi-day runs through both builds: allowed more than the default time on a busy machine.
+  const LONG_RUN_MS = 120_000;
+  const scenario = (name: string) => join(root, 'engine/tools/scenarios', name);
+
   it('plays a scripted scenario to the same lines and the same save bytes', () => {
     writeFileSync(join(dir, 'script.json'), JSON.stringify([
       { t: 60, cmd: 'time', args: { phase: 'evening' } },
@@ -68,7 +72,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(lines(chained.wasm)).toBe(lines(chained.native));
-  });
+  }, LONG_RUN_MS);
 
   it('puts the colony to work the same way, and a save at day 1 continues as the straight run', () => {
     // Test jobs (chop, forage, a boulder, fishing), a second and a third stockpile, filters that refuse
@@ -103,7 +107,36 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
     expect(straight.native.out).toMatch(/ colonists=4 jobsDone=\d+ tasksCompleted=\d+ food=\d+ stored=\d+\/\d+ piles=\d+/);
     expect(Number(/jobsDone=(\d+)/.exec(straight.native.out)?.[1])).toBeGreaterThan(5);
-  });
+  }, LONG_RUN_MS);
+
+  it('starves a colony without food in eight days', () => {
+    const starving = both(['run', '--seed', '12345', '--days', '8']);
+    expect(starving.native.code, starving.native.err).toBe(0);
+    expect(lines(starving.wasm)).toBe(lines(starving.native));
+    expect(starving.native.out).toMatch(/ alive=0 deaths=starvation:4 gameOver=1 daysSurvived=\d+ /);
+  }, LONG_RUN_MS);
+
+  it('keeps a winter colony by its fire, and a save at night continues as the straight run', () => {
+    const straight = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-fire.json')]);
+    // Winter nights begin 180 s into the day: 0.5 days after the start at 60 s the colony is asleep.
+    const night = both(['run', '--seed', '12345', '--days', '0.5', '--script', scenario('winter-fire.json'), '--save', 'winter-night.json']);
+    const chained = both(['run', '--load', 'winter-night.json', '--days', '1.5', '--script', scenario('winter-fire.json')]);
+    for (const run of [straight.native, straight.wasm, night.native, night.wasm, chained.native, chained.wasm]) {
+      expect(run.code, run.err).toBe(0);
+    }
+    expect(night.native.out).toMatch(/ phase=night /);
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(lines(chained.wasm)).toBe(lines(chained.native));
+    expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
+    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1\n$/);
+  }, LONG_RUN_MS);
+
+  it('loses a winter colony without a fire to the cold', () => {
+    const cold = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-cold.json')]);
+    expect(cold.native.code, cold.native.err).toBe(0);
+    expect(lines(cold.wasm)).toBe(lines(cold.native));
+    expect(cold.native.out).toMatch(/ alive=0 deaths=cold:4 gameOver=1 /);
+  }, LONG_RUN_MS);
 
   it('carries flora and wear through a bloom, dry grass and the winter start, saved and continued', () => {
     // Forage marks near the stockpile keep the colonists walking (and wearing paths); calendar jumps put

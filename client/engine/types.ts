@@ -367,6 +367,53 @@ export interface ColonyFunctions {
   canPaintTile(sim: SimulationHandle, x: number, y: number): boolean;
   /** The corner of the 2 × 2 crate paintStockpile would paint for a tile; null outside the world. */
   snapStockpileAnchor(sim: SimulationHandle, x: number, y: number): TilePoint | null;
+  /**
+   * The stockpile preview's mask in one call: `tiles` is a flat [x0, y0, x1, y1, …] list; 1 where
+   * canPaintTile accepts the pair, 0 elsewhere (and for pairs that name no world tile).
+   */
+  stockpilePaintMask(sim: SimulationHandle, tiles: number[]): Uint8Array;
+}
+
+// ---- hearth_bindings.cpp: fires, torches, beds, and the warmth and light overlays ----
+
+/** The names behind the fire and torch rows' numbers, read once. */
+export interface HearthTables {
+  /** id, kind, x, y, orientation, fuel, keepStocked, burning. */
+  fireRowFields: string[];
+  /** id, mount, x, y, face, owner, fuel, lit. */
+  torchRowFields: string[];
+  /** A fire row's "kind" by index: campfire, fireplace. */
+  fireKinds: string[];
+  /** "orientation" and "face" by index: n, e, s, w (-1 for a campfire or a carried torch). */
+  facings: string[];
+  /** A torch row's "mount" by index: wall, carried. */
+  torchMounts: string[];
+}
+
+export interface BedRecord {
+  id: number;
+  /** The corner tile; the bed covers 3 × 5 tiles (5 × 3 facing e or w). */
+  x: number;
+  y: number;
+  orientation: 'n' | 'e' | 's' | 'w';
+  owner: number | null;
+  /** Who sleeps in it, or walks to it, tonight. */
+  claimedBy: number | null;
+  centerX: number;
+  centerY: number;
+}
+
+export interface HearthFunctions {
+  hearthTables(): HearthTables;
+  /** A fresh copy: fireRowFields.length numbers per fire, in list order. */
+  fireRows(sim: SimulationHandle): Float64Array;
+  /** A fresh copy: torchRowFields.length numbers per torch, in list order. */
+  torchRows(sim: SimulationHandle): Float64Array;
+  colonyBeds(sim: SimulationHandle): BedRecord[];
+  /** [x, y, room] of every tile a burning fire warms (room 1 for a fireplace's room, 0 for a ring). */
+  warmthOverlay(sim: SimulationHandle): Array<[number, number, number]>;
+  /** [x, y] of every tile a burning fire or wall torch lights. */
+  lightOverlay(sim: SimulationHandle): Array<[number, number]>;
 }
 
 // ---- runner_bindings.cpp: the headless runner (kelmarn-sim) inside the module ----
@@ -415,6 +462,7 @@ export interface EngineModule
     NavigationFunctions,
     ColonyFunctions,
     GroundFunctions,
+    HearthFunctions,
     RunnerFunctions {
   HEAPU8: Uint8Array;
 }

@@ -106,6 +106,46 @@ describe('autosave', () => {
     expect(p.events).toEqual(['write', 'clear']);
   });
 
+  it('the last death during a slow autosave leaves the slot empty', async () => {
+    // The write lands only when the test lets it; the colony dies while it is under way.
+    let slot: string | null = 'older save';
+    const pending: { finishWrite?: () => void } = {};
+    const storage: SaveStorage = {
+      readSave: async () => null,
+      writeSave: (snapshot) =>
+        new Promise<boolean>((resolve) => {
+          pending.finishWrite = () => {
+            slot = String(snapshot);
+            resolve(true);
+          };
+        }),
+      clearSave: async () => void (slot = null),
+      backupSave: async () => undefined,
+      readTutorialProgress: async () => null,
+      writeTutorialProgress: async () => true,
+    };
+    const session = { day: 3, gameOver: false, serialize: (): string => 'alive on day 3' };
+    let now = 0;
+    const autosave = createAutosave({
+      queue: createSaveQueue(storage),
+      getSession: () => session,
+      isStarted: () => true,
+      now: () => now,
+      warn: () => undefined,
+    });
+    autosave.reset();
+    autosave.requestSave();
+    await settle();
+    expect(pending.finishWrite).toBeDefined();
+    session.gameOver = true;
+    now += 1000;
+    autosave.check();
+    await settle();
+    pending.finishWrite?.();
+    for (let i = 0; i < 5; i++) await settle();
+    expect(slot).toBeNull();
+  });
+
   it('a new session gets fresh bookkeeping and its own save rights', async () => {
     const p = page();
     p.state.started = true;

@@ -38,6 +38,14 @@ bool startErrand(PathPlanner& planner, Colonist& c, std::string kind, Tile tile,
   return true;
 }
 
+bool startErrandToFirst(PathPlanner& planner, Colonist& c, const std::string& kind, const std::vector<Tile>& tiles,
+                        const std::vector<std::pair<std::string, JsonValue>>& fields) {
+  for (const Tile& t : tiles) {
+    if (startErrand(planner, c, kind, t, fields)) return true;
+  }
+  return false;
+}
+
 void endErrand(Colonist& c) {
   c.errand.reset();
   if (c.state == ActivityState::Walking) c.state = c.path ? ActivityState::Moving : ActivityState::Idle;
@@ -94,6 +102,7 @@ void ColonistErrands::arriveHaul(Colonist& c, const Errand& e) {
   // With every zone gone the goods stay carried.
   if (zone == nullptr) return;
   depositFrom(zone->store, c.carry);
+  if (afterDeposit_) afterDeposit_(c, *zone);
 }
 
 bool ColonistErrands::someZoneAccepts(Tile from, Good good) {

@@ -23,6 +23,9 @@ class PathPlanner;
 // Adopts a path to the tile and sets "walking"; without a path the errand is dropped and false answered.
 bool startErrand(PathPlanner& planner, Colonist& colonist, std::string kind, Tile tile,
                  std::vector<std::pair<std::string, JsonValue>> fields = {});
+// An errand to the first of the tiles a path reaches (the stand tiles of a fire, tried in order), or false.
+bool startErrandToFirst(PathPlanner& planner, Colonist& colonist, const std::string& kind, const std::vector<Tile>& tiles,
+                        const std::vector<std::pair<std::string, JsonValue>>& fields);
 // Errand null; a walking colonist becomes "moving" if it still has a path, else "idle".
 void endErrand(Colonist& colonist);
 
@@ -40,6 +43,8 @@ class ColonistErrands {
   // The session registers the handlers of the kinds other systems own; "haul", "restock" and
   // "pile-pickup" are built in.
   void setResolver(std::string kind, Resolver resolver) { resolvers_[std::move(kind)] = std::move(resolver); }
+  // Called right after a haul deposit with the zone deposited into (a hungry hauler eats there).
+  void setAfterDeposit(std::function<void(Colonist&, StorageZone&)> afterDeposit) { afterDeposit_ = std::move(afterDeposit); }
 
   void resolveArrivals();
   void triggerHauls();
@@ -60,6 +65,7 @@ class ColonistErrands {
   GroundPiles& piles_;
   std::function<bool()> isNight_;
   std::map<std::string, Resolver> resolvers_;
+  std::function<void(Colonist&, StorageZone&)> afterDeposit_;
 };
 
 // The step "wander": idle colonists with nothing to do stroll to a random tile within 16, pausing 3–9 s.

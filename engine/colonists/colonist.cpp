@@ -5,6 +5,7 @@
 
 #include "engine/colonists/name_lists.h"
 #include "engine/core/errors.h"
+#include "engine/core/js_math.h"
 #include "engine/core/json_writer.h"
 #include "engine/navigation/world_surface.h"
 #include "engine/persistence/snapshot.h"
@@ -26,6 +27,17 @@ double finiteOr(const JsonValue& record, std::string_view name, double fallback)
 }
 
 double clampTo(double v, double lo, double hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
+
+// A need or timer: a non-number takes the default; a number that is not finite is refused, since every
+// rule built on it (drains, recovery, warmth) would carry the NaN or infinity on.
+double needOr(const JsonValue& record, std::string_view name, double fallback, const std::string& at) {
+  const JsonValue* v = member(record, name);
+  if (v == nullptr || !v->isNumber()) return fallback;
+  if (!std::isfinite(v->number())) {
+    throw GameError("Invalid save: " + at + "." + std::string(name) + " must be a finite number");
+  }
+  return v->number();
+}
 
 bool boolOr(const JsonValue& record, std::string_view name, bool fallback) {
   const JsonValue* v = member(record, name);
@@ -281,6 +293,8 @@ void dumpColonist(JsonWriter& w, const Colonist& c) {
   } else {
     w.null();
   }
+  // Saved last so a save at night that resumes does not let hunger wake a sleeper twice.
+  w.key("hungerRoused").boolean(c.hungerRoused);
   w.endObject();
 }
 
@@ -334,14 +348,15 @@ Colonist restoreColonist(const JsonValue& record, std::string_view path, const W
     c.jobId = job->number();
   }
   if (!c.jobId) c.jobPhase = JobPhase::None;
-  c.hunger = clampTo(finiteOr(record, "hunger", 0), 0, 1e6);
-  c.cold = clampTo(finiteOr(record, "cold", 0), 0, 1e6);
-  c.coldJitter = clampTo(std::floor(finiteOr(record, "coldJitter", 0)), -10, 10);
+  c.hunger = jsMax(0, needOr(record, "hunger", 0, at));
+  c.cold = jsMax(0, needOr(record, "cold", 0, at));
+  c.coldJitter = clampTo(std::floor(needOr(record, "coldJitter", 0, at)), -10, 10);
   c.warming = boolOr(record, "warming", false);
-  c.tiredness = clampTo(finiteOr(record, "tiredness", 0), 0, 100);
-  c.sleepRecoveryRate = clampTo(finiteOr(record, "sleepRecoveryRate", 1), 0, 10);
-  c.restQuality = clampTo(finiteOr(record, "restQuality", 0.6), 0, 10);
-  c.health = clampTo(finiteOr(record, "health", 100), 0, 100);
+  c.tiredness = clampTo(needOr(record, "tiredness", 0, at), 0, 100);
+  const double rate = needOr(record, "sleepRecoveryRate", 1, at);
+  c.sleepRecoveryRate = rate > 0 ? rate : 1;
+  c.restQuality = needOr(record, "restQuality", 0.6, at) == 1.1 ? 1.1 : 0.6;
+  c.health = clampTo(needOr(record, "health", 100, at), 0, 100);
   c.sleepTending = boolOr(record, "sleepTending", false);
   if (const JsonValue* carry = member(record, "carry"); carry != nullptr) c.carry.restore(*carry, at + ".carry");
   if (const JsonValue* skills = member(record, "skills"); skills != nullptr && skills->isObject()) {
@@ -380,11 +395,12 @@ Colonist restoreColonist(const JsonValue& record, std::string_view path, const W
       c.errand = std::move(e);
     }
   }
-  c.sleepElapsed = clampTo(finiteOr(record, "sleepElapsed", 0), 0, 1e9);
+  c.sleepElapsed = jsMax(0, needOr(record, "sleepElapsed", 0, at));
   c.sleptThisNight = boolOr(record, "sleptThisNight", false);
-  c.eatRemaining = clampTo(finiteOr(record, "eatRemaining", 0), 0, 1e6);
-  c.wanderPause = clampTo(finiteOr(record, "wanderPause", 0), 0, 1e6);
+  c.eatRemaining = jsMax(0, needOr(record, "eatRemaining", 0, at));
+  c.wanderPause = jsMax(0, needOr(record, "wanderPause", 0, at));
   c.arriveTarget = savedTile(member(record, "arriveTarget"), world);
+  c.hungerRoused = boolOr(record, "hungerRoused", false);
   return c;
 }
 

@@ -117,6 +117,11 @@ struct Colonist : PathWalker {
   bool inCombat = false;
   // This step's haul trigger found no zone accepting any carried good (shown as "Can't store goods").
   bool stuck = false;
+  // Set when a health drain starts and cleared only when the colonist recovers, so a drain that pauses
+  // and resumes warns once (not saved: a loaded drain warns again).
+  bool crisisActive = false;
+  // Set by whatever killed the colonist outright (a wolf's bite: "mauled"); health's own causes otherwise.
+  std::optional<std::string> deathCause;
 
   Tile tile() const noexcept { return walkerTile(x, y); }
   bool isBusy() const noexcept { return warming || inCombat || hungerRoused || rallying; }

@@ -5,8 +5,11 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/colonists/colonist.cpp
   engine/colonists/spots.cpp
   engine/colonists/behaviour.cpp
+  engine/colonists/needs.cpp
+  engine/colonists/sleep.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/colonists/colonist_test.cpp
   engine/colonists/behaviour_test.cpp
+  engine/colonists/needs_test.cpp
 )

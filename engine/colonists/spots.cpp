@@ -1,5 +1,8 @@
 #include "engine/colonists/spots.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/colonists/colonist.h"
 #include "engine/navigation/world_surface.h"
 
@@ -43,6 +46,35 @@ std::optional<Tile> firstFreeTile(const World& world, const TileKeys& occupied, 
     if (isWalkable(world, t.x, t.y) && !occupied.count({t.x, t.y})) return t;
   }
   return std::nullopt;
+}
+
+std::vector<Tile> spreadOrder(std::span<const Tile> candidates, Tile centre, std::span<const Tile> occupied,
+                              std::int32_t centerDist, std::int32_t peerDist) {
+  const auto cheb = [](Tile a, Tile b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); };
+  const auto awayFromPeers = [&](Tile t, std::int32_t d) {
+    for (const Tile& o : occupied) {
+      if (cheb(t, o) < d) return false;
+    }
+    return true;
+  };
+  std::vector<Tile> out;
+  std::vector<bool> taken(candidates.size(), false);
+  for (int pass = 1; pass <= 4; ++pass) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (taken[i]) continue;
+      const Tile t = candidates[i];
+      const bool farFromCentre = cheb(t, centre) >= centerDist;
+      const bool ok = pass == 1   ? farFromCentre && awayFromPeers(t, peerDist)
+                      : pass == 2 ? farFromCentre && awayFromPeers(t, 1)
+                      : pass == 3 ? awayFromPeers(t, peerDist)
+                                  : awayFromPeers(t, 1);
+      if (ok) {
+        taken[i] = true;
+        out.push_back(t);
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace kelmarn

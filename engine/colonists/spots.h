@@ -29,4 +29,11 @@ TileKeys occupiedTileKeys(std::span<const Colonist> colonists, const Colonist* e
 // The first candidate that is walkable and not occupied, or none.
 std::optional<Tile> firstFreeTile(const World& world, const TileKeys& occupied, std::span<const Tile> candidates);
 
+// Candidates reordered to spread colonists out: four passes in the given order, a candidate taken by the
+// first it satisfies. 1: Chebyshev ≥ centerDist from the centre and ≥ peerDist from every occupied tile;
+// 2: ≥ centerDist from the centre and ≥ 1 from every occupied tile; 3: ≥ peerDist from every occupied tile;
+// 4: ≥ 1 from every occupied tile. Candidates satisfying none are dropped.
+std::vector<Tile> spreadOrder(std::span<const Tile> candidates, Tile centre, std::span<const Tile> occupied,
+                              std::int32_t centerDist = 2, std::int32_t peerDist = 2);
+
 }  // namespace kelmarn

@@ -4,9 +4,14 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/economy/storage.cpp
   engine/economy/job_queue.cpp
   engine/economy/work.cpp
+  engine/economy/fires.cpp
+  engine/economy/torches.cpp
+  engine/economy/beds.cpp
+  engine/economy/stocking.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/resource_store_test.cpp
   engine/economy/work_test.cpp
   engine/economy/storage_test.cpp
+  engine/economy/fires_test.cpp
 )

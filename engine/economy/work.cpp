@@ -14,7 +14,6 @@ namespace {
 constexpr std::size_t kMaxCandidates = 8;
 constexpr double kNightShiftTirednessLimit = 60;
 constexpr double kNoToolFactor = 0.4;
-constexpr double kDarkFactor = 0.4;
 
 std::int32_t manhattan(Tile a, Tile b) noexcept { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 
@@ -28,7 +27,7 @@ std::string toolFunctionFor(const Job& job) {
 
 }  // namespace
 
-double workRate(const Colonist& c, const Job& job, bool night) noexcept {
+double workRate(const Colonist& c, const Job& job, double light) noexcept {
   const double cold = c.cold >= 100 + c.coldJitter ? 0.66 : 1;
   const JobTypeInfo* info = jobTypeInfo(job.type);
   const double skill = info != nullptr && info->skill ? tierSpeed(tierOf(c.skills[static_cast<std::size_t>(*info->skill)])) : 1;
@@ -36,8 +35,6 @@ double workRate(const Colonist& c, const Job& job, bool night) noexcept {
   const double tiredness = clampTo(1 - 0.5 * (c.tiredness - 60) / 40, 0.5, 1);
   // No colonist holds a tool yet: the tool-sped types work at 0.4.
   const double tool = info != nullptr && !info->tool.empty() ? kNoToolFactor : 1;
-  // Nothing lights the night yet.
-  const double light = night ? kDarkFactor : 1;
   return cold * skill * health * tiredness * tool * light;
 }
 
@@ -259,7 +256,7 @@ void WorkDispatcher::progress(double dt) {
       c.jobPhase = JobPhase::Travel;
       continue;
     }
-    job->workElapsed += dt * workRate(c, *job, night);
+    job->workElapsed += dt * workRate(c, *job, night ? nightWorkFactor_(c) : 1);
     if (job->workElapsed >= job->workDuration) {
       queue_.completeJob(*job, c);
       c.jobId.reset();

@@ -4,8 +4,8 @@
 // queue completes the job. Owns the memo of jobs found unreachable from a region at a world version (it
 // decides which candidates are tried, so it is saved), and the claim contexts of one tick (a cache).
 //
-// Until tools, light and health systems exist: no colonist holds a tool (0.4 on chop, chop-log, mine and
-// break-boulder), nothing lights the night (0.4), and no spare tools are ever reachable.
+// Until tools exist: no colonist holds a tool (0.4 on chop, chop-log, mine and break-boulder), and no
+// spare tools are ever reachable. The night's light comes from the session's light component.
 
 #include <cstdint>
 #include <functional>
@@ -26,8 +26,9 @@ namespace kelmarn {
 
 class PathPlanner;
 
-// The product cold × skill × health × tiredness × tool × light, in that order.
-double workRate(const Colonist& colonist, const Job& job, bool night) noexcept;
+// The product cold × skill × health × tiredness × tool × light, in that order; light is the night work
+// factor of the colonist's light (1 by day).
+double workRate(const Colonist& colonist, const Job& job, double light) noexcept;
 
 // A colonist may take work: no job or errand, not busy or held, on work duty, idle or wandering.
 bool isAvailable(const Colonist& c) noexcept;
@@ -42,6 +43,9 @@ class WorkDispatcher {
  public:
   WorkDispatcher(World& world, PathPlanner& planner, std::vector<Colonist>& colonists, JobQueue& queue,
                  Storage& storage, std::function<bool()> isNight);
+
+  // The night work factor of a colonist's light (1, 0.75 or 0.4); until light exists, 0.4 for everyone.
+  void setNightWorkFactor(std::function<double(const Colonist&)> factor) { nightWorkFactor_ = std::move(factor); }
 
   // One dispatch pass at a priority level (1, 2, 3).
   void tick(int level);
@@ -79,6 +83,7 @@ class WorkDispatcher {
   JobQueue& queue_;
   Storage& storage_;
   std::function<bool()> isNight_;
+  std::function<double(const Colonist&)> nightWorkFactor_ = [](const Colonist&) { return 0.4; };
   std::vector<Context> contexts_;
   std::set<std::pair<double, std::string>> unreachable_;
   std::uint64_t memoVersion_ = 0;

@@ -195,7 +195,7 @@ TEST(WorkRate, ProductOfItsFactors) {
     c.skills[static_cast<std::size_t>(Skill::Carpentry)] = k.carpentry;
     Job job;
     job.type = k.type;
-    EXPECT_DOUBLE_EQ(workRate(c, job, k.night), k.rate) << k.name;
+    EXPECT_DOUBLE_EQ(workRate(c, job, k.night ? 0.4 : 1), k.rate) << k.name;
   }
 }
 

@@ -52,8 +52,9 @@ TEST(Snapshot, KeysAreWrittenInTheirOrderWithDefaultsForComponentsStillToCome) {
   EXPECT_EQ(parsed.find("version")->number(), 46);
   EXPECT_NE(save.find(R"("clock":{"elapsed":60,"tickCount":1800,"dayDuration":300,"timestep":0.03333333333333333})"),
             std::string::npos);
-  EXPECT_NE(save.find(R"("crown":null,"racks":{"nextId":1,"racks":[]},"homeFlag":null,"wear":{"tiles":[]}})"),
-            std::string::npos);
+  // The home flag stands where a new game placed it.
+  EXPECT_NE(save.find(R"("crown":null,"racks":{"nextId":1,"racks":[]},"homeFlag":{"x":)"), std::string::npos);
+  EXPECT_NE(save.find(R"("rallyRemaining":0},"wear":{"tiles":[]}})"), std::string::npos);
 }
 
 TEST(Snapshot, SerializeRestoreSerializeIsByteIdentical) {
@@ -136,7 +137,9 @@ TEST(Snapshot, OlderSaveLoadsWithDefaultsAndIsWrittenAsCurrent) {
   // An older save keeps its health record under "hunger".
   const std::string withHunger = older.substr(0, older.size() - 1) + R"(,"hunger":{"gameOver":false,"daysSurvived":3}})";
   const auto restored = Simulation::restore(withHunger);
-  EXPECT_EQ(restored->serialize(), current);
+  // The health component reads the older key and writes its record under "health".
+  EXPECT_EQ(restored->serialize(),
+            withMember(current, "health", R"({"gameOver":false,"daysSurvived":3,"lastDeathCause":null})"));
   const SnapshotRecords records = readSnapshotText(withHunger);
   EXPECT_EQ(records.record("health").find("daysSurvived")->number(), 3);
   EXPECT_TRUE(records.record("fires").find("fires")->isArray());
@@ -186,9 +189,10 @@ TEST(Snapshot, SpoiltSavesAreRefusedWithTheirReason) {
 // kelmarn-sim run with the script beside it). A save from before storage zones existed holds the
 // resources record {"peak":0} and no colonists: it loads with the starting stockpile every game has
 // (placed as on a new game, its store restored from the old record) and still no colonists. So
-// `resources` is written with that zone and `queue` with the counts and lists added since (all 0 or
-// empty); everything else comes back byte for byte, and the save written then loads and writes back
-// unchanged.
+// `resources` is written with that zone, `queue` with the counts and lists added since (all 0 or
+// empty), `health` with its null last death cause, `torches` with an empty handled set and `homeFlag`
+// with the point placed by the rule; everything else comes back byte for byte, and the save written then
+// loads and writes back unchanged.
 TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
   const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/testdata/";
   for (const char* name : {"first-save-v46.json"}) {
@@ -198,8 +202,12 @@ TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
     text << in.rdbuf();
     const auto restored = Simulation::restore(text.str());
     const std::string written = restored->serialize();
-    const std::string asBefore = withMember(withMember(written, "resources", R"({"peak":0})"), "queue",
-                                            R"({"jobs":[],"tasks":[],"nextJobId":1,"nextTaskId":1})");
+    std::string asBefore = withMember(withMember(written, "resources", R"({"peak":0})"), "queue",
+                                      R"({"jobs":[],"tasks":[],"nextJobId":1,"nextTaskId":1})");
+    // Health writes its last death's cause, torches tonight's handled set, and the home flag its point.
+    asBefore = withMember(withMember(withMember(asBefore, "health", R"({"gameOver":false,"daysSurvived":0})"), "torches",
+                                     R"({"nextId":1,"torches":[]})"),
+                          "homeFlag", "null");
     EXPECT_EQ(asBefore, text.str()) << name;
     const JsonValue queue = *parseJson(written).find("queue");
     EXPECT_EQ(queue.find("tasksCompleted")->number(), 0) << name;

@@ -30,6 +30,7 @@ std::vector<double> colonistRows(const Simulation& sim) {
   rows.reserve(sim.colonists().size() * kColonistRowStride);
   for (const Colonist& c : sim.colonists()) {
     const Job* job = c.jobId ? live.queue().jobById(*c.jobId) : nullptr;
+    const Bed* bed = live.beds().claimedBedFor(c.id);
     rows.insert(rows.end(), {
         c.id, c.x, c.y, static_cast<double>(c.state),
         job != nullptr ? static_cast<double>(jobTypeIndex(job->type)) : -1,
@@ -39,7 +40,7 @@ std::vector<double> colonistRows(const Simulation& sim) {
         job != nullptr && job->face ? static_cast<double>(job->face->y) : -1,
         errandIndex(c), c.warming ? 1.0 : 0.0, c.carry.weight(), c.hunger, c.cold, c.tiredness, c.health, c.coldJitter,
         c.equipmentLight ? 1.0 : 0.0, c.equipmentWeapon ? 1.0 : 0.0, c.equipmentTool ? 1.0 : 0.0, c.stuck ? 1.0 : 0.0,
-        c.nightShift ? 1.0 : 0.0});
+        c.nightShift ? 1.0 : 0.0, bed != nullptr ? bed->id : -1.0});
   }
   return rows;
 }

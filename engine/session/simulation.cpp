@@ -1,11 +1,14 @@
 #include "engine/session/simulation.h"
 
+#include <algorithm>
+
 #include "engine/core/errors.h"
 #include "engine/core/js_math.h"
 #include "engine/core/json_writer.h"
 #include "engine/navigation/world_surface.h"
 #include "engine/session/colony_commands.h"
 #include "engine/session/ground_commands.h"
+#include "engine/session/hearth_commands.h"
 #include "engine/session/time_controls.h"
 #include "engine/world/generation.h"
 #include "engine/world/world_record.h"
@@ -124,7 +127,13 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   } else {
     storage_->placeStartingZone();
   }
-  // 9 home point and flag come with their issue. 10: the queue's output check is the dispatcher's.
+  // 9: the home point, where the home flag stands (the rally and the flag's moves come with their issue).
+  if (parts.saved) {
+    restoreHomeFlag(parts.saved->record("homeFlag"));
+  } else {
+    homeFlag_ = findHomePoint();
+  }
+  // 10: the queue's output check is the dispatcher's.
   // 12: colonists. A new game has four, drawn from the session generator.
   if (parts.saved) {
     restoreColonists(*parts.saved);
@@ -145,8 +154,6 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   dispatcher_ = std::make_unique<WorkDispatcher>(*world_, *pathPlanner_, colonists_, *queue_, *storage_,
                                                  [this] { return isNight(); });
   if (parts.saved) {
-    const JsonValue& queueRecord = parts.saved->record("queue");
-    dispatcher_->restoreMemo(queueRecord.find("unreachable"));
     queue_->bindHandlers([this](const Job& job) { return handlerFor(job); });
     mendJobHolders();
   }
@@ -158,11 +165,66 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
       *world_, [this] { return getSeason() == Season::Winter; },
       [this](std::vector<Tile> tiles) { pushContentRepaint(tiles); }, [this] { cancelForageTasks(); }, nullptr,
       parts.restored);
-  // 24–32: fires, beds, torches, crafting, needs, storage dispatch, wolves, equipment,
-  // combat and reinforcements come with their issues.
-  // 33: hauling and errands, one arrival handler per kind.
+  // 24: fires; stockpile tiles are reserved.
+  fires_ = std::make_unique<Fires>(*world_, [this] { return getSeason(); },
+                                   [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); });
+  // 25: beds, torches, light, and the night work factor the job rates read.
+  beds_ = std::make_unique<Beds>(*world_);
+  torches_ = std::make_unique<Torches>(*world_, [this] { return getPhase(); });
+  light_ = std::make_unique<Light>(*world_, *fires_, *torches_);
+  dispatcher_->setNightWorkFactor([this](const Colonist& c) { return light_->workFactorFor(c, true); });
+  // 26: crafting stations and demolition come with their issues.
+  // 27: sleep, the needs and health; deaths and the start of a drain go to the page.
+  const auto release = [this](Colonist& c) { releaseColonist(c, *queue_); };
+  sleep_ = std::make_unique<SleepRoutine>(
+      colonists_, [this] { return getPhase(); }, [this] { return getSeason(); }, *fires_, *world_, *pathPlanner_, *beds_,
+      [this] { return homeFlag_; },
+      // Fishing spots come with gathering: until then a sleeper's job is simply released.
+      [](Colonist&) {}, release);
+  hunger_ = std::make_unique<Hunger>(
+      colonists_, *storage_, *pathPlanner_,
+      [this](Colonist& c) {
+        const Tile at = c.tile();
+        outbox_.push(OutboxEvent{"eat", at.x, at.y, {{"colonistId", c.id}}});
+      },
+      release);
+  cold_ = std::make_unique<Cold>(colonists_, *fires_, [this] { return getSeason(); }, *world_, *pathPlanner_, release,
+                                 *storage_);
+  health_ = std::make_unique<Health>(
+      colonists_, [this] { return clock_.day(); }, [this](Colonist& dead) { onColonistDeath(dead); },
+      [this](Colonist& c, const std::string& cause) {
+        const Tile at = c.tile();
+        outbox_.push(OutboxEvent{"healthDrain", at.x, at.y,
+                                 {{"colonistId", c.id}, {"label", colonistLabel(c)}, {"cause", cause}}});
+      },
+      [this] {
+        outbox_.push(OutboxEvent{"gameOver", -1, -1,
+                                 {{"daysSurvived", health_->daysSurvived()},
+                                  {"cause", health_->lastDeathCause().value_or("starvation")}}});
+      });
+  // 28: fire and torch stocking (restock, piles and building dispatch are the storage's and construction's).
+  stocking_ = std::make_unique<Stocking>(*world_, *pathPlanner_, colonists_, *storage_, *fires_, *torches_);
+  // 29–32: wolves, equipment, combat and reinforcements come with their issues.
+  // 33: hauling and errands, one arrival handler per kind; a hauler eats right after a deposit.
   errands_ = std::make_unique<ColonistErrands>(*world_, *pathPlanner_, colonists_, *storage_, *piles_,
                                                [this] { return isNight(); });
+  errands_->setResolver("eat", [this](Colonist& c, const Errand& e) { hunger_->eatResolver(c, e); });
+  errands_->setResolver("stock", [this](Colonist& c, const Errand& e) { cold_->stockResolver(c, e); });
+  errands_->setResolver("fire-stock", [this](Colonist& c, const Errand& e) { stocking_->arriveFireStock(c, e); });
+  errands_->setResolver("torch-stock", [this](Colonist& c, const Errand& e) { stocking_->arriveTorchStock(c, e); });
+  errands_->setAfterDeposit([this](Colonist& c, StorageZone& zone) { hunger_->eatIfHungry(c, zone); });
+  // 34: the remaining restores. Fires put their blocks into the world, so the dispatcher's memo of
+  // unreachable jobs is read after them, at the world version the straight game would have.
+  if (parts.saved) {
+    fires_->restore(parts.saved->record("fires"));
+    health_->restore(parts.saved->record("health"));
+    beds_->restore(parts.saved->record("beds"), livingIds());
+    torches_->restore(parts.saved->record("torches"), livingIds());
+    for (Colonist& c : colonists_) {
+      if (c.equipmentLight == "torch" && torches_->carriedTorchFor(c.id) == nullptr) c.equipmentLight.reset();
+    }
+    dispatcher_->restoreMemo(parts.saved->record("queue").find("unreachable"));
+  }
   // 36: carry decay runs on the colonists' carries; then the ground piles.
   if (parts.saved) piles_->restore(parts.saved->record("piles"));
   // 34 (its row of the remaining restores): the regrowth sites; a depleted bush saved without one gets one.
@@ -174,6 +236,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   addTimeCommands(commands_, clock_);
   addColonyCommands(commands_, ColonyParts{*world_, colonists_, *queue_, *storage_, *piles_});
   addGroundCommands(commands_, *wear_, *foraging_);
+  addHearthCommands(commands_, HearthParts{*world_, colonists_, *fires_, *beds_, *torches_, *stocking_});
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });
@@ -183,6 +246,10 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     const Good material = materialAt(i);
     frame_.addCount(goodKey(material), [this, material] { return storage_->amountOf(material); });
   }
+  // The HUD's food rows: stored grain, fish and berries (mushrooms have no row).
+  for (const Good food : {Good::Grain, Good::Fish, Good::Berries}) {
+    frame_.addCount(goodKey(food), [this, food] { return storage_->amountOf(food); });
+  }
   frame_.addCount("colonists", [this] { return static_cast<double>(colonists_.size()); });
   frame_.addCount("namesVersion", [this] { return namesVersion_; });
   frame_.addCount("jobs", [this] { return static_cast<double>(queue_->jobs().size()); });
@@ -190,6 +257,13 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   frame_.addCount("piles", [this] { return static_cast<double>(piles_->piles().size()); });
   frame_.addCount("zonesVersion", [this] { return static_cast<double>(storage_->zonesVersion()); });
   frame_.addCount("queueVersion", [this] { return static_cast<double>(queue_->version()); });
+  // Staying alive: the end of the game, the fires and beds, and the versions of their lists.
+  frame_.addCount("gameOver", [this] { return health_->gameOver() ? 1.0 : 0.0; });
+  frame_.addCount("daysSurvived", [this] { return health_->daysSurvived(); });
+  frame_.addCount("fires", [this] { return static_cast<double>(fires_->fires().size()); });
+  frame_.addCount("torches", [this] { return static_cast<double>(torches_->torches().size()); });
+  frame_.addCount("firesVersion", [this] { return static_cast<double>(fires_->version()); });
+  frame_.addCount("bedsVersion", [this] { return beds_->version(); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {
@@ -229,6 +303,90 @@ void Simulation::ownSnapshotKeys() {
   snapshot_.own("piles", [this](JsonWriter& writer) { piles_->dump(writer); });
   snapshot_.own("foraging", [this](JsonWriter& writer) { foraging_->dump(writer); });
   snapshot_.own("wear", [this](JsonWriter& writer) { wear_->dump(writer); });
+  snapshot_.own("homeFlag", [this](JsonWriter& writer) {
+    writer.beginObject();
+    writer.key("x").number(homeFlag_.x).key("y").number(homeFlag_.y);
+    writer.key("rallyRemaining").number(homeFlagRally_);
+    writer.endObject();
+  });
+  snapshot_.own("fires", [this](JsonWriter& writer) { fires_->dump(writer); });
+  snapshot_.own("health", [this](JsonWriter& writer) { health_->dump(writer); });
+  snapshot_.own("beds", [this](JsonWriter& writer) { beds_->dump(writer); });
+  snapshot_.own("torches", [this](JsonWriter& writer) { torches_->dump(writer); });
+}
+
+Tile Simulation::findHomePoint() const {
+  double sx = 0;
+  double sy = 0;
+  double n = 0;
+  for (const auto& zone : storage_->zones()) {
+    for (const ZoneTile& t : zone->tiles) {
+      sx += t.x;
+      sy += t.y;
+      n += 1;
+    }
+  }
+  if (n > 0) {
+    const Tile average{static_cast<std::int32_t>(jsRound(sx / n)), static_cast<std::int32_t>(jsRound(sy / n))};
+    if (isWalkable(*world_, average.x, average.y)) return average;
+  }
+  const std::int32_t cx = world_->width() / 2;
+  const std::int32_t cy = world_->height() / 2;
+  const std::int32_t reach = std::max(world_->width(), world_->height());
+  for (std::int32_t r = 0; r <= reach; ++r) {
+    for (std::int32_t y = cy - r; y <= cy + r; ++y) {
+      for (std::int32_t x = cx - r; x <= cx + r; ++x) {
+        if (y != cy - r && y != cy + r && x != cx - r && x != cx + r) continue;
+        if (world_->inBounds(x, y) && isWalkable(*world_, x, y)) return {x, y};
+      }
+    }
+  }
+  return {cx, cy};
+}
+
+// A save without a flag (older saves) places it by the rule; a saved flag must stand inside the world.
+void Simulation::restoreHomeFlag(const JsonValue& record) {
+  if (record.isNull()) {
+    homeFlag_ = findHomePoint();
+    return;
+  }
+  saved::object(record, "homeFlag");
+  static const JsonValue kMissing;
+  const JsonValue* x = record.find("x");
+  const JsonValue* y = record.find("y");
+  homeFlag_ = {static_cast<std::int32_t>(saved::wholeNumber(x != nullptr ? *x : kMissing, "homeFlag.x", 0, world_->width() - 1)),
+               static_cast<std::int32_t>(saved::wholeNumber(y != nullptr ? *y : kMissing, "homeFlag.y", 0, world_->height() - 1))};
+  if (const JsonValue* rally = record.find("rallyRemaining"); rally != nullptr && rally->isNumber()) {
+    homeFlagRally_ = saved::number(*rally, "homeFlag.rallyRemaining", 0, 1e9);
+  }
+}
+
+std::vector<double> Simulation::livingIds() const {
+  std::vector<double> ids;
+  for (const Colonist& c : colonists_) ids.push_back(c.id);
+  return ids;
+}
+
+// The colonist is already out of the list: its job goes back to the queue, its bed and carried torch are
+// freed, and the page hears of it with the label it had.
+void Simulation::onColonistDeath(Colonist& dead) {
+  const Tile at = dead.tile();
+  outbox_.push(OutboxEvent{"death", at.x, at.y,
+                           {{"colonistId", dead.id}, {"label", colonistLabel(dead)},
+                            {"cause", dead.deathCause.value_or("starvation")}}});
+  releaseColonist(dead, *queue_);
+  beds_->freeColonist(dead.id);
+  torches_->freeColonist(dead.id);
+  namesVersion_ += 1;
+}
+
+bool Simulation::removeBed(double bedId) {
+  if (beds_->bedById(bedId) == nullptr) return false;
+  const std::optional<double> claimant = beds_->removeBed(bedId);
+  for (Colonist& c : colonists_) {
+    if (claimant && c.id == *claimant && c.state == ActivityState::Sleeping) c.restQuality = 0.6;
+  }
+  return true;
 }
 
 void Simulation::restoreColonists(const SnapshotRecords& saved) {
@@ -307,6 +465,7 @@ bool Simulation::isNight() const noexcept { return getPhase().phase == Phase::Ni
 // Each component contributes its step here once it exists; the runner orders them by the step table.
 std::vector<SimulationStep> Simulation::assembleSteps() {
   return {
+      {"sleep", [this](double dt) { sleep_->tick(dt); }},
       {"colonists", [this](double dt) { moveColonists(colonists_, dt, pathPlanner_->surface(), wear_.get()); }},
       {"jobs", [this](double dt) { dispatcher_->progress(dt); }},
       {"restock", [this](double) { errands_->restock(); }},
@@ -319,11 +478,21 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
       {"mushrooms", [this](double) { mushrooms_->tick(); }},
       {"foraging", [this](double dt) { foraging_->tick(dt); }},
       {"removeDone", [this](double) { queue_->removeDone(); }},
+      {"fire", [this](double dt) { fires_->tick(dt); }},
+      {"torch",
+       [this](double dt) {
+         torches_->followOwners(colonists_);
+         torches_->tick(dt);
+       }},
+      {"cold", [this](double dt) { cold_->tick(dt); }},
       {"workDispatch",
        [this](double) {
          for (int level = 1; level <= 3; ++level) {
            dispatcher_->tick(level);
+           stocking_->fireStock(level);
+           stocking_->torchStock(level);
            errands_->pilePickup(level);
+           if (level == 2) stocking_->equipTorches();
          }
        }},
       {"haulTrigger", [this](double) { errands_->triggerHauls(); }},
@@ -332,7 +501,10 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
        [this](double dt) {
          for (Colonist& c : colonists_) c.carry.tick(dt);
        }},
+      {"hunger", [this](double dt) { hunger_->tick(dt); }},
+      {"tiredness", [this](double dt) { tickTiredness(colonists_, dt); }},
       {"deoverlap", [this](double) { stepAside(colonists_, *pathPlanner_, *world_); }},
+      {"health", [this](double dt) { health_->tick(dt); }},
   };
 }
 
@@ -383,10 +555,20 @@ double Simulation::fireGlowDarkness() const noexcept {
   return 0;
 }
 
-Tile Simulation::homePoint() const { return Tile{world_->width() / 2, world_->height() / 2}; }
 
 std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() const {
   const double today = clock_.day();
+  std::size_t burning = 0;
+  for (const Fire& f : fires_->fires()) burning += f.burning() ? 1 : 0;
+  // Deaths by cause as cause:count pairs joined by commas, or "-".
+  const auto deathsText = [this] {
+    std::string text;
+    for (const auto& [cause, count] : health_->deaths()) {
+      if (!text.empty()) text += ',';
+      text += cause + ":" + formatJsNumber(count);
+    }
+    return text.empty() ? std::string("-") : text;
+  };
   return {
       {"seed", formatJsNumber(seed_)},
       {"season", std::string(seasonName(seasonOf(today)))},
@@ -402,6 +584,12 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"piles", formatJsNumber(static_cast<double>(piles_->piles().size()))},
       {"worn", formatJsNumber(static_cast<double>(wear_->wornOverlayTiles().size()))},
       {"depletedBushes", formatJsNumber(depletedBushCount(*world_))},
+      {"alive", formatJsNumber(static_cast<double>(colonists_.size()))},
+      {"deaths", deathsText()},
+      {"gameOver", health_->gameOver() ? "1" : "0"},
+      {"daysSurvived", formatJsNumber(health_->daysSurvived())},
+      {"fires", formatJsNumber(static_cast<double>(fires_->fires().size()))},
+      {"burning", formatJsNumber(static_cast<double>(burning))},
   };
 }
 

@@ -16,13 +16,19 @@
 
 #include "engine/colonists/behaviour.h"
 #include "engine/colonists/colonist.h"
+#include "engine/colonists/needs.h"
+#include "engine/colonists/sleep.h"
 #include "engine/core/calendar.h"
 #include "engine/core/clock.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/outbox.h"
 #include "engine/core/random.h"
+#include "engine/economy/beds.h"
+#include "engine/economy/fires.h"
 #include "engine/economy/job_queue.h"
+#include "engine/economy/stocking.h"
 #include "engine/economy/storage.h"
+#include "engine/economy/torches.h"
 #include "engine/economy/work.h"
 #include "engine/navigation/path_planner.h"
 #include "engine/persistence/snapshot.h"
@@ -108,12 +114,13 @@ class Simulation {
   // How strongly fires glow: 1 at night, 0 by day, ramps at dusk and dawn.
   double fireGlowDarkness() const noexcept;
 
-  // The colony's muster tile, fixed when the session is built. The storage zones and the colonists' spiral
-  // search decide it once they exist; until then it is the last fallback of that rule, the map centre.
-  Tile homePoint() const;
+  // The colony's muster tile (the home flag's point): the rounded average of the stockpile tiles if that tile
+  // is walkable, else the first walkable tile ring by ring out from the map centre, else the centre. Fixed
+  // when a new game is built and saved under `homeFlag`.
+  Tile homePoint() const { return homeFlag_; }
 
-  // True once every colonist has died; the health component answers it when it exists.
-  bool gameOver() const noexcept { return false; }
+  // True once every colonist has died.
+  bool gameOver() const noexcept { return health_->gameOver(); }
 
   // Counts for the performance overlay, for the components that exist, in the overlay's order.
   PerfSizes perfSizes() const;
@@ -133,6 +140,19 @@ class Simulation {
   const GroundWear& wear() const noexcept { return *wear_; }
   Foraging& foraging() noexcept { return *foraging_; }
   const Foraging& foraging() const noexcept { return *foraging_; }
+  // Staying alive: fires, beds, torches and light, the needs, the night's sleep and fire and torch stocking.
+  Fires& fires() noexcept { return *fires_; }
+  const Fires& fires() const noexcept { return *fires_; }
+  Beds& beds() noexcept { return *beds_; }
+  const Beds& beds() const noexcept { return *beds_; }
+  Torches& torches() noexcept { return *torches_; }
+  const Torches& torches() const noexcept { return *torches_; }
+  Light& light() noexcept { return *light_; }
+  Health& health() noexcept { return *health_; }
+  const Health& health() const noexcept { return *health_; }
+  Stocking& stocking() noexcept { return *stocking_; }
+  // Removes a bed; a colonist asleep in it sleeps on, on the ground (quality 0.6).
+  bool removeBed(double bedId);
 
   // This frame's figures: ticks run, wall milliseconds in steps, and per-step milliseconds.
   int ticks() const noexcept { return ticks_; }
@@ -161,6 +181,10 @@ class Simulation {
   void ownSnapshotKeys();
   std::vector<SimulationStep> assembleSteps();
   void restoreColonists(const SnapshotRecords& saved);
+  Tile findHomePoint() const;
+  void restoreHomeFlag(const JsonValue& record);
+  std::vector<double> livingIds() const;
+  void onColonistDeath(Colonist& dead);
   // After a load: a claimed job must be held by the colonist it names, and a colonist's job must be
   // claimed by it; anything else is released.
   void mendJobHolders();
@@ -194,6 +218,17 @@ class Simulation {
   std::unique_ptr<FlowerCycle> flowers_;
   std::unique_ptr<MushroomCycle> mushrooms_;
   std::unique_ptr<SeasonWatcher> seasonWatcher_;
+  Tile homeFlag_;
+  double homeFlagRally_ = 0;
+  std::unique_ptr<Fires> fires_;
+  std::unique_ptr<Beds> beds_;
+  std::unique_ptr<Torches> torches_;
+  std::unique_ptr<Light> light_;
+  std::unique_ptr<SleepRoutine> sleep_;
+  std::unique_ptr<Hunger> hunger_;
+  std::unique_ptr<Cold> cold_;
+  std::unique_ptr<Health> health_;
+  std::unique_ptr<Stocking> stocking_;
   // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
   // names again only then.
   double namesVersion_ = 1;

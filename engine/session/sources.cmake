@@ -5,8 +5,10 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/command_table.cpp
   engine/session/time_controls.cpp
   engine/session/colony_commands.cpp
+  engine/session/hearth_commands.cpp
   engine/session/colony_reads.cpp
   engine/session/ground_commands.cpp
+  engine/session/hearth_reads.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
@@ -15,4 +17,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/simulation_test.cpp
   engine/session/colony_test.cpp
   engine/session/ground_test.cpp
+  engine/session/hearth_test.cpp
 )

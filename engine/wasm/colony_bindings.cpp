@@ -12,6 +12,7 @@
 #include <emscripten/val.h>
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -128,6 +129,27 @@ bool canPaintTile(const SimulationHandle& handle, const val& x, const val& y) {
   });
 }
 
+// The stockpile tool's preview: one call per pointer move for a whole tile list, never one per tile.
+// `tiles` is a flat [x0, y0, x1, y1, …] list; the answer holds 1 for each pair that names a world tile
+// canPaintTile accepts, 0 for any other pair (not whole, outside the world, refused). A trailing lone
+// number names no tile and gets no entry.
+val stockpilePaintMask(const SimulationHandle& handle, const val& tiles) {
+  return callGuarded([&] {
+    const std::vector<double> flat = numberArrayArg(tiles, "stockpilePaintMask: tiles");
+    const World& world = handle.simulation().world();
+    const Storage& storage = handle.simulation().storage();
+    std::vector<std::uint8_t> mask(flat.size() / 2, 0);
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+      const double tx = flat[2 * i];
+      const double ty = flat[2 * i + 1];
+      if (!std::isfinite(tx) || !std::isfinite(ty) || std::floor(tx) != tx || std::floor(ty) != ty) continue;
+      if (tx < 0 || ty < 0 || tx >= world.width() || ty >= world.height()) continue;
+      mask[i] = storage.canPaintTile(toInt32(tx), toInt32(ty)) ? 1 : 0;
+    }
+    return val(emscripten::typed_memory_view(mask.size(), mask.data())).call<val>("slice");
+  });
+}
+
 // Where paintStockpile would put the 2 × 2 crate for a tile: {x, y} of its corner, or null.
 val snapStockpileAnchor(const SimulationHandle& handle, const val& x, const val& y) {
   return callGuarded([&] {
@@ -158,4 +180,5 @@ EMSCRIPTEN_BINDINGS(kelmarn_colony) {
   function("activeJobAt", &activeJobAt);
   function("canPaintTile", &canPaintTile);
   function("snapStockpileAnchor", &snapStockpileAnchor);
+  function("stockpilePaintMask", &stockpilePaintMask);
 }

@@ -225,107 +225,116 @@ class Generator {
     return false;
   }
 
+  // Each pass runs a row at a time through a function of its own. A browser first runs new WebAssembly
+  // through a quick baseline compiler and swaps in optimised code only on a function's next call: were a
+  // pass one call, a new game's whole world would be made by the slow code. Rows give it ~1000 calls.
   void mainPass() noexcept {
-    for (std::int32_t y = 0; y < height_; ++y) {
-      for (std::int32_t x = 0; x < width_; ++x) {
-        const std::int32_t index = y * width_ + x;
-        const double v = elevation(x, y);
-        int height = 0;
-        Material material = Material::Sand;
-        if (v < kSeaThreshold) {
-          height = static_cast<int>(std::floor((v / kSeaThreshold) * 5));
-        } else {
-          height = landHeights_.height((v - kSeaThreshold) / 0.7, terraceNoise_.at(x, y) >= 0.5);
-          if (v < kBeachThreshold) {
-            material = Material::Sand;
-          } else if (v >= kRockThreshold) {
-            material = Material::Rock;
-          } else {
-            material = fertilityNoise_.at(x, y) > 0.52 ? Material::FertileGrass : Material::PlainGrass;
-          }
-        }
-        world_.fillColumn(index, height, material);
-
-        const double bushDraw = tileRandom_.next();
-        const double treeDraw = tileRandom_.next();
-        const double sizeDraw = tileRandom_.next();
-        const double speciesDraw = tileRandom_.next();
-        const double grassDraw = tileRandom_.next();
-        const double flowerDraw = tileRandom_.next();
-        if (!isGrassland(material)) continue;
-
-        bool placed = false;
-        if (drawCanPass(bushDraw, kBushPeak) &&
-            bushDraw < ramp(bushNoise_.at(x, y), 0.63, kBushPeak)) {
-          world_.fillContents(index, ContentRecord::of(ContentKind::BerryBush));
-          placed = true;
-        } else if (drawCanPass(treeDraw, kTreePeak) &&
-                   treeDraw < ramp(treeNoise_.at(x, y), 0.5, kTreePeak)) {
-          const TreeSize size = sizeDraw < 0.3 ? TreeSize::Sapling : (sizeDraw < 0.85 ? TreeSize::Medium : TreeSize::Large);
-          const std::uint8_t cls = size == TreeSize::Sapling ? 1 : 2;
-          if (spacingAllows(x, y, cls)) {
-            const double q = (v - kBeachThreshold) / (kRockThreshold - kBeachThreshold) + (speciesDraw - 0.5) * 0.25;
-            const TreeSpecies species = q >= 0.62 ? TreeSpecies::Pine : (q < 0.38 ? TreeSpecies::Maple : TreeSpecies::Poplar);
-            world_.fillContents(index, ContentRecord::tree(species, size));
-            spacing_[static_cast<std::size_t>(index)] = cls;
-            placed = true;
-          }
-        }
-        if (placed) continue;
-        if (material == Material::PlainGrass) {
-          if (drawCanPass(grassDraw, kTallGrassPeak) &&
-              grassDraw < ramp(tallGrassNoise_.at(x, y), 0.45, kTallGrassPeak)) {
-            world_.fillContents(index, ContentRecord::grass(GrassVariant::Tall));
-          }
-        } else if (drawCanPass(grassDraw, kShortGrassPeak) &&
-                   grassDraw < ramp(shortGrassNoise_.at(x, y), 0.4, kShortGrassPeak)) {
-          world_.fillContents(index, ContentRecord::grass(GrassVariant::Short));
-        } else if (drawCanPass(flowerDraw, kFlowerPeak) &&
-                   flowerDraw < ramp(flowerNoise_.at(x, y), 0.55, kFlowerPeak)) {
-          world_.fillContents(index, ContentRecord::of(ContentKind::Flower));
-        }
-      }
-    }
+    for (std::int32_t y = 0; y < height_; ++y) mainRow(y);
   }
 
   void mushroomPass() noexcept {
-    const auto& materials = world_.materials();
-    const auto& codes = world_.contentCodes();
-    for (std::int32_t y = 0; y < height_; ++y) {
-      for (std::int32_t x = 0; x < width_; ++x) {
-        const std::int32_t index = y * width_ + x;
-        const double draw = mushroomRandom_.next();
-        if (!isGrassland(static_cast<Material>(materials[static_cast<std::size_t>(index)]))) continue;
-        if (codes[static_cast<std::size_t>(index)] != 0) continue;
-        if (!drawCanPass(draw, kMushroomPeak)) continue;
-        if (!treeNearby(x, y)) continue;
-        if (draw < ramp(mushroomNoise_.at(x, y), 0.5, kMushroomPeak)) {
-          world_.fillContents(index, ContentRecord::of(ContentKind::Mushroom));
+    for (std::int32_t y = 0; y < height_; ++y) mushroomRow(y);
+  }
+
+  void boulderPass() noexcept {
+    for (std::int32_t y = 0; y < height_; ++y) boulderRow(y);
+  }
+
+  [[gnu::noinline]] void mainRow(std::int32_t y) noexcept {
+    for (std::int32_t x = 0; x < width_; ++x) {
+      const std::int32_t index = y * width_ + x;
+      const double v = elevation(x, y);
+      int height = 0;
+      Material material = Material::Sand;
+      if (v < kSeaThreshold) {
+        height = static_cast<int>(std::floor((v / kSeaThreshold) * 5));
+      } else {
+        height = landHeights_.height((v - kSeaThreshold) / 0.7, terraceNoise_.at(x, y) >= 0.5);
+        if (v < kBeachThreshold) {
+          material = Material::Sand;
+        } else if (v >= kRockThreshold) {
+          material = Material::Rock;
+        } else {
+          material = fertilityNoise_.at(x, y) > 0.52 ? Material::FertileGrass : Material::PlainGrass;
         }
+      }
+      world_.fillColumn(index, height, material);
+
+      const double bushDraw = tileRandom_.next();
+      const double treeDraw = tileRandom_.next();
+      const double sizeDraw = tileRandom_.next();
+      const double speciesDraw = tileRandom_.next();
+      const double grassDraw = tileRandom_.next();
+      const double flowerDraw = tileRandom_.next();
+      if (!isGrassland(material)) continue;
+
+      bool placed = false;
+      if (drawCanPass(bushDraw, kBushPeak) &&
+          bushDraw < ramp(bushNoise_.at(x, y), 0.63, kBushPeak)) {
+        world_.fillContents(index, ContentRecord::of(ContentKind::BerryBush));
+        placed = true;
+      } else if (drawCanPass(treeDraw, kTreePeak) &&
+                 treeDraw < ramp(treeNoise_.at(x, y), 0.5, kTreePeak)) {
+        const TreeSize size = sizeDraw < 0.3 ? TreeSize::Sapling : (sizeDraw < 0.85 ? TreeSize::Medium : TreeSize::Large);
+        const std::uint8_t cls = size == TreeSize::Sapling ? 1 : 2;
+        if (spacingAllows(x, y, cls)) {
+          const double q = (v - kBeachThreshold) / (kRockThreshold - kBeachThreshold) + (speciesDraw - 0.5) * 0.25;
+          const TreeSpecies species = q >= 0.62 ? TreeSpecies::Pine : (q < 0.38 ? TreeSpecies::Maple : TreeSpecies::Poplar);
+          world_.fillContents(index, ContentRecord::tree(species, size));
+          spacing_[static_cast<std::size_t>(index)] = cls;
+          placed = true;
+        }
+      }
+      if (placed) continue;
+      if (material == Material::PlainGrass) {
+        if (drawCanPass(grassDraw, kTallGrassPeak) &&
+            grassDraw < ramp(tallGrassNoise_.at(x, y), 0.45, kTallGrassPeak)) {
+          world_.fillContents(index, ContentRecord::grass(GrassVariant::Tall));
+        }
+      } else if (drawCanPass(grassDraw, kShortGrassPeak) &&
+                 grassDraw < ramp(shortGrassNoise_.at(x, y), 0.4, kShortGrassPeak)) {
+        world_.fillContents(index, ContentRecord::grass(GrassVariant::Short));
+      } else if (drawCanPass(flowerDraw, kFlowerPeak) &&
+                 flowerDraw < ramp(flowerNoise_.at(x, y), 0.55, kFlowerPeak)) {
+        world_.fillContents(index, ContentRecord::of(ContentKind::Flower));
       }
     }
   }
 
-  void boulderPass() noexcept {
+  [[gnu::noinline]] void mushroomRow(std::int32_t y) noexcept {
+    const auto& materials = world_.materials();
+    const auto& codes = world_.contentCodes();
+    for (std::int32_t x = 0; x < width_; ++x) {
+      const std::int32_t index = y * width_ + x;
+      const double draw = mushroomRandom_.next();
+      if (!isGrassland(static_cast<Material>(materials[static_cast<std::size_t>(index)]))) continue;
+      if (codes[static_cast<std::size_t>(index)] != 0) continue;
+      if (!drawCanPass(draw, kMushroomPeak)) continue;
+      if (!treeNearby(x, y)) continue;
+      if (draw < ramp(mushroomNoise_.at(x, y), 0.5, kMushroomPeak)) {
+        world_.fillContents(index, ContentRecord::of(ContentKind::Mushroom));
+      }
+    }
+  }
+
+  [[gnu::noinline]] void boulderRow(std::int32_t y) noexcept {
     const auto& heights = world_.heights();
     const auto& codes = world_.contentCodes();
     // The highest chance the formula can give: base × 1.85 × 1.5.
     const double highestChance = kBoulderBaseChance * 1.85 * 1.5;
-    for (std::int32_t y = 0; y < height_; ++y) {
-      for (std::int32_t x = 0; x < width_; ++x) {
-        const std::int32_t index = y * width_ + x;
-        const double draw = boulderRandom_.next();
-        // Generated columns are never dry, so water is simply below the water level.
-        if (heights[static_cast<std::size_t>(index)] < kWaterLevel) continue;
-        if (codes[static_cast<std::size_t>(index)] != 0) continue;
-        if (!drawCanPass(draw, highestChance)) continue;
-        const double v = elevation(x, y);
-        const double e0 = (v - kSeaThreshold) / 0.7;
-        const double e = e0 < 0 ? 0 : (e0 > 1 ? 1 : e0);
-        const double cluster = 0.15 + 1.7 * boulderNoise_.at(x, y);
-        const double chance = kBoulderBaseChance * cluster * (1 + 0.5 * (2 * e - 1));
-        if (draw < chance) world_.fillContents(index, ContentRecord::of(ContentKind::Boulder));
-      }
+    for (std::int32_t x = 0; x < width_; ++x) {
+      const std::int32_t index = y * width_ + x;
+      const double draw = boulderRandom_.next();
+      // Generated columns are never dry, so water is simply below the water level.
+      if (heights[static_cast<std::size_t>(index)] < kWaterLevel) continue;
+      if (codes[static_cast<std::size_t>(index)] != 0) continue;
+      if (!drawCanPass(draw, highestChance)) continue;
+      const double v = elevation(x, y);
+      const double e0 = (v - kSeaThreshold) / 0.7;
+      const double e = e0 < 0 ? 0 : (e0 > 1 ? 1 : e0);
+      const double cluster = 0.15 + 1.7 * boulderNoise_.at(x, y);
+      const double chance = kBoulderBaseChance * cluster * (1 + 0.5 * (2 * e - 1));
+      if (draw < chance) world_.fillContents(index, ContentRecord::of(ContentKind::Boulder));
     }
   }
 

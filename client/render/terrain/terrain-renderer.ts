@@ -26,7 +26,7 @@ import {
 } from 'three';
 import { makeLitMaterial } from '../lit-material';
 import { decodeContent, isTreeCode, type TileContent } from '../flora/content-code';
-import { floraLibrary, poolGroup, tileInstances, type FloraContext, type FloraInstance } from '../flora/flora-library';
+import { floraLibrary, poolGroup, tileInstances, type FloraContext, type FloraInstance, type FloraLibrary } from '../flora/flora-library';
 import { asDirection, foliageStage, inLeafDropWindow, logShape, treeDimensions, type LogRecord } from '../flora/flora-rules';
 import { createLeafParticles, type LeafParticles } from '../effects/leaf-particles';
 import { CHUNK_SIZE, createChunkLayout, TILE, type ChunkLayout } from './chunk-layout';
@@ -251,7 +251,12 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
   };
 
   // ---- Flora pools -------------------------------------------------------------------------------
-  const library = floraLibrary();
+  // The shared shapes are built on first use, when the first chunk with flora arrives, so building them
+  // never delays the opening's first frame.
+  const library: FloraLibrary = {
+    get shapes() { return floraLibrary().shapes; },
+    tree: (species, size) => floraLibrary().tree(species, size),
+  };
   const pools = new Map<string, Pool>();
   const tilePools = new Map<string, string[]>();
   const scratch = new Matrix4();

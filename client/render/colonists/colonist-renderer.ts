@@ -1,0 +1,738 @@
+// Every living colonist as an animated, individually coloured figure, and their deaths. One skinned model
+// ("models/colonist.glb") is loaded once for the program; each colonist gets its own clone, repainted in
+// vertex colours from its own palette over the look derived from the model's texture, with blinking eye
+// blocks and a satchel while it carries something. The clip follows the colonist's activity and cross-
+// fades on a change; the figure turns toward where it goes or works at a limited rate and sways for its
+// status. If the model cannot be loaded the colonists are two blocks each.
+//
+// Reads only: the colonists' rows (one typed view per frame, no object per colonist) and the ground.
+
+import {
+  AnimationMixer,
+  BoxGeometry,
+  BufferAttribute,
+  BufferGeometry,
+  Color,
+  DoubleSide,
+  Group,
+  LoopOnce,
+  LoopRepeat,
+  Matrix4,
+  Mesh,
+  MeshBasicMaterial,
+  Object3D,
+  Quaternion,
+  SkinnedMesh,
+  SphereGeometry,
+  SRGBColorSpace,
+  Vector3,
+  type AnimationAction,
+  type AnimationClip,
+  type Material,
+  type MeshLambertMaterial,
+  type MeshStandardMaterial,
+} from 'three';
+import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
+import { clone as cloneSkinned } from 'three/examples/jsm/utils/SkeletonUtils.js';
+import type { ColonistRows, ColonyTables } from '../../engine/colony';
+import { makeLitMaterial } from '../lit-material';
+import { FLOOR_LIFT, type WorldGround } from '../world-ground';
+import { COLONIST_PARTS, deriveColonistLook, type ColonistLook } from './colonist-look';
+import {
+  blinkScale,
+  CHOP_STRIKE_PHASE,
+  CLIP_NAMES,
+  CLIP_PLAY,
+  colonistRole,
+  crossedPhase,
+  CROSS_FADE_SECONDS,
+  swayRoll,
+  turnToward,
+  TURN_RATE,
+  WANDER_WALK_SPEED,
+  type ClipName,
+} from './colonist-motion';
+import { colonistPalette } from './colonist-palette';
+
+export const COLONIST_MODEL_PATH = 'models/colonist.glb';
+const MODEL_SCALE = 0.9;
+const HEAD_TOP = 1.12;
+
+/**
+ * The sleeping pose, live-tunable from the page (window.colonistSleepTune): how far a sleeper sinks in a
+ * bed and on the ground, where it lies from the bed's head, and its tilt. Read every frame.
+ */
+export const colonistSleepTune = { drop: 0.171, bedHeadOffset: 1.8, groundDrop: 0.234, tiltX: -0.3, tiltZ: 0 };
+const FALLBACK_DEATH_SECONDS = 1.2;
+
+const COLOURS = {
+  fallbackBody: 0xb5763f,
+  fallbackHead: 0xe4c9a8,
+  highlight: 0x49d6ff,
+  fallbackSatchel: 0xc89146,
+  satchel: 0x6b4d2c,
+  eyes: 0x17120d,
+} as const;
+
+/** The loaded model with its look, shared by every figure. */
+export interface ColonistModel {
+  scene: Object3D;
+  /** The clips by the program's names (the file's first eight, in order). */
+  clips: Map<ClipName, AnimationClip>;
+  look: ColonistLook | null;
+  /** The look's geometry attributes, shared by every figure (never disposed with one). */
+  shared: { position: BufferAttribute; normal: BufferAttribute; skinIndex: BufferAttribute; skinWeight: BufferAttribute } | null;
+}
+
+export type ColonistModelLoader = () => Promise<ColonistModel | null>;
+
+const modelLoads = new Map<string, Promise<ColonistModel | null>>();
+
+/** Loads the model once per address for the program; null (with a warning) when it cannot be had. */
+export function loadColonistModel(url: string = `${import.meta.env.BASE_URL}${COLONIST_MODEL_PATH}`): Promise<ColonistModel | null> {
+  let load = modelLoads.get(url);
+  if (!load) {
+    load = new GLTFLoader().loadAsync(url).then(
+      (gltf) => prepareModel(gltf.scene, gltf.animations, readTexturePixels),
+      (error: unknown) => {
+        console.warn('[kelmarn] the colonist model could not be loaded — drawing colonists as blocks:', error);
+        return null;
+      },
+    );
+    modelLoads.set(url, load);
+  }
+  return load;
+}
+
+type PixelReader = (image: unknown) => { width: number; height: number; data: ArrayLike<number> };
+
+/** The texture's pixels through an offscreen canvas. */
+function readTexturePixels(image: unknown): { width: number; height: number; data: ArrayLike<number> } {
+  const source = image as CanvasImageSource & { width: number; height: number };
+  const canvas = document.createElement('canvas');
+  canvas.width = source.width;
+  canvas.height = source.height;
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  if (!context) throw new Error('no 2D canvas to read the texture');
+  context.drawImage(source, 0, 0);
+  return context.getImageData(0, 0, canvas.width, canvas.height);
+}
+
+export function prepareModel(scene: Object3D, animations: readonly AnimationClip[], readPixels: PixelReader): ColonistModel {
+  const clips = new Map<ClipName, AnimationClip>();
+  animations.slice(0, CLIP_NAMES.length).forEach((clip, i) => clips.set(CLIP_NAMES[i]!, clip));
+  let look: ColonistLook | null = null;
+  let shared: ColonistModel['shared'] = null;
+  try {
+    const mesh = firstSkinnedMesh(scene);
+    if (!mesh) throw new Error('the model has no skinned mesh');
+    const geometry = mesh.geometry;
+    const material = (Array.isArray(mesh.material) ? mesh.material[0] : mesh.material) as MeshStandardMaterial | undefined;
+    const image: unknown = material?.map?.image;
+    if (!image) throw new Error('the model has no texture');
+    // Plain arrays, whatever the file's layout (attributes may be interleaved).
+    const attribute = (name: string): Float32Array => {
+      const a = geometry.getAttribute(name);
+      if (!a) throw new Error(`the model has no ${name}`);
+      const out = new Float32Array(a.count * a.itemSize);
+      for (let i = 0; i < a.count; i++) {
+        for (let c = 0; c < a.itemSize; c++) out[i * a.itemSize + c] = a.getComponent(i, c);
+      }
+      return out;
+    };
+    look = deriveColonistLook({
+      positions: attribute('position'),
+      normals: attribute('normal'),
+      uvs: attribute('uv'),
+      skinIndices: attribute('skinIndex'),
+      skinWeights: attribute('skinWeight'),
+      index: geometry.index ? Array.from({ length: geometry.index.count }, (_, i) => geometry.index!.getX(i)) : null,
+      boneNames: mesh.skeleton.bones.map((bone) => bone.name),
+      image: readPixels(image),
+    });
+    shared = {
+      position: new BufferAttribute(look.positions, 3),
+      normal: new BufferAttribute(look.normals, 3),
+      skinIndex: new BufferAttribute(look.skinIndices, 4),
+      skinWeight: new BufferAttribute(look.skinWeights, 4),
+    };
+  } catch (error) {
+    console.warn('colonist look derivation failed — keeping the baked texture', error);
+    look = null;
+    shared = null;
+  }
+  return { scene, clips, look, shared };
+}
+
+function firstSkinnedMesh(root: Object3D): SkinnedMesh | null {
+  let found: SkinnedMesh | null = null;
+  root.traverse((object) => {
+    if (!found && (object as SkinnedMesh).isSkinnedMesh) found = object as SkinnedMesh;
+  });
+  return found;
+}
+
+/** One colonist's colours per triangle corner, linear, from its palette and the look's brightness. */
+export function colonistVertexColours(look: ColonistLook, id: number, worldSeed: number): Float32Array {
+  const palette = colonistPalette(id, worldSeed);
+  // The palette is sRGB; the brightness scales the painted colour before it is made linear.
+  const base = new Map(COLONIST_PARTS.map((part) => {
+    const hex = palette[part];
+    return [part, [((hex >> 16) & 255) / 255, ((hex >> 8) & 255) / 255, (hex & 255) / 255] as const];
+  }));
+  const out = new Float32Array(look.parts.length * 9);
+  const colour = new Color();
+  look.parts.forEach((part, t) => {
+    const c = base.get(part)!;
+    const b = look.brightness[t]!;
+    colour.setRGB(Math.min(1, c[0] * b), Math.min(1, c[1] * b), Math.min(1, c[2] * b), SRGBColorSpace);
+    for (let k = 0; k < 3; k++) out.set([colour.r, colour.g, colour.b], t * 9 + k * 3);
+  });
+  return out;
+}
+
+// ---- The renderer --------------------------------------------------------------------------------
+
+export interface ColonistRendererOptions {
+  colony: { rows(): ColonistRows; readonly tables: ColonyTables };
+  ground: WorldGround;
+  worldSeed: number;
+  /** The model's loader; the program's one load of models/colonist.glb by default. */
+  loadModel?: ColonistModelLoader;
+  /** Wall clock in milliseconds, for the status sways (they go on while paused). */
+  now?: () => number;
+}
+
+export interface ColonistRendererReadout {
+  model: 'loading' | 'ready' | 'failed';
+  figures: number;
+  rigged: number;
+  blocks: number;
+  dying: number;
+  roles: Record<number, string>;
+  eyes: number;
+}
+
+export interface ColonistRenderer {
+  readonly group: Group;
+  update(dt: number): void;
+  setHighlighted(id: number | null): void;
+  /** The point above a colonist's head (tile top + floor + 1.12) into out; null for an unknown id. */
+  headWorldPos(id: number, out: Vector3): Vector3 | null;
+  shake(id: number): void;
+  setTrembling(ids: Iterable<number>): void;
+  setShivering(ids: Iterable<number>): void;
+  /** The ids whose chop clip crossed its blow this frame. */
+  getChopStrikes(): readonly number[];
+  readout(): ColonistRendererReadout;
+  dispose(): void;
+}
+
+interface Figure {
+  id: number;
+  root: Group;
+  kind: 'pending' | 'rigged' | 'blocks';
+  mixer: AnimationMixer | null;
+  actions: Map<ClipName, AnimationAction>;
+  role: ClipName | null;
+  active: AnimationAction | null;
+  eyes: Mesh[];
+  eyeScaleY: number[];
+  /** The satchel's parts, shown together while the colonist carries something. */
+  satchel: Object3D[];
+  /** Materials of this figure alone (highlight, fading); shared ones are not listed. */
+  materials: Array<MeshLambertMaterial | MeshStandardMaterial | MeshBasicMaterial>;
+  geometries: BufferGeometry[];
+  skeletons: Array<{ dispose(): void }>;
+  prevX: number;
+  prevY: number;
+  yaw: number;
+  targetYaw: number;
+  prevChopPhase: number;
+  tileX: number;
+  tileY: number;
+  top: number;
+}
+
+interface Dying {
+  figure: Figure;
+  age: number;
+  /** The death clip's length, for rigged figures. */
+  clipLength: number | null;
+}
+
+const SHARED_ATTRIBUTES = ['position', 'normal', 'skinIndex', 'skinWeight'] as const;
+
+export function createColonistRenderer(options: ColonistRendererOptions): ColonistRenderer {
+  const { colony, ground, worldSeed } = options;
+  const now = options.now ?? (() => performance.now());
+  const group = new Group();
+  group.name = 'colonists';
+  const figures = new Map<number, Figure>();
+  const dying: Dying[] = [];
+  const shaken = new Map<number, number>();
+  let trembling = new Set<number>();
+  let shivering = new Set<number>();
+  let highlighted: number | null = null;
+  let strikes: number[] = [];
+  let time = 0;
+  let disposed = false;
+
+  let model: ColonistModel | null = null;
+  let modelState: ColonistRendererReadout['model'] = 'loading';
+  (options.loadModel ?? (() => loadColonistModel()))().then(
+    (loaded) => {
+      if (disposed) return;
+      model = loaded;
+      modelState = loaded ? 'ready' : 'failed';
+      for (const figure of figures.values()) if (figure.kind === 'pending') fillFigure(figure);
+    },
+    () => {
+      modelState = 'failed';
+      for (const figure of figures.values()) if (figure.kind === 'pending') fillFigure(figure);
+    },
+  );
+
+  // Shared shapes, built once.
+  const box = new BoxGeometry(1, 1, 1);
+  const sphere = new SphereGeometry(0.5, 8, 6);
+  const eyeMaterial = new MeshBasicMaterial({ color: COLOURS.eyes });
+  const fields = colony.rows().fields;
+  const tables = colony.tables;
+  const stateIndex = (name: string): number => tables.activityStates.indexOf(name);
+  const SLEEPING = stateIndex('sleeping');
+  const WANDERING = stateIndex('wandering');
+  const WORK_PHASE = tables.jobPhases.indexOf('work');
+
+  function newFigure(id: number, x: number, y: number): Figure {
+    const root = new Group();
+    root.rotation.order = 'YXZ';
+    root.userData.colonistId = id;
+    group.add(root);
+    const figure: Figure = {
+      id,
+      root,
+      kind: 'pending',
+      mixer: null,
+      actions: new Map(),
+      role: null,
+      active: null,
+      eyes: [],
+      eyeScaleY: [],
+      satchel: [],
+      materials: [],
+      geometries: [],
+      skeletons: [],
+      prevX: x,
+      prevY: y,
+      yaw: 0,
+      targetYaw: 0,
+      prevChopPhase: 0,
+      tileX: Math.round(x),
+      tileY: Math.round(y),
+      top: 0,
+    };
+    if (modelState !== 'loading') fillFigure(figure);
+    return figure;
+  }
+
+  function fillFigure(figure: Figure): void {
+    if (model) buildRigged(figure, model);
+    else buildBlocks(figure);
+    if (highlighted === figure.id) applyHighlight(figure, true);
+  }
+
+  /** A mesh's transform given in model space, re-expressed in a bone's bind space. */
+  function attachInBindSpace(mesh: SkinnedMesh, boneName: string, object: Object3D, modelMatrix: Matrix4): boolean {
+    const index = mesh.skeleton.bones.findIndex((bone) => bone.name === boneName);
+    if (index < 0) return false;
+    const bone = mesh.skeleton.bones[index]!;
+    const local = mesh.skeleton.boneInverses[index]!.clone().multiply(modelMatrix);
+    local.decompose(object.position, object.quaternion, object.scale);
+    bone.add(object);
+    return true;
+  }
+
+  function buildRigged(figure: Figure, shared: ColonistModel): void {
+    const clone = cloneSkinned(shared.scene);
+    const holder = new Group();
+    holder.scale.setScalar(MODEL_SCALE);
+    holder.rotation.y = -Math.PI / 2;
+    holder.add(clone);
+    const mesh = firstSkinnedMesh(clone);
+    clone.traverse((object) => {
+      const m = object as Mesh;
+      if (!m.isMesh) return;
+      m.castShadow = true;
+      m.frustumCulled = false;
+      if (m === mesh && shared.look) return;
+      const material = (m.material as MeshStandardMaterial).clone();
+      material.flatShading = true;
+      m.material = material;
+      figure.materials.push(material);
+    });
+    if (mesh && (mesh as { skeleton?: unknown }).skeleton) figure.skeletons.push(mesh.skeleton);
+    if (mesh && shared.look && shared.shared) {
+      const geometry = new BufferGeometry();
+      for (const name of SHARED_ATTRIBUTES) geometry.setAttribute(name, shared.shared[name]);
+      geometry.setAttribute('color', new BufferAttribute(colonistVertexColours(shared.look, figure.id, worldSeed), 3));
+      geometry.computeBoundingSphere();
+      mesh.geometry = geometry;
+      figure.geometries.push(geometry);
+      const material = makeLitMaterial({ vertexColors: true, flatShading: true, roughness: 0.9, metalness: 0, side: DoubleSide });
+      mesh.material = material;
+      figure.materials.push(material);
+      const eyes = shared.look.eyes;
+      if (eyes) {
+        const r = eyes.radius;
+        const normal = new Vector3(...eyes.normal);
+        const turn = new Quaternion().setFromUnitVectors(new Vector3(0, 0, 1), normal);
+        for (const centre of eyes.centres) {
+          const eye = new Mesh(box, eyeMaterial);
+          const at = new Vector3(...centre).addScaledVector(normal, r);
+          const matrix = new Matrix4().compose(at, turn, new Vector3(2.4 * r, 2.8 * r, 1.2 * r));
+          if (attachInBindSpace(mesh, 'Head', eye, matrix)) {
+            figure.eyes.push(eye);
+            figure.eyeScaleY.push(eye.scale.y);
+          }
+        }
+      }
+    }
+    // Centred on its bind-pose box, lowest point on the ground.
+    const positions = (mesh?.geometry.getAttribute('position')?.array ?? []) as ArrayLike<number>;
+    if (positions.length >= 3) {
+      let minX = Infinity, maxX = -Infinity, minY = Infinity, minZ = Infinity, maxZ = -Infinity;
+      for (let i = 0; i < positions.length; i += 3) {
+        minX = Math.min(minX, positions[i]!);
+        maxX = Math.max(maxX, positions[i]!);
+        minY = Math.min(minY, positions[i + 1]!);
+        minZ = Math.min(minZ, positions[i + 2]!);
+        maxZ = Math.max(maxZ, positions[i + 2]!);
+      }
+      clone.position.set(-(minX + maxX) / 2, -minY, -(minZ + maxZ) / 2);
+    }
+    if (mesh) {
+      const satchelMaterial = makeLitMaterial({ color: COLOURS.satchel, flatShading: true, roughness: 0.9, metalness: 0 });
+      figure.materials.push(satchelMaterial);
+      const parts: Array<[BufferGeometry, [number, number, number], [number, number, number], number]> = [
+        [box, [0.1, 0.22, 0.19], [-0.14, 0.565, 0], 0],
+        [sphere, [0.07, 0.17, 0.15], [-0.185, 0.56, 0], 0],
+        [box, [0.15, 0.016, 0.045], [-0.03, 0.6, 0.06], -0.2],
+        [box, [0.15, 0.016, 0.045], [-0.03, 0.6, -0.06], -0.2],
+      ];
+      for (const [shape, scale, at, roll] of parts) {
+        const part = new Mesh(shape, satchelMaterial);
+        part.castShadow = true;
+        const matrix = new Matrix4().compose(
+          new Vector3(...at),
+          new Quaternion().setFromAxisAngle(new Vector3(0, 0, 1), roll),
+          new Vector3(...scale),
+        );
+        // Without the bone there is no satchel on the rig.
+        if (!attachInBindSpace(mesh, 'Spine02', part, matrix)) break;
+        figure.satchel.push(part);
+      }
+      setSatchel(figure, false);
+    }
+    figure.root.add(holder);
+    const mixer = new AnimationMixer(clone);
+    for (const [name, clip] of shared.clips) {
+      const action = mixer.clipAction(clip);
+      const play = CLIP_PLAY[name];
+      action.setLoop(play.loop ? LoopRepeat : LoopOnce, play.loop ? Infinity : 1);
+      action.clampWhenFinished = !play.loop;
+      action.timeScale = play.speed;
+      figure.actions.set(name, action);
+    }
+    figure.mixer = mixer;
+    figure.kind = 'rigged';
+    playRole(figure, 'idle');
+  }
+
+  function buildBlocks(figure: Figure): void {
+    const body = makeLitMaterial({ color: COLOURS.fallbackBody, flatShading: true, roughness: 0.9, metalness: 0 });
+    const head = makeLitMaterial({ color: COLOURS.fallbackHead, flatShading: true, roughness: 0.9, metalness: 0 });
+    const bag = makeLitMaterial({ color: COLOURS.fallbackSatchel, flatShading: true, roughness: 0.9, metalness: 0 });
+    figure.materials.push(body, head, bag);
+    const holder = new Group();
+    const bodyMesh = new Mesh(box, body);
+    bodyMesh.scale.set(0.34, 0.5, 0.34);
+    bodyMesh.position.y = 0.25;
+    const headMesh = new Mesh(box, head);
+    headMesh.scale.setScalar(0.26);
+    headMesh.position.y = 0.63;
+    bodyMesh.castShadow = headMesh.castShadow = true;
+    holder.add(bodyMesh, headMesh);
+    const satchel = new Group();
+    satchel.rotation.y = Math.PI / 2;
+    const bagMesh = new Mesh(box, bag);
+    bagMesh.scale.set(0.098, 0.2, 0.18);
+    bagMesh.position.set(0.21, 0.2, 0);
+    satchel.add(bagMesh);
+    for (const side of [-1, 1]) {
+      const strap = new Mesh(box, bag);
+      strap.scale.set(0.2, 0.014, 0.04);
+      strap.position.set(0.12, 0.42, side * 0.06);
+      strap.rotation.z = -0.5;
+      satchel.add(strap);
+    }
+    satchel.visible = false;
+    holder.add(satchel);
+    figure.satchel = [satchel];
+    figure.root.add(holder);
+    figure.kind = 'blocks';
+  }
+
+  function setSatchel(figure: Figure, visible: boolean): void {
+    for (const part of figure.satchel) part.visible = visible;
+  }
+
+  function playRole(figure: Figure, role: ClipName): void {
+    if (figure.role === role) return;
+    const next = figure.actions.get(role) ?? figure.actions.get('idle');
+    figure.role = role;
+    if (!next || next === figure.active) return;
+    if (figure.active) figure.active.fadeOut(CROSS_FADE_SECONDS);
+    next.reset().setEffectiveWeight(1).fadeIn(CROSS_FADE_SECONDS).play();
+    figure.active = next;
+  }
+
+  function applyHighlight(figure: Figure, on: boolean): void {
+    for (const material of figure.materials) {
+      if ('emissive' in material) material.emissive.setHex(on ? COLOURS.highlight : 0x000000);
+    }
+  }
+
+  function firstWaterBeside(x: number, y: number): [number, number] | null {
+    for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]] as const) {
+      if (ground.isWater(x + dx, y + dy)) return [x + dx, y + dy];
+    }
+    return null;
+  }
+
+  function startDeath(figure: Figure): void {
+    for (const material of figure.materials) {
+      material.transparent = true;
+      if ('emissive' in material) material.emissive.setHex(0x000000);
+    }
+    for (const eye of figure.eyes) eye.visible = false;
+    let clipLength: number | null = null;
+    const death = figure.actions.get('death');
+    if (figure.kind === 'rigged' && death) {
+      if (figure.active && figure.active !== death) figure.active.fadeOut(CROSS_FADE_SECONDS);
+      death.reset().fadeIn(CROSS_FADE_SECONDS).play();
+      figure.active = death;
+      figure.role = 'death';
+      clipLength = death.getClip().duration;
+    }
+    figure.root.rotation.z = 0;
+    dying.push({ figure, age: 0, clipLength });
+  }
+
+  function setOpacity(figure: Figure, opacity: number): void {
+    for (const material of figure.materials) material.opacity = opacity;
+  }
+
+  function disposeFigure(figure: Figure): void {
+    group.remove(figure.root);
+    figure.mixer?.stopAllAction();
+    for (const material of figure.materials) material.dispose();
+    for (const geometry of figure.geometries) {
+      // The look's attributes are shared by every figure: only this figure's colours go with it.
+      for (const name of SHARED_ATTRIBUTES) geometry.deleteAttribute(name);
+      geometry.dispose();
+    }
+    for (const skeleton of figure.skeletons) skeleton.dispose();
+  }
+
+  function updateDying(dt: number): void {
+    for (let i = dying.length - 1; i >= 0; i--) {
+      const entry = dying[i]!;
+      entry.age += dt;
+      const { figure, age } = entry;
+      let done: boolean;
+      if (entry.clipLength !== null) {
+        figure.mixer?.update(dt);
+        const fadeStart = entry.clipLength + 0.3;
+        setOpacity(figure, age <= fadeStart ? 1 : Math.max(0, 1 - (age - fadeStart) / 0.5));
+        done = age >= fadeStart + 0.5;
+      } else {
+        const p = age / FALLBACK_DEATH_SECONDS;
+        const u = Math.min(1, p / 0.45);
+        figure.root.rotation.x = (u * Math.PI) / 2;
+        figure.root.scale.set(1 + 0.15 * u, 1 - 0.7 * u, 1 + 0.15 * u);
+        setOpacity(figure, p <= 0.45 ? 1 : Math.max(0, 1 - (p - 0.45) / 0.55));
+        done = age >= FALLBACK_DEATH_SECONDS;
+      }
+      if (done) {
+        disposeFigure(figure);
+        dying.splice(i, 1);
+      }
+    }
+  }
+
+  const seen = new Set<number>();
+
+  return {
+    group,
+    update(dt) {
+      time += dt;
+      const wall = now() / 1000;
+      strikes = [];
+      for (const [id, age] of shaken) {
+        if (age + dt > 0.45) shaken.delete(id);
+        else shaken.set(id, age + dt);
+      }
+      const rows = colony.rows();
+      const values = rows.values;
+      const stride = rows.stride;
+      seen.clear();
+      for (let at = 0; at + stride <= values.length; at += stride) {
+        const id = values[at + fields.id]!;
+        const x = values[at + fields.x]!;
+        const y = values[at + fields.y]!;
+        if (!Number.isFinite(id) || !Number.isFinite(x) || !Number.isFinite(y)) continue;
+        seen.add(id);
+        let figure = figures.get(id);
+        if (!figure) {
+          figure = newFigure(id, x, y);
+          figures.set(id, figure);
+        }
+        const state = values[at + fields.state]!;
+        const sleeping = state === SLEEPING;
+        const wandering = state === WANDERING;
+        const jobTypeIndex = values[at + fields.jobType]!;
+        const working = values[at + fields.jobPhase] === WORK_PHASE && jobTypeIndex >= 0;
+        const jobType = jobTypeIndex >= 0 ? (tables.jobTypes[jobTypeIndex] ?? null) : null;
+
+        // Place: the tile centre on its column top, lifted by a floor.
+        const tx = Math.round(x);
+        const ty = Math.round(y);
+        const top = ground.columnTopY(tx, ty) + (ground.hasFloor(tx, ty) ? FLOOR_LIFT : 0);
+        figure.tileX = tx;
+        figure.tileY = ty;
+        figure.top = top;
+        const root = figure.root;
+        root.position.set(ground.sceneX(x), top, ground.sceneZ(y));
+
+        // Facing: where it moves, else what it works on.
+        const dx = x - figure.prevX;
+        const dy = y - figure.prevY;
+        if (dx * dx + dy * dy > 1e-8) {
+          figure.targetYaw = Math.atan2(dx, dy);
+        } else if (working) {
+          const fx = values[at + fields.faceX]!;
+          const fy = values[at + fields.faceY]!;
+          const gx = values[at + fields.targetX]!;
+          const gy = values[at + fields.targetY]!;
+          if (fx >= 0 && fy >= 0 && (fx !== tx || fy !== ty)) figure.targetYaw = Math.atan2(fx - x, fy - y);
+          else if (gx >= 0 && gy >= 0 && (gx !== tx || gy !== ty)) figure.targetYaw = Math.atan2(gx - x, gy - y);
+          else {
+            const water = firstWaterBeside(tx, ty);
+            if (water) figure.targetYaw = Math.atan2(water[0] - x, water[1] - y);
+          }
+        }
+        figure.prevX = x;
+        figure.prevY = y;
+        figure.yaw = turnToward(figure.yaw, figure.targetYaw, TURN_RATE * dt);
+        root.rotation.y = figure.yaw;
+
+        const blink = blinkScale(id, time, sleeping);
+        figure.eyes.forEach((eye, k) => (eye.scale.y = figure!.eyeScaleY[k]! * blink));
+        setSatchel(figure, values[at + fields.carryWeight]! > 0);
+
+        const sway = swayRoll(id, wall, {
+          shakenAge: shaken.get(id) ?? null,
+          shivering: shivering.has(id),
+          trembling: trembling.has(id),
+          wandering,
+        });
+        if (figure.kind === 'rigged') {
+          if (sleeping) {
+            root.position.y -= colonistSleepTune.groundDrop;
+            root.rotation.x = colonistSleepTune.tiltX;
+            root.rotation.z = colonistSleepTune.tiltZ;
+            shaken.delete(id);
+          } else {
+            root.rotation.x = 0;
+            root.rotation.z = sway;
+          }
+          const role = colonistRole({ state: tables.activityStates[state] ?? 'idle', jobType, working });
+          playRole(figure, role);
+          const walk = figure.actions.get('walk');
+          if (walk) walk.timeScale = wandering ? WANDER_WALK_SPEED : CLIP_PLAY.walk.speed;
+          figure.mixer!.update(dt);
+          if (figure.role === 'chop' && figure.active) {
+            const length = figure.active.getClip().duration;
+            const phase = length > 0 ? (figure.active.time % length) / length : 0;
+            if (crossedPhase(figure.prevChopPhase, phase, CHOP_STRIKE_PHASE) && dt > 0) strikes.push(id);
+            figure.prevChopPhase = phase;
+          }
+        } else if (figure.kind === 'blocks') {
+          if (sleeping) {
+            root.rotation.x = Math.PI / 2;
+            root.rotation.z = 0;
+            root.position.y += 0.17;
+          } else {
+            root.rotation.x = 0;
+            root.rotation.z = sway;
+          }
+        }
+      }
+      for (const [id, figure] of figures) {
+        if (seen.has(id)) continue;
+        figures.delete(id);
+        shaken.delete(id);
+        startDeath(figure);
+      }
+      updateDying(dt);
+    },
+    setHighlighted(id) {
+      if (highlighted === id) return;
+      const previous = highlighted === null ? undefined : figures.get(highlighted);
+      if (previous) applyHighlight(previous, false);
+      highlighted = id;
+      const next = id === null ? undefined : figures.get(id);
+      if (next) applyHighlight(next, true);
+    },
+    headWorldPos(id, out) {
+      const figure = figures.get(id);
+      if (!figure) return null;
+      return out.set(figure.root.position.x, figure.top + HEAD_TOP, figure.root.position.z);
+    },
+    shake(id) {
+      if (figures.has(id)) shaken.set(id, 0);
+    },
+    setTrembling(ids) {
+      trembling = new Set(ids);
+    },
+    setShivering(ids) {
+      shivering = new Set(ids);
+    },
+    getChopStrikes: () => strikes,
+    readout() {
+      const roles: Record<number, string> = {};
+      let rigged = 0;
+      let blocks = 0;
+      let eyes = 0;
+      for (const figure of figures.values()) {
+        roles[figure.id] = figure.role ?? figure.kind;
+        if (figure.kind === 'rigged') rigged++;
+        if (figure.kind === 'blocks') blocks++;
+        eyes += figure.eyes.length;
+      }
+      return { model: modelState, figures: figures.size, rigged, blocks, dying: dying.length, roles, eyes };
+    },
+    dispose() {
+      disposed = true;
+      for (const figure of figures.values()) disposeFigure(figure);
+      for (const entry of dying) disposeFigure(entry.figure);
+      figures.clear();
+      dying.length = 0;
+      box.dispose();
+      sphere.dispose();
+      eyeMaterial.dispose();
+      group.removeFromParent();
+    },
+  };
+}

@@ -1,0 +1,65 @@
+// A line-up of colonist figures driven by hand-made rows instead of the simulation's: the browser tests
+// and a developer use it to look at many looks, clips and poses up close. It shares the session's scene,
+// ground and model, and is updated only when asked.
+
+import type { ColonistRows, ColonyTables, ColonistRowField } from '../../engine/colony';
+import type { WorldGround } from '../world-ground';
+import { createColonistRenderer, type ColonistRenderer } from './colonist-renderer';
+
+export interface ShowcaseFigure {
+  id: number;
+  x: number;
+  y: number;
+  /** An activity state by name ("idle" by default). */
+  state?: string;
+  /** A job type by name, worked at the face tile. */
+  job?: string;
+  face?: [number, number];
+  carry?: number;
+}
+
+export interface ColonistShowcase {
+  readonly renderer: ColonistRenderer;
+  /** Replaces the figures' rows; missing ids die as colonists do. */
+  set(figures: readonly ShowcaseFigure[]): void;
+  update(dt: number): void;
+  dispose(): void;
+}
+
+export function createColonistShowcase(tables: ColonyTables, ground: WorldGround, worldSeed: number): ColonistShowcase {
+  const fields = Object.fromEntries(tables.rowFields.map((name, i) => [name, i])) as Record<ColonistRowField, number>;
+  const stride = tables.rowStride;
+  let values = new Float64Array(0);
+  const rows: ColonistRows = {
+    get values() { return values; },
+    get count() { return values.length / stride; },
+    stride,
+    fields,
+  };
+  const renderer = createColonistRenderer({ colony: { rows: () => rows, tables }, ground, worldSeed });
+  return {
+    renderer,
+    set(figures) {
+      const next = new Float64Array(figures.length * stride).fill(-1);
+      figures.forEach((f, i) => {
+        const at = i * stride;
+        const put = (field: ColonistRowField, value: number): void => void (next[at + fields[field]] = value);
+        put('id', f.id);
+        put('x', f.x);
+        put('y', f.y);
+        put('state', Math.max(0, tables.activityStates.indexOf(f.state ?? 'idle')));
+        put('jobType', f.job ? tables.jobTypes.indexOf(f.job) : -1);
+        put('jobPhase', f.job ? tables.jobPhases.indexOf('work') : 0);
+        if (f.face) {
+          put('faceX', f.face[0]);
+          put('faceY', f.face[1]);
+        }
+        for (const field of ['carryWeight', 'hunger', 'cold', 'coldJitter', 'warming', 'light', 'stuck', 'nightShift'] as const) put(field, 0);
+        put('carryWeight', f.carry ?? 0);
+      });
+      values = next;
+    },
+    update: (dt) => renderer.update(dt),
+    dispose: () => renderer.dispose(),
+  };
+}

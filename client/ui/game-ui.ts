@@ -1,0 +1,291 @@
+// One game's interface: the HUD, the event feed, the floating feedback and cues, the tools and the
+// keyboard router, built with the session and disposed with it. Every gesture is one engine command and
+// every reaction comes from an outbox record; this module only wires them to the page. The session
+// updates it once per frame after the simulation has run (dt is the frame's scaled game time).
+
+import type { CommandResult, EngineSimulation } from '../engine/engine';
+import type { EventSubscriber } from '../engine/events';
+import type { CameraController } from '../render/camera-controller';
+import { createEventFeed, type EventFeed } from './event-feed';
+import { FEED_MESSAGES, type SeasonName } from './event-texts';
+import { createCueTracker, eatFloat, skillUpFloat, type CueColonist, type FloatingSink } from './floating-feedback';
+import { createClockBox, createResourceCounter } from './hud';
+import { focusKindOf, routeKey, type KeyAction, type KeyState } from './key-router';
+import { BUILD_ITEMS, PLACEMENT_COLOURS } from './tools/tool-catalog';
+import type { Tile, TilePicking } from './tools/tool-geometry';
+import { createToolbar } from './tools/toolbar';
+import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tools/zone-tools';
+
+/** The pause and speed controls as the HUD uses them. */
+export interface HudSpeed {
+  readonly paused: boolean;
+  readonly speed: number;
+  togglePause(): void;
+  cycleSpeed(): void;
+}
+
+/** The highlight layer the placement preview draws with (the terrain's tile overlay). */
+export interface TileLayer {
+  show(tiles: readonly Tile[], colour?: number | string | null): void;
+  hide(): void;
+}
+
+export interface GameUiOptions {
+  container: HTMLElement;
+  simulation: EngineSimulation;
+  events: EventSubscriber;
+  speed: HudSpeed;
+  /** Null without a scene (the camera and the tools need one). */
+  camera: CameraController | null;
+  /** Screen to tile and back; null without terrain picking. */
+  picking: TilePicking | null;
+  /** Two tile overlays for placeable and blocked tiles; null without terrain. */
+  layers: { placeable: TileLayer; blocked: TileLayer } | null;
+  /** The canvas the tools listen on; null without a scene. */
+  canvas: HTMLElement | null;
+  /** Focus the camera on a tile's surface (only tiles in the world). */
+  focusTile(x: number, y: number): void;
+  /** The effects renderer's floating texts; nothing is drawn without one. */
+  floating?: FloatingSink;
+  /** Key events are heard here; the page's window by default. */
+  keyTarget?: Window;
+}
+
+export interface GameUi {
+  update(dt: number): void;
+  /** A tool or placement mode holds the pointer: the camera must not pan with it. */
+  readonly toolActive: boolean;
+  /** The test hook's view of the interface. */
+  readonly feed: EventFeed;
+  readonly placement: { readonly mode: ZoneMode | null; readonly preview: { tiles: Tile[]; mask: number[] } | null };
+  /** Runs a key's action as the router would. */
+  route(action: KeyAction): void;
+  /**
+   * The player commands this interface ran, each with the clock's elapsed seconds at the time, in the
+   * headless runner's script form ({t, cmd, args}).
+   */
+  readonly commandLog: ReadonlyArray<{ t: number; cmd: string; args: Record<string, unknown> }>;
+  dispose(): void;
+}
+
+/** A press that moves less than this many pixels before release is a click. */
+const CLICK_SLOP_PX = 4;
+
+export function createGameUi(options: GameUiOptions): GameUi {
+  const { container, simulation, events, speed } = options;
+  const keyTarget = options.keyTarget ?? window;
+  const floating: FloatingSink = options.floating ?? (() => {});
+  const disposers: Array<() => void> = [];
+  const commandLog: Array<{ t: number; cmd: string; args: Record<string, unknown> }> = [];
+  /** Every gesture is one engine command, run and logged here. */
+  const run = (cmd: string, args: Record<string, unknown>): CommandResult => {
+    commandLog.push({ t: simulation.elapsed, cmd, args: { ...args } });
+    return simulation.runCommand(cmd, args);
+  };
+
+  const frame = simulation.frame();
+  const slotOf = (key: string): number => {
+    const at = frame.slotIndex(key);
+    if (at < 0) throw new Error(`the engine's frame block has no slot "${key}"`);
+    return at;
+  };
+  const resourceSlots = new Map<string, number>();
+  const resources = createResourceCounter(container, (key) => {
+    let slot = resourceSlots.get(key);
+    if (slot === undefined) {
+      slot = slotOf(key);
+      resourceSlots.set(key, slot);
+    }
+    return frame.values[slot]!;
+  });
+
+  const clock = createClockBox(container, {
+    getSeason: () => simulation.calendar().season,
+    getDayInSeason: () => simulation.calendar().dayInSeason,
+    getDayFraction: () => simulation.calendar().dayFraction,
+    getGameOver: () => simulation.gameOver,
+    getDay: () => simulation.day,
+    getPaused: () => speed.paused,
+    getSpeed: () => speed.speed,
+    onTogglePause: () => speed.togglePause(),
+    onCycleSpeed: () => speed.cycleSpeed(),
+    getYaw: () => options.camera?.getYaw() ?? 0,
+  });
+
+  const feed = createEventFeed({
+    container,
+    getElapsed: () => simulation.elapsed,
+    getDay: () => simulation.day,
+    onFocusTile: (tile) => options.focusTile(tile.x, tile.y),
+  });
+
+  // Outbox records to the feed and the floating texts.
+  disposers.push(
+    events.subscribe('death', (e) => void feed.push(FEED_MESSAGES.death(e))),
+    events.subscribe('healthDrain', (e) => void feed.push(FEED_MESSAGES.healthDrain(e))),
+    events.subscribe('skillUp', (e) => floating(skillUpFloat(e.tier, e))),
+    events.subscribe('eat', (e) => floating(eatFloat(e))),
+  );
+
+  // The season seen last; the first comparison is against the season at creation.
+  let season = simulation.calendar().season;
+
+  // Recurring cues from the colonists' rows.
+  const cues = createCueTracker();
+  const colony = simulation.colony;
+  const sleeping = colony.tables.activityStates.indexOf('sleeping');
+  const cueRows: CueColonist[] = [];
+
+  // The tools.
+  const toolbar = createToolbar({
+    container,
+    onChooseItem: (id) => enterPlacement(id),
+    onMenuOpen: () => exitPlacement(),
+  });
+  const highlights: PlacementHighlights = options.layers
+    ? {
+        show(placeable, blocked) {
+          if (placeable.length > 0) options.layers!.placeable.show(placeable, PLACEMENT_COLOURS.placeable);
+          else options.layers!.placeable.hide();
+          if (blocked.length > 0) options.layers!.blocked.show(blocked, PLACEMENT_COLOURS.blocked);
+          else options.layers!.blocked.hide();
+        },
+        hide() {
+          options.layers!.placeable.hide();
+          options.layers!.blocked.hide();
+        },
+      }
+    : { show() {}, hide() {} };
+  const zoneTools = options.picking
+    ? createZoneTools({
+        simulation,
+        run,
+        picking: options.picking,
+        highlights,
+        flash: (text, ms) => toolbar.flashMessage(text, ms),
+      })
+    : null;
+
+  const enterPlacement = (id: string): void => {
+    const entry = BUILD_ITEMS[id];
+    if (!entry || entry.command === null || !zoneTools) return;
+    if (entry.placement === 'stockpile' || entry.placement === 'destroy') zoneTools.enter(entry.placement);
+    toolbar.setActive(id, null);
+  };
+  const exitPlacement = (): void => {
+    zoneTools?.exit();
+    toolbar.setActive(null, null);
+  };
+
+  // Pointer on the canvas: hover previews, a click without a drag places.
+  const canvas = options.canvas;
+  if (canvas && zoneTools) {
+    let press: { x: number; y: number; id: number } | null = null;
+    const onDown = (event: PointerEvent): void => {
+      if (event.button !== 0 || zoneTools.mode === null) return;
+      press = { x: event.clientX, y: event.clientY, id: event.pointerId };
+    };
+    const onMove = (event: PointerEvent): void => zoneTools.hover(event.clientX, event.clientY);
+    const onUp = (event: PointerEvent): void => {
+      if (!press || event.pointerId !== press.id) return;
+      const moved = Math.hypot(event.clientX - press.x, event.clientY - press.y);
+      press = null;
+      if (moved < CLICK_SLOP_PX) zoneTools.click(event.clientX, event.clientY);
+    };
+    const onLeave = (): void => zoneTools.leave();
+    canvas.addEventListener('pointerdown', onDown);
+    canvas.addEventListener('pointermove', onMove);
+    canvas.addEventListener('pointerup', onUp);
+    canvas.addEventListener('pointerleave', onLeave);
+    disposers.push(() => {
+      canvas.removeEventListener('pointerdown', onDown);
+      canvas.removeEventListener('pointermove', onMove);
+      canvas.removeEventListener('pointerup', onUp);
+      canvas.removeEventListener('pointerleave', onLeave);
+    });
+  }
+
+  const keyState = (target: EventTarget | null): KeyState => {
+    const mode = zoneTools?.mode ?? null;
+    return {
+      dialogOpen: false,
+      menuOpen: toolbar.buildOpen,
+      placement: mode === null ? null : { usesR: false, usesF: false, routeStart: false },
+      markTool: null,
+      focus: focusKindOf(target),
+    };
+  };
+  const perform = (action: KeyAction): boolean => {
+    switch (action.kind) {
+      case 'closeMenus':
+        toolbar.closeMenus();
+        return true;
+      case 'exitPlacement':
+        exitPlacement();
+        return true;
+      case 'toggleBuild':
+        toolbar.toggleBuild();
+        return true;
+      // Marks, crafting, roofs and the placements using R and F arrive with their engine commands.
+      default:
+        return false;
+    }
+  };
+  const onKeyDown = (event: KeyboardEvent): void => {
+    if (simulation.gameOver) return;
+    const action = routeKey(
+      { key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, meta: event.metaKey, alt: event.altKey },
+      keyState(event.target),
+    );
+    if (perform(action)) event.preventDefault();
+  };
+  keyTarget.addEventListener('keydown', onKeyDown);
+  disposers.push(() => keyTarget.removeEventListener('keydown', onKeyDown));
+
+  let disposed = false;
+  return {
+    get toolActive() { return zoneTools?.mode != null; },
+    feed,
+    placement: {
+      get mode() { return zoneTools?.mode ?? null; },
+      get preview() { return zoneTools?.preview ?? null; },
+    },
+    route: (action) => void perform(action),
+    commandLog,
+    update(dt) {
+      resources.update();
+      clock.update();
+      const now = simulation.calendar().season;
+      if (now !== season) {
+        season = now;
+        feed.push(FEED_MESSAGES.season(now as SeasonName));
+      }
+      const rows = colony.rows();
+      cueRows.length = 0;
+      for (let row = 0; row < rows.count; row++) {
+        cueRows.push({
+          id: colony.rowValue(row, 'id'),
+          x: colony.rowValue(row, 'x'),
+          y: colony.rowValue(row, 'y'),
+          hunger: colony.rowValue(row, 'hunger'),
+          cold: colony.rowValue(row, 'cold'),
+          health: colony.rowValue(row, 'health'),
+          sleeping: colony.rowValue(row, 'state') === sleeping,
+          stuck: colony.rowValue(row, 'stuck') !== 0,
+        });
+      }
+      cues.update(cueRows, dt, floating);
+      feed.update();
+    },
+    dispose() {
+      if (disposed) return;
+      disposed = true;
+      for (const dispose of disposers) dispose();
+      zoneTools?.exit();
+      resources.dispose();
+      clock.dispose();
+      feed.dispose();
+      toolbar.dispose();
+    },
+  };
+}

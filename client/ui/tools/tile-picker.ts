@@ -1,0 +1,45 @@
+// Screen points to world columns and back, through the scene camera and the terrain's picking: what the
+// tools' geometry (tool-geometry.ts) needs from the renderer.
+
+import { Raycaster, Vector2, Vector3, type Camera } from 'three';
+import type { TilePicking } from './tool-geometry';
+
+/** The parts of the terrain renderer picking uses. */
+export interface PickTerrain {
+  pickColumn(raycaster: Raycaster): { x: number; y: number } | null;
+  columnTopY(x: number, z: number): number;
+  readonly originX: number;
+  readonly originZ: number;
+}
+
+const TILE = 0.25;
+
+export function createTilePicker(
+  camera: Camera,
+  canvas: { getBoundingClientRect(): { left: number; top: number; width: number; height: number } },
+  terrain: PickTerrain,
+  world: { width: number; height: number },
+): TilePicking {
+  const raycaster = new Raycaster();
+  const ndc = new Vector2();
+  const point = new Vector3();
+  return {
+    world,
+    pick(sx, sy) {
+      const rect = canvas.getBoundingClientRect();
+      if (rect.width <= 0 || rect.height <= 0) return null;
+      ndc.set(((sx - rect.left) / rect.width) * 2 - 1, -((sy - rect.top) / rect.height) * 2 + 1);
+      camera.updateMatrixWorld();
+      raycaster.setFromCamera(ndc, camera);
+      return terrain.pickColumn(raycaster);
+    },
+    project(x, y) {
+      const rect = canvas.getBoundingClientRect();
+      point.set(terrain.originX + (x + 0.5) * TILE, terrain.columnTopY(x, y), terrain.originZ + (y + 0.5) * TILE);
+      point.project(camera);
+      // Behind the camera the projection folds over; such tiles are not under the rectangle.
+      if (point.z > 1 || point.z < -1) return null;
+      return { x: rect.left + ((point.x + 1) / 2) * rect.width, y: rect.top + ((1 - point.y) / 2) * rect.height };
+    },
+  };
+}

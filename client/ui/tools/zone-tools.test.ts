@@ -1,0 +1,109 @@
+// The Stockpile and Destroy placements against the real engine on a small world, with a top-down fake
+// camera: the preview's mask from one engine call, a click painting the crate, Destroy removing the
+// whole section, and the refusal on a zone too full to lose its crate.
+
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { createSimulation, type EngineModule, type EngineSimulation } from '../../engine/engine';
+import { loadEngineForNode } from '../../engine/node-loader';
+import type { Tile, TilePicking } from './tool-geometry';
+import { createZoneTools, type ZoneTools } from './zone-tools';
+
+let engine: EngineModule;
+const open: EngineSimulation[] = [];
+beforeAll(async () => {
+  engine = await loadEngineForNode();
+});
+afterEach(() => {
+  for (const game of open.splice(0)) game.dispose();
+});
+
+/** Tile (x, y) is under the screen point (10x + 5, 10y + 5). */
+const picking: TilePicking = {
+  world: { width: 64, height: 64 },
+  pick: (sx, sy) => ({ x: Math.floor(sx / 10), y: Math.floor(sy / 10) }),
+  project: (x, y) => ({ x: x * 10 + 5, y: y * 10 + 5 }),
+};
+const screenOf = (x: number, y: number): [number, number] => [x * 10 + 5, y * 10 + 5];
+
+function setUp(): { game: EngineSimulation; tools: ZoneTools; shown: Array<[Tile[], Tile[]]>; flashed: string[] } {
+  const game = createSimulation(engine, { seed: 12345, width: 64, height: 64 });
+  open.push(game);
+  const shown: Array<[Tile[], Tile[]]> = [];
+  const flashed: string[] = [];
+  const tools = createZoneTools({
+    simulation: game,
+    picking,
+    highlights: { show: (ok, blocked) => void shown.push([[...ok], [...blocked]]), hide: () => void shown.push([[], []]) },
+    flash: (text) => void flashed.push(text),
+  });
+  return { game, tools, shown, flashed };
+}
+
+const zoneTiles = (game: EngineSimulation): number => game.colony.zones().reduce((n, z) => n + z.tiles.length, 0);
+
+/** A free crate whose anchor stays put, some tiles from the stockpile. */
+function freeCrate(game: EngineSimulation): Tile {
+  const [hx, hy] = game.colony.zones()[0]!.tiles[0]!;
+  for (let r = 5; r < 12; r++) {
+    for (let y = hy - r; y <= hy + r; y++) {
+      for (let x = hx - r; x <= hx + r; x++) {
+        if (Math.max(Math.abs(x - hx), Math.abs(y - hy)) !== r) continue;
+        const anchor = game.colony.snapStockpileAnchor(x, y);
+        const tiles = [{ x, y }, { x: x + 1, y }, { x, y: y + 1 }, { x: x + 1, y: y + 1 }];
+        if (anchor?.x === x && anchor.y === y && game.colony.stockpilePaintMask(tiles).every((m) => m === 1)) return { x, y };
+      }
+    }
+  }
+  throw new Error('no free crate');
+}
+
+describe('the stockpile placement', () => {
+  it('previews the snapped crate, places it with one command, then shows it blocked', () => {
+    const { game, tools, shown } = setUp();
+    const crate = freeCrate(game);
+    const before = zoneTiles(game);
+    tools.enter('stockpile');
+    tools.hover(...screenOf(crate.x, crate.y));
+    expect(tools.preview?.mask).toEqual([1, 1, 1, 1]);
+    expect(shown.at(-1)![0]).toHaveLength(4);
+    // Moving within the same tile asks nothing new.
+    const calls = shown.length;
+    tools.hover(crate.x * 10 + 9, crate.y * 10 + 1);
+    expect(shown.length).toBe(calls);
+    tools.click(...screenOf(crate.x, crate.y));
+    expect(zoneTiles(game)).toBe(before + 4);
+    // The preview follows at once: over the new crate it offers the next one the zone would grow by,
+    // never a painted tile.
+    const painted = new Set([`${crate.x},${crate.y}`, `${crate.x + 1},${crate.y}`, `${crate.x},${crate.y + 1}`, `${crate.x + 1},${crate.y + 1}`]);
+    const offered = tools.preview!.tiles.filter((_, i) => tools.preview!.mask[i] === 1);
+    expect(offered.filter((t) => painted.has(`${t.x},${t.y}`))).toEqual([]);
+    expect(shown.length).toBeGreaterThan(calls);
+  });
+
+  it('removes the whole section with Destroy, and refuses a zone too full to lose it', () => {
+    const { game, tools, flashed } = setUp();
+    const crate = freeCrate(game);
+    const before = zoneTiles(game);
+    tools.enter('stockpile');
+    tools.click(...screenOf(crate.x, crate.y));
+    tools.enter('destroy');
+    // Hovering any tile of the crate shows its four tiles; a click removes them all.
+    tools.hover(...screenOf(crate.x + 1, crate.y + 1));
+    expect(tools.preview?.tiles).toHaveLength(4);
+    tools.click(...screenOf(crate.x + 1, crate.y + 1));
+    expect(zoneTiles(game)).toBe(before);
+    expect(flashed).toEqual([]);
+
+    // Filled to the brim, the starting zone cannot lose its crate.
+    game.runCommand('grantMaterial', { material: 'stone', amount: 5000 });
+    const [hx, hy] = game.colony.zones()[0]!.tiles[0]!;
+    tools.click(...screenOf(hx, hy));
+    expect(flashed).toEqual(['Trash items first']);
+    expect(zoneTiles(game)).toBe(before);
+    // A click off any crate does nothing until demolition marks exist.
+    tools.click(...screenOf(crate.x, crate.y));
+    expect([zoneTiles(game), flashed.length]).toEqual([before, 1]);
+    tools.exit();
+    expect([tools.mode, tools.preview]).toEqual([null, null]);
+  });
+});

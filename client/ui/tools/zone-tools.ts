@@ -1,0 +1,121 @@
+// The placement modes that work today: Stockpile (a 2 × 2 crate snapped to a zone it touches) and the
+// stockpile half of Destroy (a click on a crate removes its whole section). The page decides no rule:
+// each click is one engine command, and the engine checks the placement again. The preview asks the
+// engine once per hovered tile for the whole crate's mask, never once per tile.
+
+import type { CommandResult, EngineSimulation } from '../../engine/engine';
+import type { Tile, TilePicking } from './tool-geometry';
+import { TRASH_FIRST } from './tool-catalog';
+
+export type ZoneMode = 'stockpile' | 'destroy';
+
+/** Two highlight layers: tiles that can be placed, and tiles that cannot. */
+export interface PlacementHighlights {
+  show(placeable: readonly Tile[], blocked: readonly Tile[]): void;
+  hide(): void;
+}
+
+export interface ZoneToolsOptions {
+  simulation: EngineSimulation;
+  /** Runs a player command (the page's one path for gestures); the simulation's runCommand by default. */
+  run?(name: string, args: Record<string, unknown>): CommandResult;
+  picking: TilePicking;
+  highlights: PlacementHighlights;
+  /** A refusal to show above the toolbar. */
+  flash(text: string, ms: number): void;
+}
+
+export interface ZoneTools {
+  readonly mode: ZoneMode | null;
+  enter(mode: ZoneMode): void;
+  exit(): void;
+  /** The pointer moved to a screen point (pixels). */
+  hover(sx: number, sy: number): void;
+  /** A click at a screen point: the mode's command. */
+  click(sx: number, sy: number): void;
+  /** The pointer left the canvas. */
+  leave(): void;
+  /** The crate tiles and mask of the current preview, for the browser tests. */
+  readonly preview: { tiles: Tile[]; mask: number[] } | null;
+}
+
+const CRATE = 2;
+
+export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
+  const { simulation, picking, highlights } = options;
+  const run = options.run ?? ((name: string, args: Record<string, unknown>) => simulation.runCommand(name, args));
+  let mode: ZoneMode | null = null;
+  let hovered: Tile | null = null;
+  let preview: { tiles: Tile[]; mask: number[] } | null = null;
+
+  const clear = (): void => {
+    hovered = null;
+    preview = null;
+    highlights.hide();
+  };
+
+  /** The section of the stockpile crate on a tile, or an empty list. */
+  const sectionAt = (tile: Tile): Tile[] => {
+    for (const zone of simulation.colony.zones()) {
+      const own = zone.tiles.find(([x, y]) => x === tile.x && y === tile.y);
+      if (!own) continue;
+      return zone.tiles.filter((t) => t[2] === own[2]).map(([x, y]) => ({ x, y }));
+    }
+    return [];
+  };
+
+  const showFor = (tile: Tile): void => {
+    if (mode === 'stockpile') {
+      const anchor = simulation.colony.snapStockpileAnchor(tile.x, tile.y);
+      if (!anchor) return clear();
+      const tiles: Tile[] = [];
+      for (let dy = 0; dy < CRATE; dy++) for (let dx = 0; dx < CRATE; dx++) tiles.push({ x: anchor.x + dx, y: anchor.y + dy });
+      const mask = Array.from(simulation.colony.stockpilePaintMask(tiles));
+      preview = { tiles, mask };
+      highlights.show(tiles.filter((_, i) => mask[i] === 1), tiles.filter((_, i) => mask[i] !== 1));
+    } else if (mode === 'destroy') {
+      // A crate's whole section shows in the blocked colour; the rest waits for demolition marks.
+      const section = sectionAt(tile);
+      preview = section.length > 0 ? { tiles: section, mask: section.map(() => 0) } : null;
+      if (section.length > 0) highlights.show([], section);
+      else highlights.hide();
+    }
+  };
+
+  return {
+    get mode() { return mode; },
+    get preview() { return preview; },
+    enter(next) {
+      mode = next;
+      clear();
+    },
+    exit() {
+      mode = null;
+      clear();
+    },
+    hover(sx, sy) {
+      if (mode === null) return;
+      const tile = picking.pick(sx, sy);
+      if (!tile) return clear();
+      if (hovered && hovered.x === tile.x && hovered.y === tile.y) return;
+      hovered = tile;
+      showFor(tile);
+    },
+    click(sx, sy) {
+      if (mode === null) return;
+      const tile = picking.pick(sx, sy);
+      if (!tile) return;
+      if (mode === 'stockpile') {
+        run('paintStockpile', { x: tile.x, y: tile.y });
+      } else if (sectionAt(tile).length > 0) {
+        const result = run('removeStockpileSection', { x: tile.x, y: tile.y });
+        if (result.ok === false) options.flash(TRASH_FIRST.text, TRASH_FIRST.ms);
+      }
+      // The world changed under the pointer: show the preview afresh.
+      hovered = tile;
+      showFor(tile);
+    },
+    leave: clear,
+  };
+}
+
