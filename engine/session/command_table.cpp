@@ -121,6 +121,7 @@ std::string CommandTable::run(std::string_view name, const JsonValue& args) cons
   writer.key("message").string(result.message);
   for (const auto& [key, value] : result.numbers) writer.key(key).number(value);
   for (const auto& [key, value] : result.flags) writer.key(key).boolean(value);
+  for (const auto& [key, value] : result.texts) writer.key(key).string(value);
   writer.endObject();
   return writer.take();
 }

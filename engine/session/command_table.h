@@ -66,6 +66,8 @@ struct CommandResult {
   std::vector<std::pair<std::string, double>> numbers = {};
   // Yes/no answers (a command on an unknown id answers "ok": false), written after the numbers.
   std::vector<std::pair<std::string, bool>> flags = {};
+  // Named texts (a band's name, a state), written last.
+  std::vector<std::pair<std::string, std::string>> texts = {};
 };
 
 class CommandTable {
