@@ -181,6 +181,8 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('cameraControl', () => session?.view?.camera ?? null);
     // The running game's facade: commands and the colony's reads for the browser tests.
     hook.registerReadout('simulation', () => session?.simulation ?? null);
+    // The running game's outbox records as the page hears them, for tests that wait on one.
+    hook.registerReadout('events', () => session?.events ?? null);
     // The running game's interface: the feed, the placement mode and its preview.
     hook.registerReadout('ui', () => gameUi);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));

@@ -103,6 +103,9 @@ export function createGameSession(options: SessionOptions): GameSession {
   const terrain = options.scene && world && meshing ? createSessionTerrain(options.scene.scene, world, meshing) : null;
   // Column changes rebuild their chunks before this frame is drawn.
   if (terrain) events.subscribe('column', (event) => terrain.applyEvents([event]));
+  // Ground wear and flora: band changes repaint worn columns, flora passes redraw the tiles' contents.
+  if (terrain) events.subscribe('wearBand', (event) => terrain.applyEvents([event]));
+  if (terrain) events.subscribe('contentRepaint', (event) => terrain.applyEvents([event]));
   const ground = options.scene && world ? createWorldGround(world) : null;
   const colonists = options.scene && world && ground
     ? createColonistRenderer({ colony: simulation.colony, ground, worldSeed: world.seed })

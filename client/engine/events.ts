@@ -24,6 +24,25 @@ export type SkillUpEvent = {
   text: string;
 };
 
+/** A tile's ground wear moved into another band; the terrain repaints its column and grass. */
+export type WearBandEvent = {
+  type: 'wearBand';
+  x: number;
+  y: number;
+  band: 'pristine' | 'trodden' | 'worn' | 'hardpacked';
+};
+
+/**
+ * One flora pass changed the contents of these tiles in place (grass dried, flowers bloomed, a bush bore
+ * again): the terrain redraws their contents. `tiles` is flat, x, y, x, y, …; the record has no tile of
+ * its own (x and y are -1).
+ */
+export type ContentRepaintEvent = {
+  type: 'contentRepaint';
+  x: number;
+  y: number;
+  tiles: ArrayLike<number>;
+};
 /** A colonist ate, at its tile. */
 export type EatEvent = { type: 'eat'; x: number; y: number; colonistId: number };
 
@@ -42,6 +61,8 @@ export interface EventRecords {
   roof: TileEvent & { type: 'roof' };
   structure: TileEvent & { type: 'structure' };
   skillUp: SkillUpEvent;
+  wearBand: WearBandEvent;
+  contentRepaint: ContentRepaintEvent;
   eat: EatEvent;
   healthDrain: HealthDrainEvent;
   death: DeathEvent;
@@ -56,6 +77,8 @@ export const EVENT_TYPES = Object.keys({
   roof: true,
   structure: true,
   skillUp: true,
+  wearBand: true,
+  contentRepaint: true,
   eat: true,
   healthDrain: true,
   death: true,

@@ -151,6 +151,31 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(cold.native.out).toMatch(/ alive=0 deaths=cold:4 gameOver=1 /);
   }, LONG_RUN_MS);
 
+  it('carries flora and wear through a bloom, dry grass and the winter start, saved and continued', () => {
+    // Forage marks near the stockpile keep the colonists walking (and wearing paths); calendar jumps put
+    // the game just before the flowers bloom (day 8), the grass dries (day 50) and winter starts (day 91),
+    // which cancels the forage task given in fall.
+    writeFileSync(join(dir, 'flora.json'), JSON.stringify([
+      { t: 61, cmd: 'addTestJobs', args: { type: 'forage', tiles: '556,548;557,548;558,548;559,548', yield: 3 } },
+      { t: 400, cmd: 'season', args: { season: 'spring', dayInSeason: 7 } },
+      { t: 2300, cmd: 'season', args: { season: 'summer', dayInSeason: 19 } },
+      { t: 14900, cmd: 'addTestJobs', args: { type: 'forage', tiles: '536,540;537,540;538,540', yield: 2 } },
+      { t: 14950, cmd: 'season', args: { season: 'fall', dayInSeason: 30 } },
+      // Wear fades with game time, jumps included: the path is trodden after the last one.
+      { t: 26960, cmd: 'treadWear', args: { x1: 530, y1: 560, x2: 560, y2: 566, times: 60 } },
+    ]));
+    const straight = both(['run', '--seed', '12345', '--days', '5', '--script', 'flora.json']);
+    const first = both(['run', '--seed', '12345', '--days', '3', '--script', 'flora.json', '--save', 'flora-3.json']);
+    const chained = both(['run', '--load', 'flora-3.json', '--days', '2', '--script', 'flora.json']);
+    for (const run of [straight.native, straight.wasm, first.native, first.wasm, chained.native, chained.wasm]) {
+      expect(run.code, run.err).toBe(0);
+    }
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(lines(chained.wasm)).toBe(lines(chained.native));
+    expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
+    expect(straight.native.out).toMatch(/^day=9[1-9] .*season=winter .*tasksCompleted=\d+ .* worn=[1-9]\d* depletedBushes=\d+/s);
+  });
+
   it('refuses a spoilt save the same way', () => {
     writeFileSync(join(dir, 'spoilt.json'), '{"version":46,"clock":{"elapsed":60},"world":{"width":8}}');
     const check = both(['check-save', 'spoilt.json']);

@@ -22,6 +22,7 @@ const DECLARED_EXPORTS = {
   colonistRecord: true, colonyZones: true, colonyTasks: true, taskJobTargets: true, activeJobAt: true,
   canPaintTile: true, snapStockpileAnchor: true, stockpilePaintMask: true,
   hearthTables: true, fireRows: true, torchRows: true, colonyBeds: true, warmthOverlay: true, lightOverlay: true,
+  wearBandNames: true, wornOverlayTiles: true,
   runHeadless: true,
   rawPhaseAt: true, rawDaylightFraction: true, rawSecondsUntilPhase: true, rawHashInts: true, rawCreateSimClock: true,
   SimClock: true,

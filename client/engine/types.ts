@@ -175,6 +175,8 @@ export interface WorldViews {
    * (0 unset), bits 7–9 variety (0 none), mushroom bit 10 spent.
    */
   contents: Uint16Array;
+  /** Ground wear band per tile as last reported: index into GroundFunctions.wearBandNames() (0 pristine). */
+  wearBands: Uint8Array;
 }
 
 /** The names behind the small integers of the views, by index ("" where index 0 means none). */
@@ -431,6 +433,20 @@ export interface HeadlessRun {
   err: string;
 }
 
+/** A tile worn past "pristine", for the wear overlay and the paving tool. */
+export interface WornTile {
+  x: number;
+  y: number;
+  band: 'trodden' | 'worn' | 'hardpacked';
+}
+
+export interface GroundFunctions {
+  /** "pristine", "trodden", "worn", "hardpacked": the names of the wear band bytes. */
+  wearBandNames(): string[];
+  /** Every tile worn past "pristine" now, sorted by y, then x. */
+  wornOverlayTiles(sim: SimulationHandle): WornTile[];
+}
+
 export interface RunnerFunctions {
   runHeadless(args: string[], host: HeadlessHost): HeadlessRun;
 }
@@ -445,6 +461,7 @@ export interface EngineModule
     WorldEditFunctions,
     NavigationFunctions,
     ColonyFunctions,
+    GroundFunctions,
     HearthFunctions,
     RunnerFunctions {
   HEAPU8: Uint8Array;

@@ -57,8 +57,9 @@ describe('the world facade', () => {
       expect(trees).toBe(8891);
       expect(() => world.columnAt(1088, 0)).toThrow(RangeError);
       expect(() => world.columnAt(1088, 0)).toThrow('Column (1088, 0) out of bounds for 1088x1088 world');
-      // Generation fills the grid before anything listens: nothing to drain.
-      expect(handle.drainEvents()).toEqual([]);
+      // Generation fills the grid before anything listens: no column to redraw. The flora's first ticks
+      // set the plants' stages in place and leave one record of the tiles to repaint.
+      expect(handle.drainEvents().map((event) => event.type)).toEqual(['contentRepaint']);
     } finally {
       handle.delete();
     }

@@ -13,6 +13,7 @@ import type {
   WorldInfo,
   WorldTables,
   WorldViews,
+  WornTile,
 } from './types';
 
 export type {
@@ -25,6 +26,7 @@ export type {
   WorldInfo,
   WorldTables,
   WorldViews,
+  WornTile,
 } from './types';
 
 export interface EngineWorld extends Readonly<Omit<WorldInfo, 'version'>> {
@@ -37,6 +39,8 @@ export interface EngineWorld extends Readonly<Omit<WorldInfo, 'version'>> {
   contentAt(x: number, y: number): ContentRecord | null;
   materialAtHeight(x: number, y: number, h: number): MaterialName;
   recordText(): string;
+  /** Every tile worn past "pristine" now (current wear), sorted by y, then x; read on demand. */
+  wornOverlayTiles(): WornTile[];
   /** Developer edits: set a column's height (returns the stored one); clear what stands on a tile. */
   setHeight(x: number, y: number, h: number): number;
   clearContents(x: number, y: number): void;
@@ -62,6 +66,7 @@ export function createEngineWorld(engine: EngineModule, sim: SimulationHandle): 
     contentAt: (x, y) => engine.worldContentAt(sim, x, y),
     materialAtHeight: (x, y, h) => engine.materialAtHeight(sim, x, y, h),
     recordText: () => engine.worldRecordText(sim),
+    wornOverlayTiles: () => engine.wornOverlayTiles(sim),
     setHeight: (x, y, h) => engine.worldSetHeight(sim, x, y, h),
     clearContents: (x, y) => engine.worldClearContents(sim, x, y),
   };

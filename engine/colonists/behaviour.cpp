@@ -51,7 +51,7 @@ void endErrand(Colonist& c) {
   if (c.state == ActivityState::Walking) c.state = c.path ? ActivityState::Moving : ActivityState::Idle;
 }
 
-void moveColonists(std::vector<Colonist>& colonists, double dt, const WalkableSurface& land) {
+void moveColonists(std::vector<Colonist>& colonists, double dt, const WalkableSurface& land, WornGround* wear) {
   for (Colonist& c : colonists) {
     if (!isTravellingState(c.state)) continue;
     if (!c.path) {
@@ -59,7 +59,7 @@ void moveColonists(std::vector<Colonist>& colonists, double dt, const WalkableSu
       continue;
     }
     const double budget = stepBudget(c.speed, dt, c.state == ActivityState::Wandering);
-    if (stepAlongPath(c, budget, &land, nullptr)) c.stop();
+    if (stepAlongPath(c, budget, &land, wear)) c.stop();
   }
 }
 

@@ -29,8 +29,9 @@ bool startErrandToFirst(PathPlanner& planner, Colonist& colonist, const std::str
 // Errand null; a walking colonist becomes "moving" if it still has a path, else "idle".
 void endErrand(Colonist& colonist);
 
-// The step "colonists": every travelling colonist walks its step; at the end of its path it is idle.
-void moveColonists(std::vector<Colonist>& colonists, double dt, const WalkableSurface& land);
+// The step "colonists": every travelling colonist walks its step; at the end of its path it is idle. With a
+// wear tracker, worn ground speeds colonists up and every tile they reach is trodden.
+void moveColonists(std::vector<Colonist>& colonists, double dt, const WalkableSurface& land, WornGround* wear = nullptr);
 
 class ColonistErrands {
  public:

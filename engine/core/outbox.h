@@ -13,10 +13,11 @@
 
 namespace kelmarn {
 
-// One named value of an event record, beyond its type and tile.
+// One named value of an event record, beyond its type and tile. A list of numbers carries many tiles in
+// one record (a repaint pass), flat as x, y, x, y, ….
 struct OutboxField {
   std::string name;
-  std::variant<double, bool, std::string> value;
+  std::variant<double, bool, std::string, std::vector<double>> value;
 };
 
 struct OutboxEvent {

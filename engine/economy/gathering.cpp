@@ -231,7 +231,10 @@ Job::OnComplete Gathering::handlerFor(std::string_view type) {
   return [this, member](Job& job, Colonist& worker) { (this->*member)(job, worker); };
 }
 
-void Gathering::repaint(Tile tile) { emit_(OutboxEvent{"contentRepaint", tile.x, tile.y, {}}); }
+// The page's repaint record lists its tiles flat (x, y, …) and has no tile of its own, as the flora's do.
+void Gathering::repaint(Tile tile) {
+  emit_(OutboxEvent{"contentRepaint", -1, -1, {{"tiles", std::vector<double>{static_cast<double>(tile.x), static_cast<double>(tile.y)}}}});
+}
 
 // The yield event carries the amount as rolled; the carry takes what fits.
 void Gathering::yieldTo(Colonist& worker, const Job& job, Good good, double rolled) {
@@ -250,6 +253,7 @@ void Gathering::completeForage(Job& job, Colonist& worker) {
   ContentRecord picked = *r;
   picked.depleted = true;
   world_.updateContentsInPlace(job.target.x, job.target.y, picked);
+  if (onBushPicked_) onBushPicked_(job.target);
   repaint(job.target);
   yieldTo(worker, job, Good::Berries, n);
 }

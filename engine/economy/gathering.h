@@ -62,6 +62,8 @@ class Gathering {
 
   Gathering(World& world, JobQueue& queue, Storage& storage, SeededRandom& random, double seed, IsStockpile isStockpile,
             Emit emit);
+  // A picked berry bush starts its regrowth here (the flora's regrowth sites).
+  void setOnBushPicked(std::function<void(Tile)> onBushPicked) { onBushPicked_ = std::move(onBushPicked); }
 
   bool isValid(MarkKind kind, std::int32_t x, std::int32_t y) const;
   // The job a valid tile gets (type, work time, access, tool), or nothing for an invalid tile.
@@ -119,6 +121,7 @@ class Gathering {
   double seed_;
   IsStockpile isStockpile_;
   Emit emit_;
+  std::function<void(Tile)> onBushPicked_;
   std::vector<Tile> spots_;
   // Tile indices of known logs, ascending.
   std::set<std::int32_t> logs_;

@@ -71,6 +71,7 @@ TEST(Colony, SkillUpIsAnOutboxEventWithTheTier) {
   const Tile at = walkableRing(*sim, 3).front();
   run(*sim, "addTestJobs", R"({"type":"forage","tiles":")" + tileText(at) + R"(","yield":1})");
   Job& job = sim->queue().jobs().front();
+  sim->outbox().drain();  // the new game's own records (the flora's first repaint)
   sim->queue().completeJob(job, c);
   const std::vector<OutboxEvent> events = sim->outbox().drain();
   ASSERT_EQ(events.size(), 1u);

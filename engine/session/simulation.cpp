@@ -8,6 +8,7 @@
 #include "engine/navigation/world_surface.h"
 #include "engine/session/colony_commands.h"
 #include "engine/session/gathering_commands.h"
+#include "engine/session/ground_commands.h"
 #include "engine/session/hearth_commands.h"
 #include "engine/session/time_controls.h"
 #include "engine/world/generation.h"
@@ -34,6 +35,15 @@ void clearGroundCoverUnderStructures(World& world) {
     const std::int32_t y = index / world.width();
     if (isGroundCover(world.getContents(x, y))) world.setContents(x, y, std::nullopt);
   }
+}
+
+// Berry bushes whose depleted bit is set in their content code (content.h).
+double depletedBushCount(const World& world) {
+  double count = 0;
+  for (const std::uint16_t code : world.contentCodes()) {
+    if ((code & 0xF) == static_cast<std::uint16_t>(ContentKind::BerryBush) && (code & (1 << 5)) != 0) ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -77,7 +87,14 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   if (parts.restored) clearGroundCoverUnderStructures(*world_);
   worldLink_ = std::make_unique<WorldOutboxLink>(*world_, outbox_);
   pathPlanner_ = std::make_unique<PathPlanner>(*world_);
-  // 4: ground wear comes with its issue.
+  // 4: ground wear, on the clock's elapsed time; band changes reach the page through the outbox.
+  wear_ = std::make_unique<GroundWear>(
+      *world_, [this] { return clock_.elapsed(); },
+      [this](std::int32_t x, std::int32_t y) { return isWalkable(*world_, x, y); },
+      [this](std::int32_t x, std::int32_t y, WearBand band) {
+        outbox_.push(OutboxEvent{"wearBand", x, y, {{"band", std::string(kWearBandNames[static_cast<std::size_t>(band)])}}});
+      });
+  if (parts.saved) wear_->restore(parts.saved->record("wear"));
   // 6: the job queue; a skill-up shows "⬆ " and the tier above the colonist.
   queue_ = std::make_unique<JobQueue>([this](Colonist& c, Skill skill, Tier tier) {
     const Tile at = c.tile();
@@ -124,13 +141,24 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   } else {
     colonists_ = createStartingColonists(*world_, 4, colonistIds_, random_, [this] { return seasonFactor(); });
   }
-  // 15–16 farming and flora come with their issues. 17–18: gathering (forage, fishing, chopping, mining,
+  // 15 farming comes with its issue.
+  // 16: berry bushes, grass, flowers and mushrooms. Regrowth pauses in winter; grass knows a loaded game.
+  {
+    const RepaintTiles repaint = [this](std::vector<Tile> tiles) { pushContentRepaint(tiles); };
+    const DaySource today = [this] { return clock_.day(); };
+    foraging_ = std::make_unique<Foraging>(*world_, [this] { return getSeason() == Season::Winter; }, repaint);
+    grass_ = std::make_unique<GrassCycle>(*world_, today, repaint, parts.restored);
+    flowers_ = std::make_unique<FlowerCycle>(*world_, today, repaint);
+    mushrooms_ = std::make_unique<MushroomCycle>(*world_, today, repaint);
+  }
+  // 17–18: gathering (forage, fishing, chopping, mining,
   // grass, mushrooms); its fishing spots are saved, its logs rediscovered from the world.
   gathering_ = std::make_unique<Gathering>(
       *world_, *queue_, *storage_, random_, seed_,
       [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); },
       [this](OutboxEvent event) { outbox_.push(std::move(event)); });
   if (parts.saved) gathering_->restore(parts.saved->record("fishing"));
+  gathering_->setOnBushPicked([this](Tile bush) { foraging_->addSite(bush.x, bush.y); });
   dispatcher_ = std::make_unique<WorkDispatcher>(*world_, *pathPlanner_, colonists_, *queue_, *storage_,
                                                  [this] { return isNight(); });
   if (parts.saved) {
@@ -139,7 +167,12 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   }
   // 20: the clock. A new game starts 60 s into day 1; a restored one where it was saved.
   clock_.seek(parts.elapsed, parts.tickCount);
-  // 22–23: the season watcher comes with flora.
+  // 22: the season watcher. Winter cancels forage tasks and freezes the crops (farming is still to come);
+  // a restored game's first tick does not cancel the forage orders it was saved with.
+  seasonWatcher_ = std::make_unique<SeasonWatcher>(
+      *world_, [this] { return getSeason() == Season::Winter; },
+      [this](std::vector<Tile> tiles) { pushContentRepaint(tiles); }, [this] { cancelForageTasks(); }, nullptr,
+      parts.restored);
   // 24: fires; stockpile tiles are reserved.
   fires_ = std::make_unique<Fires>(*world_, [this] { return getSeason(); },
                                    [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); });
@@ -202,9 +235,15 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   }
   // 36: carry decay runs on the colonists' carries; then the ground piles.
   if (parts.saved) piles_->restore(parts.saved->record("piles"));
+  // 34 (its row of the remaining restores): the regrowth sites; a depleted bush saved without one gets one.
+  if (parts.saved) {
+    foraging_->restore(parts.saved->record("foraging"));
+    foraging_->mendDepletedBushes();
+  }
   ownSnapshotKeys();
   addTimeCommands(commands_, clock_);
   addColonyCommands(commands_, ColonyParts{*world_, colonists_, *queue_, *storage_, *piles_});
+  addGroundCommands(commands_, *wear_, *foraging_);
   addHearthCommands(commands_, HearthParts{*world_, colonists_, *fires_, *beds_, *torches_, *stocking_});
   addGatheringCommands(commands_, *world_, *gathering_);
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
@@ -241,7 +280,8 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     // The peak stockpile rises after every step, so page and headless runs agree whatever the frame rate.
     storage_->raisePeak();
   });
-  // 40: the first ticks of the season watcher, grass, flowers and mushrooms come with flora.
+  // 40: the first ticks, so the plants match the calendar before the first frame.
+  tickFloraToCalendar();
 }
 
 Simulation::~Simulation() = default;
@@ -270,6 +310,8 @@ void Simulation::ownSnapshotKeys() {
     queue_->dump(writer, [this](JsonWriter& w) { dispatcher_->dumpMemo(w); });
   });
   snapshot_.own("piles", [this](JsonWriter& writer) { piles_->dump(writer); });
+  snapshot_.own("foraging", [this](JsonWriter& writer) { foraging_->dump(writer); });
+  snapshot_.own("wear", [this](JsonWriter& writer) { wear_->dump(writer); });
   snapshot_.own("homeFlag", [this](JsonWriter& writer) {
     writer.beginObject();
     writer.key("x").number(homeFlag_.x).key("y").number(homeFlag_.y);
@@ -398,6 +440,33 @@ Job::OnComplete Simulation::handlerFor(const Job& job) {
   return gathering_->handlerFor(job.type);
 }
 
+void Simulation::pushContentRepaint(const std::vector<Tile>& tiles) {
+  std::vector<double> flat;
+  flat.reserve(tiles.size() * 2);
+  for (const Tile& t : tiles) {
+    flat.push_back(t.x);
+    flat.push_back(t.y);
+  }
+  outbox_.push(OutboxEvent{"contentRepaint", -1, -1, {{"tiles", std::move(flat)}}});
+}
+
+void Simulation::tickFloraToCalendar() {
+  seasonWatcher_->tick();
+  grass_->tick();
+  flowers_->tick();
+  mushrooms_->tick();
+}
+
+// Every task of type "forage" goes with its jobs (berries, mushrooms and grass marked together), after
+// its workers are released.
+void Simulation::cancelForageTasks() {
+  std::vector<double> ids;
+  for (const Task& task : queue_->tasks()) {
+    if (task.type == "forage") ids.push_back(task.id);
+  }
+  for (const double id : ids) queue_->removeTask(id);
+}
+
 double Simulation::seasonFactor() const noexcept { return seasonDecayFactor(static_cast<int>(getSeason())); }
 
 bool Simulation::isNight() const noexcept { return getPhase().phase == Phase::Night; }
@@ -406,11 +475,17 @@ bool Simulation::isNight() const noexcept { return getPhase().phase == Phase::Ni
 std::vector<SimulationStep> Simulation::assembleSteps() {
   return {
       {"sleep", [this](double dt) { sleep_->tick(dt); }},
-      {"colonists", [this](double dt) { moveColonists(colonists_, dt, pathPlanner_->surface()); }},
+      {"colonists", [this](double dt) { moveColonists(colonists_, dt, pathPlanner_->surface(), wear_.get()); }},
       {"jobs", [this](double dt) { dispatcher_->progress(dt); }},
       {"restock", [this](double) { errands_->restock(); }},
       {"errands", [this](double) { errands_->resolveArrivals(); }},
       {"wander", [this](double dt) { wander(colonists_, dt, *pathPlanner_, *world_, random_); }},
+      {"season", [this](double) { seasonWatcher_->tick(); }},
+      {"grass", [this](double) { grass_->tick(); }},
+      {"wearFade", [this](double) { wear_->tick(); }},
+      {"flowers", [this](double) { flowers_->tick(); }},
+      {"mushrooms", [this](double) { mushrooms_->tick(); }},
+      {"foraging", [this](double dt) { foraging_->tick(dt); }},
       {"fishing", [this](double) { gathering_->tickFishing(); }},
       {"chopping", [this](double) { gathering_->tickChopping(); }},
       {"removeDone", [this](double) { queue_->removeDone(); }},
@@ -455,7 +530,13 @@ int Simulation::update(double dt) {
 
 std::string Simulation::serialize() const { return snapshot_.serialize(); }
 
-std::string Simulation::runCommand(std::string_view name, const JsonValue& args) { return commands_.run(name, args); }
+std::string Simulation::runCommand(std::string_view name, const JsonValue& args) {
+  std::string result = commands_.run(name, args);
+  // A calendar jump brings the plants to the new day at once, as the first ticks do, so a paused game
+  // shows them too; a jump into winter runs the whole winter start.
+  if (name == "season" || name == "day" || name == "time") tickFloraToCalendar();
+  return result;
+}
 
 PhaseRecord Simulation::getPhase() const noexcept {
   return phaseAt(clock_.secondsIntoDay(), phaseScheduleFor(getSeason()));
@@ -512,6 +593,8 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"food", formatJsNumber(storage_->food())},
       {"stored", formatJsNumber(storage_->storedUnits()) + "/" + formatJsNumber(storage_->capacity())},
       {"piles", formatJsNumber(static_cast<double>(piles_->piles().size()))},
+      {"worn", formatJsNumber(static_cast<double>(wear_->wornOverlayTiles().size()))},
+      {"depletedBushes", formatJsNumber(depletedBushCount(*world_))},
       {"alive", formatJsNumber(static_cast<double>(colonists_.size()))},
       {"deaths", deathsText()},
       {"gameOver", health_->gameOver() ? "1" : "0"},

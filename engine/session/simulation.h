@@ -36,7 +36,10 @@
 #include "engine/session/command_table.h"
 #include "engine/session/frame_block.h"
 #include "engine/session/steps.h"
+#include "engine/world/flora.h"
+#include "engine/world/foraging.h"
 #include "engine/world/grid.h"
+#include "engine/world/ground_wear.h"
 #include "engine/world/world_outbox.h"
 
 namespace kelmarn {
@@ -133,6 +136,11 @@ class Simulation {
   WorkDispatcher& dispatcher() noexcept { return *dispatcher_; }
   bool isNight() const noexcept;
 
+  // The ground: wear worn in by walking colonists, and the berry bushes' regrowth sites.
+  GroundWear& wear() noexcept { return *wear_; }
+  const GroundWear& wear() const noexcept { return *wear_; }
+  Foraging& foraging() noexcept { return *foraging_; }
+  const Foraging& foraging() const noexcept { return *foraging_; }
   // Staying alive: fires, beds, torches and light, the needs, the night's sleep and fire and torch stocking.
   Fires& fires() noexcept { return *fires_; }
   const Fires& fires() const noexcept { return *fires_; }
@@ -183,6 +191,11 @@ class Simulation {
   void mendJobHolders();
   Job::OnComplete handlerFor(const Job& job);
   double seasonFactor() const noexcept;
+  // Flora: one "contentRepaint" record per pass; the first ticks that bring the plants to the calendar
+  // (at construction and after a calendar jump); the winter start's cancelling of forage tasks.
+  void pushContentRepaint(const std::vector<Tile>& tiles);
+  void tickFloraToCalendar();
+  void cancelForageTasks();
 
   double seed_;
   StepRunner::WallClock wallClock_;
@@ -192,6 +205,7 @@ class Simulation {
   std::unique_ptr<WorldOutboxLink> worldLink_;
   std::unique_ptr<PathPlanner> pathPlanner_;
   SeededRandom random_;
+  std::unique_ptr<GroundWear> wear_;
   std::vector<Colonist> colonists_;
   ColonistIds colonistIds_;
   std::unique_ptr<JobQueue> queue_;
@@ -200,6 +214,12 @@ class Simulation {
   std::unique_ptr<WorkDispatcher> dispatcher_;
   std::unique_ptr<Gathering> gathering_;
   std::unique_ptr<ColonistErrands> errands_;
+  // Flora through the year.
+  std::unique_ptr<Foraging> foraging_;
+  std::unique_ptr<GrassCycle> grass_;
+  std::unique_ptr<FlowerCycle> flowers_;
+  std::unique_ptr<MushroomCycle> mushrooms_;
+  std::unique_ptr<SeasonWatcher> seasonWatcher_;
   Tile homeFlag_;
   double homeFlagRally_ = 0;
   std::unique_ptr<Fires> fires_;

@@ -8,6 +8,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/hearth_commands.cpp
   engine/session/gathering_commands.cpp
   engine/session/colony_reads.cpp
+  engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp
   engine/session/simulation.cpp
 )
@@ -16,5 +17,6 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/command_table_test.cpp
   engine/session/simulation_test.cpp
   engine/session/colony_test.cpp
+  engine/session/ground_test.cpp
   engine/session/hearth_test.cpp
 )

@@ -139,6 +139,10 @@ val stepNames(const SimulationHandle& handle) {
 val fieldValueToJs(const OutboxField& field) {
   if (const double* n = std::get_if<double>(&field.value)) return val(*n);
   if (const bool* b = std::get_if<bool>(&field.value)) return val(*b);
+  if (const auto* list = std::get_if<std::vector<double>>(&field.value)) {
+    // A copy: the record outlives this call's vector.
+    return val(emscripten::typed_memory_view(list->size(), list->data())).call<val>("slice");
+  }
   return val(std::get<std::string>(field.value));
 }
 

@@ -21,7 +21,7 @@ set_property(TARGET kelmarn-engine APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_
 # The bench module: the same timed loops as the native benchmarks, run inside WebAssembly by
 # engine/bench/run.mjs. Not part of the page.
 add_executable(kelmarn-bench-loops engine/bench/loops_bindings.cpp engine/bench/path_loops_bindings.cpp
-  engine/bench/save_loops_bindings.cpp)
+  engine/bench/save_loops_bindings.cpp engine/bench/flora_loops_bindings.cpp)
 target_link_libraries(kelmarn-bench-loops PRIVATE kelmarn_engine)
 set_target_properties(kelmarn-bench-loops PROPERTIES SUFFIX ".mjs" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_options(kelmarn-bench-loops PRIVATE ${KELMARN_WASM_LINK_FLAGS} -sEXPORT_NAME=createKelmarnBenchLoops)

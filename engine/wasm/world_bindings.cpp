@@ -66,6 +66,8 @@ val worldViews(const SimulationHandle& handle) {
   out.set("floorMaterials", view(world.floorMaterials()));
   out.set("structures", view(world.structureKinds()));
   out.set("contents", view(world.contentCodes()));
+  // The ground wear's band per tile (0 pristine … 3 hard-packed), as last reported.
+  out.set("wearBands", view(handle.simulation().wear().bands()));
   return out;
 }
 

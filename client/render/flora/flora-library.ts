@@ -187,8 +187,9 @@ export function tileInstances(content: TileContent, x: number, z: number, base: 
       break;
     }
     case 'mushroom': {
-      // Until its life cycle sets a stage, a mushroom shows as grown.
-      const factor = content.stage === null ? 1 : content.spent ? 0 : mushroomStageFactor(content.stage);
+      // Only emerging, mature and decaying mushrooms show; a spent or dormant one (or one whose cycle has
+      // not run yet) draws nothing.
+      const factor = content.spent ? 0 : mushroomStageFactor(content.stage);
       if (factor <= 0) break;
       const p = mushroomPlacement(ctx.seed, x, z, factor);
       const matrix = placedMatrix(base, p.yaw, p.scaleX, p.scaleY, p.scaleZ);
@@ -197,7 +198,8 @@ export function tileInstances(content: TileContent, x: number, z: number, base: 
       break;
     }
     case 'flower': {
-      const factor = content.stage === null ? 1 : flowerBloomFactor(content.stage);
+      // Buds, blooms and wilting flowers show, each at its stage's size; dormant ones draw nothing.
+      const factor = flowerBloomFactor(content.stage);
       if (factor <= 0) break;
       const p = flowerPlacement(ctx.seed, x, z, factor);
       const matrix = placedMatrix(base, p.yaw, p.scaleX, p.scaleY, p.scaleZ);

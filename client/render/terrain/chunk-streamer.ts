@@ -78,6 +78,8 @@ export interface LodState {
   full: number;
   far: number;
   worker: { enabled: boolean; inFlight: number; built: number; dropped: number; errors: number };
+  /** Background rebuilds still waiting for their turn (snow and worn ground). */
+  queued: number;
 }
 
 export interface ChunkStreamer {
@@ -448,6 +450,7 @@ export function createChunkStreamer(
           dropped: dropped + (worker?.superseded?.() ?? 0),
           errors,
         },
+        queued: snowQueue.length + wearQueue.length,
       };
     },
     isLoaded: (index) => (level[index] ?? -1) !== -1,

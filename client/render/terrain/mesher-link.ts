@@ -30,6 +30,7 @@ export function columnViewsOf(world: EngineWorld): WorldColumnViews {
     materials: views.materials,
     dry,
     floorMaterials: views.floorMaterials,
+    wearBands: views.wearBands,
   };
 }
 

@@ -5,7 +5,13 @@
 import type { Scene } from 'three';
 import type { EngineWorld, OutboxEvent } from '../../engine/world';
 import type { MeshWorkerFactory } from './chunk-streamer';
-import { createTerrainRenderer, type ChunkMesher, type TerrainRenderer, type TerrainWorld } from './terrain-renderer';
+import {
+  createTerrainRenderer,
+  type ChunkMesher,
+  type TerrainRenderer,
+  type TerrainWorld,
+  type WearBand,
+} from './terrain-renderer';
 import { createContentHighlight, createTileHighlight, type ContentHighlight, type TileHighlight } from './tile-highlight';
 
 /** How chunks get meshed: the main-thread mesher and, when the page can run one, the mesh worker. */
@@ -27,7 +33,10 @@ export interface SessionTerrain {
   readonly world: EngineWorld;
   /** Work panel task (#ffd84d), marking-tool preview (#8fe060), chop and mine hover (#49b4ff). */
   readonly highlights: { task: HighlightPair; preview: HighlightPair; hover: HighlightPair };
-  /** Applies the drained outbox records: column changes rebuild before the frame is drawn. */
+  /**
+   * Applies the drained outbox records: column changes rebuild before the frame is drawn; a wear band
+   * change rebuilds the column's ground in the background and its grass; a flora pass redraws contents.
+   */
   applyEvents(events: readonly OutboxEvent[]): void;
   update(frame: {
     dt: number;
@@ -38,6 +47,10 @@ export interface SessionTerrain {
     camera: { x: number; z: number };
   }): void;
   dispose(): void;
+}
+
+function isNumberList(value: unknown): value is ArrayLike<number> {
+  return value instanceof Float64Array || (Array.isArray(value) && value.every((v) => typeof v === 'number'));
 }
 
 /** The terrain's view of the engine world; views are asked for each time since engine memory can grow. */
@@ -53,6 +66,16 @@ export function terrainWorldOf(world: EngineWorld): TerrainWorld {
   };
 }
 
+const WEAR_BANDS: readonly WearBand[] = ['pristine', 'trodden', 'worn', 'hardpacked'];
+
+/** The wear band of a tile from the engine's band view (pristine outside the world). */
+export function wearBandReader(world: EngineWorld): (x: number, z: number) => WearBand {
+  return (x, z) => {
+    if (x < 0 || z < 0 || x >= world.width || z >= world.height) return 'pristine';
+    return WEAR_BANDS[world.views().wearBands[z * world.width + x] ?? 0] ?? 'pristine';
+  };
+}
+
 // Floors are drawn this much above the column top (the structure models' figure).
 const FLOOR_THICKNESS = 0.06;
 
@@ -61,6 +84,7 @@ export function createSessionTerrain(scene: Scene, world: EngineWorld, meshing: 
     world: terrainWorldOf(world),
     mesher: meshing.mesher,
     meshWorkerFactory: meshing.meshWorkerFactory,
+    wearBandAt: wearBandReader(world),
   });
   scene.add(renderer.group);
   const floors = {
@@ -92,6 +116,8 @@ export function createSessionTerrain(scene: Scene, world: EngineWorld, meshing: 
     applyEvents(events) {
       for (const event of events) {
         if (event.type === 'column' && event.x >= 0 && event.y >= 0) renderer.updateColumn(event.x, event.y);
+        else if (event.type === 'wearBand' && event.x >= 0 && event.y >= 0) renderer.updateWornColumn(event.x, event.y);
+        else if (event.type === 'contentRepaint' && isNumberList(event.tiles)) renderer.refreshContents(event.tiles);
       }
     },
     update({ dt, day, snow, target, radius, camera }) {

@@ -95,6 +95,8 @@ export interface TerrainRenderer {
   update(dt: number): void;
   updateColumn(x: number, z: number): void;
   updateWornColumn(x: number, z: number): void;
+  /** Redraws the contents of the listed tiles (flat x, z, x, z, …) that lie in loaded chunks. */
+  refreshContents(tiles: ArrayLike<number>): void;
   flushColumnUpdates(): void;
   setSnowAccumulation(level: number): void;
   setAutumnDay(day: number): void;
@@ -682,6 +684,13 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
     },
     updateColumn: (x, z) => streamer.updateColumn(x, z),
     updateWornColumn: (x, z) => streamer.updateWornColumn(x, z),
+    refreshContents(tiles) {
+      for (let i = 0; i + 1 < tiles.length; i += 2) {
+        const x = tiles[i]!;
+        const z = tiles[i + 1]!;
+        if (inBounds(x, z) && streamer.isLoaded(layout.chunkIndexOf(x, z))) refreshTile(x, z);
+      }
+    },
     flushColumnUpdates: () => streamer.flushColumnUpdates(),
     setSnowAccumulation(level) {
       const next = Number.isFinite(level) ? Math.min(1, Math.max(0, level)) : 0;

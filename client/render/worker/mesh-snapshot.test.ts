@@ -44,6 +44,19 @@ describe('mesh snapshot', () => {
     expect(snap.heights[0]).toBe(0);
   });
 
+  it('sends wear shades from the band view only when a tile of the snapshot is worn', () => {
+    const source = { ...world(40, 36), wearBands: new Uint8Array(40 * 36) };
+    expect(buildMeshSnapshot(source, 0, 0).wearShades).toBeNull();
+    source.wearBands[3 * 40 + 30] = 2; // in chunk (1, 0) only
+    expect(buildMeshSnapshot(source, 0, 0).wearShades).toBeNull();
+    const worn = buildMeshSnapshot(source, 1, 0);
+    expect(worn.wearShades![3 * worn.w + (30 - worn.gx0)]).toBe(0.7);
+    expect(worn.wearShades![0]).toBe(1);
+    source.wearBands[4 * 40 + 31] = 3;
+    const packed = buildMeshSnapshot(source, 1, 0);
+    expect(packed.wearShades![4 * packed.w + (31 - packed.gx0)]).toBe(0.55);
+  });
+
   it('turns names into the mesher codes', () => {
     expect(Array.from(materialCodesOf(['water', 'ore', 'marble']))).toEqual([0, 6, UNKNOWN_MATERIAL_CODE]);
     expect(Array.from(floorCodesOf([null, 'timber', 'flagstone', 'cobble']))).toEqual([0, 1, 3, 1]);

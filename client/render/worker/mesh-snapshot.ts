@@ -15,9 +15,34 @@ export interface WorldColumnViews {
   dry: ArrayLike<number>;
   /** Floor material index per column, 0 for none. */
   floorMaterials: ArrayLike<number>;
+  /** Ground wear band per column (0 pristine … 3 hard-packed), when the world wears. */
+  wearBands?: ArrayLike<number>;
 }
 
 export type WearShadeAt = (x: number, y: number) => number;
+
+/** Brightness of bare ground by wear band: pristine, trodden, worn, hard-packed. */
+export const WEAR_SHADES: readonly number[] = [1, 0.86, 0.7, 0.55];
+
+/**
+ * The shade lookup of a snapshot's area from the band view, or null when no tile in it is worn: a snapshot
+ * sends shades only where they change something, so unworn chunks mesh as before.
+ */
+export function wearShadesOf(world: WorldColumnViews, gx0: number, gy0: number, w: number, h: number): WearShadeAt | null {
+  const bands = world.wearBands;
+  if (!bands) return null;
+  let worn = false;
+  for (let y = 0; y < h && !worn; y++) {
+    const row = (gy0 + y) * world.width + gx0;
+    for (let x = 0; x < w; x++) {
+      if ((bands[row + x] ?? 0) !== 0) {
+        worn = true;
+        break;
+      }
+    }
+  }
+  return worn ? (x, y) => WEAR_SHADES[bands[y * world.width + x] ?? 0] ?? 1 : null;
+}
 
 export function buildMeshSnapshot(
   world: WorldColumnViews,
@@ -34,7 +59,8 @@ export function buildMeshSnapshot(
   const dry = new Uint8Array(w * h);
   const materials: string[] = new Array<string>(w * h);
   const floorMats: (string | null)[] = new Array<string | null>(w * h);
-  const wearShades = wearShadeAt ? new Float64Array(w * h) : null;
+  const shadeAt = wearShadeAt ?? wearShadesOf(world, gx0, gy0, w, h);
+  const wearShades = shadeAt ? new Float64Array(w * h) : null;
   for (let y = 0; y < h; y++) {
     for (let x = 0; x < w; x++) {
       const source = (gy0 + y) * world.width + gx0 + x;
@@ -46,7 +72,7 @@ export function buildMeshSnapshot(
       const floor = world.floorMaterials[source] ?? 0;
       // Index 0 is no floor; a stored index the game does not know still counts as a floor.
       floorMats[target] = floor === 0 ? null : (FLOOR_MATERIALS[floor] ?? 'timber');
-      if (wearShades && wearShadeAt) wearShades[target] = wearShadeAt(gx0 + x, gy0 + y);
+      if (wearShades && shadeAt) wearShades[target] = shadeAt(gx0 + x, gy0 + y);
     }
   }
   return {
