@@ -46,12 +46,16 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
 
 /**
  * The interface's floating texts drawn by the session's effects; a text that asks for a shake shakes the
- * colonist standing on that tile.
+ * colonist it names, or else the colonist standing on that tile.
  */
 function floatingOnScreen(session: GameSession): FloatingSink {
   return (float) => {
     if (float.text.length > 0) session.effects?.texts.spawn({ x: float.x, y: float.y }, float.text, float.colour, null, float.size);
     if (!float.shake || !session.colonists) return;
+    if (float.colonistId !== undefined) {
+      session.colonists.shake(float.colonistId);
+      return;
+    }
     const colony = session.simulation.colony;
     const rows = colony.rows();
     for (let row = 0; row < rows.count; row++) {

@@ -43,6 +43,12 @@ export type ContentRepaintEvent = {
   y: number;
   tiles: ArrayLike<number>;
 };
+/** A gathering completion gave `amount` of `good` (as rolled; the carry takes what fits), at the job's tile. */
+export type YieldEvent = { type: 'yield'; x: number; y: number; colonistId: number; good: string; amount: number };
+
+/** A fishing completion caught nothing, at the fished tile. */
+export type CatchNoneEvent = { type: 'catchNone'; x: number; y: number; colonistId: number };
+
 /** A colonist ate, at its tile. */
 export type EatEvent = { type: 'eat'; x: number; y: number; colonistId: number };
 
@@ -63,6 +69,8 @@ export interface EventRecords {
   skillUp: SkillUpEvent;
   wearBand: WearBandEvent;
   contentRepaint: ContentRepaintEvent;
+  yield: YieldEvent;
+  catchNone: CatchNoneEvent;
   eat: EatEvent;
   healthDrain: HealthDrainEvent;
   death: DeathEvent;
@@ -79,6 +87,8 @@ export const EVENT_TYPES = Object.keys({
   skillUp: true,
   wearBand: true,
   contentRepaint: true,
+  yield: true,
+  catchNone: true,
   eat: true,
   healthDrain: true,
   death: true,

@@ -15,6 +15,8 @@ export interface FloatingText {
   size: number;
   /** Shake the colonist standing there instead of (or besides) the text. */
   shake?: boolean;
+  /** The colonist to shake when it stands beside the tile rather than on it (a fisher at the shore). */
+  colonistId?: number;
 }
 
 export type FloatingSink = (text: FloatingText) => void;

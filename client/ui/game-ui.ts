@@ -8,7 +8,7 @@ import type { EventSubscriber } from '../engine/events';
 import type { CameraController } from '../render/camera-controller';
 import { createEventFeed, type EventFeed } from './event-feed';
 import { FEED_MESSAGES, type SeasonName } from './event-texts';
-import { createCueTracker, eatFloat, skillUpFloat, type CueColonist, type FloatingSink } from './floating-feedback';
+import { createCueTracker, eatFloat, skillUpFloat, yieldFloat, type CueColonist, type FloatingSink } from './floating-feedback';
 import { createClockBox, createResourceCounter } from './hud';
 import { focusKindOf, routeKey, type KeyAction, type KeyState } from './key-router';
 import { BUILD_ITEMS, PLACEMENT_COLOURS } from './tools/tool-catalog';
@@ -125,6 +125,14 @@ export function createGameUi(options: GameUiOptions): GameUi {
     events.subscribe('healthDrain', (e) => void feed.push(FEED_MESSAGES.healthDrain(e))),
     events.subscribe('skillUp', (e) => floating(skillUpFloat(e.tier, e))),
     events.subscribe('eat', (e) => floating(eatFloat(e))),
+    events.subscribe('yield', (e) => {
+      const text = yieldFloat(e.good, e.amount, e);
+      if (text) floating(text);
+    }),
+    events.subscribe('catchNone', (e) => {
+      const text = yieldFloat('fish', 0, e);
+      if (text) floating({ ...text, colonistId: e.colonistId });
+    }),
   );
 
   // The season seen last; the first comparison is against the season at creation.
