@@ -106,8 +106,10 @@ TEST(MaterialCrafting, ClaimGatesFollowTheStoredInput) {
   EXPECT_TRUE(cramped.jobsOf(waiting).empty());
 
   f.zone().store.takeMaterial(Good::Wood, 3);
-  Colonist& empty = f.colony.addColonist(12, 12);
-  Colonist& carrier = f.colony.addColonist(18, 18);
+  f.colony.addColonist(12, 12);
+  f.colony.addColonist(18, 18);
+  Colonist& empty = f.colony.colonists[0];
+  Colonist& carrier = f.colony.colonists[1];
   carrier.carry.addMaterial(Good::Wood, 2);
   f.crafting->tick();
   ASSERT_TRUE(jobs[0]->carriedInputs.has_value());

@@ -82,8 +82,11 @@ TEST(Crafting, SpoiltRecordsAreRefusedWithTheirReason) {
            Case{R"({"orders":[{"id":0,"recipeKey":"TIMBER","requestedOutput":5,"remainingOutput":5,"taskId":1}]})",
                 "Invalid save: crafting.orders[0].id must be a whole number"},
            Case{R"({"orders":[{"id":1,"recipeKey":"TIMBER","requestedOutput":5,"remainingOutput":5,"taskId":1},)"
-                R"({"id":1,"recipeKey":"BLOCK","requestedOutput":5,"remainingOutput":5,"taskId":1}]})",
+                R"({"id":1,"recipeKey":"TIMBER","requestedOutput":5,"remainingOutput":5,"taskId":1}]})",
                 "Invalid save: crafting.orders[1].id repeats order 1"},
+           Case{R"({"orders":[{"id":1,"recipeKey":"TIMBER","requestedOutput":5,"remainingOutput":5,"taskId":1},)"
+                R"({"id":2,"recipeKey":"TIMBER","requestedOutput":5,"remainingOutput":5,"taskId":1}]})",
+                "Invalid save: crafting.orders[1].taskId repeats task 1"},
            Case{order("-1"),
                 "Invalid save: crafting.nextOrderId must be a whole number"},
        }) {
