@@ -5,6 +5,7 @@
 import createKelmarnEngine from '@kelmarn/engine-module';
 import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
 import { createEngineColony, type EngineColony } from './colony';
+import { createEngineCrafting, type EngineCrafting } from './crafting';
 import { createEngineHearth, type EngineHearth } from './hearth';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
@@ -14,6 +15,7 @@ import { createEngineWorld, type EngineWorld } from './world';
 export type { CalendarRecord } from './calendar';
 export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from './colony';
 export type { EngineHearth, FireRowField, HearthRows, TorchRowField } from './hearth';
+export type { EngineCrafting, MaterialOrder, MaterialRecipe, MaterialRecipeKey } from './crafting';
 export type { FrameBlock, FrameSlotName } from './frame-block';
 export type {
   CommandResult,
@@ -80,6 +82,8 @@ export interface EngineSimulation {
   readonly colony: EngineColony;
   /** Fires, torches and beds, and the warmth and light overlays. */
   readonly hearth: EngineHearth;
+  /** Material orders for timber and stone blocks. */
+  readonly crafting: EngineCrafting;
   dispose(): void;
 }
 
@@ -101,6 +105,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let navigation: EngineNavigation | null = null;
   let colony: EngineColony | null = null;
   let hearth: EngineHearth | null = null;
+  let crafting: EngineCrafting | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -141,6 +146,10 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get hearth() {
       hearth ??= createEngineHearth(engine, handle, frame);
       return hearth;
+    },
+    get crafting() {
+      crafting ??= createEngineCrafting(engine, handle, frame);
+      return crafting;
     },
     dispose() {
       if (disposed) return;

@@ -447,6 +447,34 @@ export interface GroundFunctions {
   wornOverlayTiles(sim: SimulationHandle): WornTile[];
 }
 
+// ---- crafting_bindings.cpp: material orders (timber and stone blocks) ----
+
+export type MaterialRecipeKey = 'TIMBER' | 'BLOCK';
+
+export interface MaterialRecipe {
+  key: MaterialRecipeKey;
+  jobType: string;
+  /** The good a batch takes, and how many of it. */
+  input: string;
+  inputPerBatch: number;
+  output: string;
+}
+
+export interface MaterialOrder {
+  id: number;
+  recipeKey: MaterialRecipeKey;
+  requestedOutput: number;
+  remainingOutput: number;
+  /** The order's standing task in the work panel. */
+  taskId: number;
+}
+
+export interface CraftingFunctions {
+  materialRecipes(): MaterialRecipe[];
+  /** The open orders in the order they were made. */
+  materialOrders(sim: SimulationHandle): MaterialOrder[];
+}
+
 export interface RunnerFunctions {
   runHeadless(args: string[], host: HeadlessHost): HeadlessRun;
 }
@@ -463,6 +491,7 @@ export interface EngineModule
     ColonyFunctions,
     GroundFunctions,
     HearthFunctions,
+    CraftingFunctions,
     RunnerFunctions {
   HEAPU8: Uint8Array;
 }

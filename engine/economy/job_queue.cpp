@@ -142,6 +142,27 @@ Task& JobQueue::addTask(std::string type, bool standing) {
   return tasks_.back();
 }
 
+Task& JobQueue::ensureStandingTask(double id, std::string type) {
+  if (Task* task = taskById(id)) {
+    task->standing = true;
+    return *task;
+  }
+  Task task;
+  task.id = id;
+  task.type = std::move(type);
+  task.standing = true;
+  for (const Job& j : jobs_) {
+    if (j.taskId != id) continue;
+    task.jobIds.push_back(j.id);
+    task.tileCount += 1;
+    if (j.state != JobState::Done) task.remaining += 1;
+  }
+  if (id >= nextTaskId_) nextTaskId_ = id + 1;
+  tasks_.push_back(std::move(task));
+  ++version_;
+  return tasks_.back();
+}
+
 Task* JobQueue::taskById(double id) noexcept {
   for (Task& t : tasks_) {
     if (t.id == id) return &t;

@@ -119,6 +119,9 @@ class JobQueue {
   // Null (nothing added) when an active job already targets the tile.
   Job* addJob(NewJob newJob);
   Task& addTask(std::string type, bool standing = false);
+  // Marks a task standing; a task that is gone (cancelled in the work panel) comes back under the same id,
+  // standing, with every job still carrying that id attached again (counting the ones not done).
+  Task& ensureStandingTask(double id, std::string type);
   Task* taskById(double id) noexcept;
   Job* jobById(double id) noexcept;
   Job* activeJobAt(std::int32_t x, std::int32_t y) noexcept;
@@ -137,6 +140,8 @@ class JobQueue {
   void setGroupOrder(std::vector<std::string> order);
 
   double jobsDone() const noexcept { return jobsDone_; }
+  // The id the next task gets; every task id ever handed out lies below it.
+  double nextTaskId() const noexcept { return nextTaskId_; }
   // Tasks with at least one job whose last job completed.
   double tasksCompleted() const noexcept { return tasksCompleted_; }
   // Moves whenever what the work panel shows changes: tasks and jobs added, moved or removed, and jobs

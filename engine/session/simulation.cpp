@@ -7,6 +7,7 @@
 #include "engine/core/json_writer.h"
 #include "engine/navigation/world_surface.h"
 #include "engine/session/colony_commands.h"
+#include "engine/session/crafting_commands.h"
 #include "engine/session/gathering_commands.h"
 #include "engine/session/ground_commands.h"
 #include "engine/session/hearth_commands.h"
@@ -159,6 +160,9 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
       [this](OutboxEvent event) { outbox_.push(std::move(event)); });
   if (parts.saved) gathering_->restore(parts.saved->record("fishing"));
   gathering_->setOnBushPicked([this](Tile bush) { foraging_->addSite(bush.x, bush.y); });
+  // 17: material crafting, the orders for timber and stone blocks worked at a stockpile (restored with the
+  // remaining restores; its handlers are bound by job type below).
+  crafting_ = std::make_unique<MaterialCrafting>(*queue_, *storage_, colonists_, random_, nullptr);
   dispatcher_ = std::make_unique<WorkDispatcher>(*world_, *pathPlanner_, colonists_, *queue_, *storage_,
                                                  [this] { return isNight(); });
   if (parts.saved) {
@@ -226,6 +230,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   if (parts.saved) {
     fires_->restore(parts.saved->record("fires"));
     health_->restore(parts.saved->record("health"));
+    crafting_->restore(parts.saved->record("crafting"));
     beds_->restore(parts.saved->record("beds"), livingIds());
     torches_->restore(parts.saved->record("torches"), livingIds());
     for (Colonist& c : colonists_) {
@@ -246,6 +251,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   addGroundCommands(commands_, *wear_, *foraging_);
   addHearthCommands(commands_, HearthParts{*world_, colonists_, *fires_, *beds_, *torches_, *stocking_});
   addGatheringCommands(commands_, *world_, *gathering_);
+  addCraftingCommands(commands_, *crafting_);
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });
@@ -273,6 +279,8 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   frame_.addCount("torches", [this] { return static_cast<double>(torches_->torches().size()); });
   frame_.addCount("firesVersion", [this] { return static_cast<double>(fires_->version()); });
   frame_.addCount("bedsVersion", [this] { return beds_->version(); });
+  // Material orders: the page reads them again when this moves.
+  frame_.addCount("ordersVersion", [this] { return crafting_->version(); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {
@@ -320,6 +328,7 @@ void Simulation::ownSnapshotKeys() {
   });
   snapshot_.own("fishing", [this](JsonWriter& writer) { gathering_->dump(writer); });
   snapshot_.own("fires", [this](JsonWriter& writer) { fires_->dump(writer); });
+  snapshot_.own("crafting", [this](JsonWriter& writer) { crafting_->dump(writer); });
   snapshot_.own("health", [this](JsonWriter& writer) { health_->dump(writer); });
   snapshot_.own("beds", [this](JsonWriter& writer) { beds_->dump(writer); });
   snapshot_.own("torches", [this](JsonWriter& writer) { torches_->dump(writer); });
@@ -437,7 +446,8 @@ void Simulation::mendJobHolders() {
 Job::OnComplete Simulation::handlerFor(const Job& job) {
   const Task* task = job.taskId ? queue_->taskById(*job.taskId) : nullptr;
   if (task != nullptr && task->testYield) return testJobHandler(*storage_, job.type, *task->testYield);
-  return gathering_->handlerFor(job.type);
+  if (Job::OnComplete handler = gathering_->handlerFor(job.type)) return handler;
+  return crafting_->handlerFor(job.type);
 }
 
 void Simulation::pushContentRepaint(const std::vector<Tile>& tiles) {
@@ -488,6 +498,7 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
       {"foraging", [this](double dt) { foraging_->tick(dt); }},
       {"fishing", [this](double) { gathering_->tickFishing(); }},
       {"chopping", [this](double) { gathering_->tickChopping(); }},
+      {"crafting", [this](double) { crafting_->tick(); }},
       {"removeDone", [this](double) { queue_->removeDone(); }},
       {"fire", [this](double dt) { fires_->tick(dt); }},
       {"torch",
@@ -604,6 +615,8 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"gathered", formatJsNumber(gathering_->gathered())},
       {"logs", formatJsNumber(static_cast<double>(gathering_->logCount()))},
       {"spots", formatJsNumber(static_cast<double>(gathering_->spots().size()))},
+      {"timber", formatJsNumber(storage_->amountOf(Good::Timber))},
+      {"blocks", formatJsNumber(storage_->amountOf(Good::StoneBlock))},
   };
 }
 

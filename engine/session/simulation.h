@@ -27,6 +27,7 @@
 #include "engine/economy/fires.h"
 #include "engine/economy/gathering.h"
 #include "engine/economy/job_queue.h"
+#include "engine/economy/material_crafting.h"
 #include "engine/economy/stocking.h"
 #include "engine/economy/storage.h"
 #include "engine/economy/torches.h"
@@ -152,6 +153,9 @@ class Simulation {
   Health& health() noexcept { return *health_; }
   const Health& health() const noexcept { return *health_; }
   Stocking& stocking() noexcept { return *stocking_; }
+  // Material crafting: the player's orders for timber and stone blocks.
+  MaterialCrafting& crafting() noexcept { return *crafting_; }
+  const MaterialCrafting& crafting() const noexcept { return *crafting_; }
   // Removes a bed; a colonist asleep in it sleeps on, on the ground (quality 0.6).
   bool removeBed(double bedId);
 
@@ -213,6 +217,7 @@ class Simulation {
   std::unique_ptr<GroundPiles> piles_;
   std::unique_ptr<WorkDispatcher> dispatcher_;
   std::unique_ptr<Gathering> gathering_;
+  std::unique_ptr<MaterialCrafting> crafting_;
   std::unique_ptr<ColonistErrands> errands_;
   // Flora through the year.
   std::unique_ptr<Foraging> foraging_;

@@ -83,8 +83,8 @@ std::string snapshotHex(const std::string& out) {
   return at == std::string::npos ? std::string() : out.substr(at + 9, 16);
 }
 
-// Colonists chop, mine and fish by the player's marks; saves at several points each continue to the
-// straight run's bytes.
+// Colonists chop, mine and fish by the player's marks and cut stone into blocks; saves at several points
+// each continue to the straight run's bytes.
 TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
   MemoryHost files;
   files.files["gather.json"] = scenarioText("gather.json");
@@ -98,6 +98,8 @@ TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
   };
   EXPECT_GT(field("gathered"), 0) << straight.out;
   EXPECT_GT(field("jobsDone"), 4) << straight.out;
+  // The two stone blocks ordered from granted stone are made and stored.
+  EXPECT_EQ(field("blocks"), 2) << straight.out;
   for (const char* firstDays : {"0.3", "1", "1.6"}) {
     const RunnerResult first =
         files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "gather.json", "--save", "mid.json"});
