@@ -9,6 +9,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/economy/beds.cpp
   engine/economy/stocking.cpp
   engine/economy/gathering.cpp
+  engine/economy/farming.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/resource_store_test.cpp
@@ -16,4 +17,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/storage_test.cpp
   engine/economy/fires_test.cpp
   engine/economy/gathering_test.cpp
+  engine/economy/farming_test.cpp
 )
