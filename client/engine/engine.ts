@@ -5,6 +5,7 @@
 import createKelmarnEngine from '@kelmarn/engine-module';
 import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
 import { createEngineColony, type EngineColony } from './colony';
+import { createEngineFarming, type EngineFarming } from './farming';
 import { createEngineHearth, type EngineHearth } from './hearth';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
@@ -13,6 +14,7 @@ import { createEngineWorld, type EngineWorld } from './world';
 
 export type { CalendarRecord } from './calendar';
 export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from './colony';
+export type { EngineFarming, FarmPreview, PlotOrder, PlotRowField, PlotRows } from './farming';
 export type { EngineHearth, FireRowField, HearthRows, TorchRowField } from './hearth';
 export type { FrameBlock, FrameSlotName } from './frame-block';
 export type {
@@ -80,6 +82,8 @@ export interface EngineSimulation {
   readonly colony: EngineColony;
   /** Fires, torches and beds, and the warmth and light overlays. */
   readonly hearth: EngineHearth;
+  /** Farm plots: their rows, the placement preview and the plot commands. */
+  readonly farming: EngineFarming;
   dispose(): void;
 }
 
@@ -101,6 +105,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let navigation: EngineNavigation | null = null;
   let colony: EngineColony | null = null;
   let hearth: EngineHearth | null = null;
+  let farming: EngineFarming | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -141,6 +146,10 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get hearth() {
       hearth ??= createEngineHearth(engine, handle, frame);
       return hearth;
+    },
+    get farming() {
+      farming ??= createEngineFarming(engine, handle);
+      return farming;
     },
     dispose() {
       if (disposed) return;
