@@ -289,6 +289,23 @@ TEST(Farming, OrderGroupCancelReleasesHoldersAndClearsTheOrder) {
   EXPECT_TRUE(farm.farming->groups().empty());
 }
 
+// Farm groups come after the tasks unless the player's group order names them first.
+TEST(Farming, GroupOrderPutsTheHarvestBeforeTasks) {
+  for (const bool harvestFirst : {false, true}) {
+    Farm farm;
+    Colonist& farmer = farm.colony.addColonist(2, 2);
+    farm.restore(R"({"plots":[{"x":12,"y":12,"state":"mature","growth":1,"stage":3,"order":"harvest"}]})");
+    farm.farming->tick(kStep);
+    const double task = farm.colony.queue->addTask("forage").id;
+    const double forage = farm.colony.addJob("forage", {3, 2}, task).id;
+    if (harvestFirst) farm.colony.queue->setGroupOrder({"harvest:all"});
+    farm.colony.dispatcher->tick(2);
+    ASSERT_TRUE(farmer.jobId.has_value());
+    EXPECT_EQ(*farmer.jobId == forage, !harvestFirst);
+    EXPECT_EQ(farm.colony.queue->jobById(*farmer.jobId)->type, harvestFirst ? "farm-harvest" : "forage");
+  }
+}
+
 // A late-fall sow job, open or held, goes at the winter freeze: no plot is sown in winter, and a freeze
 // run again (as a load in winter does) changes nothing.
 TEST(Farming, WinterFreezeRemovesSowJobsOfTilledPlots) {

@@ -230,6 +230,8 @@ void WorkDispatcher::tick(int level) {
   struct Group {
     std::string id;
     std::vector<Job*> jobs;
+    // Farm groups are offered by list order, not by distance (offerFarm).
+    bool farm = false;
   };
   std::vector<Group> groups;
   for (const Task& task : queue_.tasks()) {
@@ -240,9 +242,8 @@ void WorkDispatcher::tick(int level) {
     if (!group.jobs.empty()) groups.push_back(std::move(group));
   }
   // Building groups join here with their issue; then the planned plots and the farm orders.
-  const std::size_t firstFarmGroup = groups.size();
   if (farmGroups_) {
-    for (ExtraGroup& farm : farmGroups_()) groups.push_back(Group{std::move(farm.id), std::move(farm.jobs)});
+    for (ExtraGroup& farm : farmGroups_()) groups.push_back(Group{std::move(farm.id), std::move(farm.jobs), true});
   }
   std::vector<const Group*> ordered;
   for (const std::string& id : queue_.groupOrder()) {
@@ -254,7 +255,7 @@ void WorkDispatcher::tick(int level) {
     if (std::find(ordered.begin(), ordered.end(), &g) == ordered.end()) ordered.push_back(&g);
   }
   for (const Group* g : ordered) {
-    if (static_cast<std::size_t>(g - groups.data()) >= firstFarmGroup) {
+    if (g->farm) {
       offerFarm(g->jobs, level);
     } else {
       offer(g->jobs, level);
