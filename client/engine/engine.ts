@@ -6,6 +6,7 @@ import createKelmarnEngine from '@kelmarn/engine-module';
 import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
 import { createEngineColony, type EngineColony } from './colony';
 import { createEngineCrafting, type EngineCrafting } from './crafting';
+import { createEngineFarming, type EngineFarming } from './farming';
 import { createEngineHearth, type EngineHearth } from './hearth';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
@@ -14,6 +15,7 @@ import { createEngineWorld, type EngineWorld } from './world';
 
 export type { CalendarRecord } from './calendar';
 export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from './colony';
+export type { EngineFarming, FarmPreview, PlotOrder, PlotRowField, PlotRows } from './farming';
 export type { EngineHearth, FireRowField, HearthRows, TorchRowField } from './hearth';
 export type { EngineCrafting, MaterialOrder, MaterialRecipe, MaterialRecipeKey } from './crafting';
 export type { FrameBlock, FrameSlotName } from './frame-block';
@@ -84,6 +86,8 @@ export interface EngineSimulation {
   readonly hearth: EngineHearth;
   /** Material orders for timber and stone blocks. */
   readonly crafting: EngineCrafting;
+  /** Farm plots: their rows, the placement preview and the plot commands. */
+  readonly farming: EngineFarming;
   dispose(): void;
 }
 
@@ -106,6 +110,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let colony: EngineColony | null = null;
   let hearth: EngineHearth | null = null;
   let crafting: EngineCrafting | null = null;
+  let farming: EngineFarming | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -150,6 +155,9 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get crafting() {
       crafting ??= createEngineCrafting(engine, handle, frame);
       return crafting;
+    get farming() {
+      farming ??= createEngineFarming(engine, handle);
+      return farming;
     },
     dispose() {
       if (disposed) return;

@@ -43,11 +43,17 @@ export type ContentRepaintEvent = {
   y: number;
   tiles: ArrayLike<number>;
 };
-/** A gathering completion gave `amount` of `good` (as rolled; the carry takes what fits), at the job's tile. */
+/**
+ * A gathering completion gave `amount` of `good` (as rolled; the carry takes what fits), or a harvest
+ * loaded it into the harvester's carry (as loaded), at the job's tile (a plot's anchor).
+ */
 export type YieldEvent = { type: 'yield'; x: number; y: number; colonistId: number; good: string; amount: number };
 
 /** A fishing completion caught nothing, at the fished tile. */
 export type CatchNoneEvent = { type: 'catchNone'; x: number; y: number; colonistId: number };
+
+/** A farm plot's look changed at this tile (placed, tilled, sown, grown a stage, harvested, withered, removed). */
+export type PlotChangedEvent = { type: 'plotChanged'; x: number; y: number };
 
 /** A colonist ate, at its tile. */
 export type EatEvent = { type: 'eat'; x: number; y: number; colonistId: number };
@@ -71,6 +77,7 @@ export interface EventRecords {
   contentRepaint: ContentRepaintEvent;
   yield: YieldEvent;
   catchNone: CatchNoneEvent;
+  plotChanged: PlotChangedEvent;
   eat: EatEvent;
   healthDrain: HealthDrainEvent;
   death: DeathEvent;
@@ -89,6 +96,7 @@ export const EVENT_TYPES = Object.keys({
   contentRepaint: true,
   yield: true,
   catchNone: true,
+  plotChanged: true,
   eat: true,
   healthDrain: true,
   death: true,

@@ -24,6 +24,7 @@ const DECLARED_EXPORTS = {
   hearthTables: true, fireRows: true, torchRows: true, colonyBeds: true, warmthOverlay: true, lightOverlay: true,
   wearBandNames: true, wornOverlayTiles: true,
   materialRecipes: true, materialOrders: true,
+  farmingTables: true, plotRows: true,
   runHeadless: true,
   rawPhaseAt: true, rawDaylightFraction: true, rawSecondsUntilPhase: true, rawHashInts: true, rawCreateSimClock: true,
   SimClock: true,

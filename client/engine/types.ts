@@ -416,6 +416,26 @@ export interface HearthFunctions {
   lightOverlay(sim: SimulationHandle): Array<[number, number]>;
 }
 
+// ---- farming_bindings.cpp: the farm plots' per-frame rows ----
+
+/** The names behind the plot rows' numbers, read once. */
+export interface FarmingTables {
+  /** x, y (the anchor: the plot's top-left tile), state, stage, growth, pendingHarvest, harvestTotal. */
+  plotRowFields: string[];
+  /** A row's "state" by index: planned, tilled, growing, mature, withered. */
+  plotStates: string[];
+  /** The plot orders: sow, harvest, clear. */
+  plotOrders: string[];
+  /** A plot covers span × span tiles from its anchor. */
+  span: number;
+}
+
+export interface FarmingFunctions {
+  farmingTables(): FarmingTables;
+  /** A fresh copy: plotRowFields.length numbers per plot, in the order placed; -1 for no pending harvest. */
+  plotRows(sim: SimulationHandle): Float64Array;
+}
+
 // ---- runner_bindings.cpp: the headless runner (kelmarn-sim) inside the module ----
 
 /** The runner's files and clock, supplied by its caller (node's files in engine/tools/kelmarn-sim.mjs). */
@@ -492,6 +512,7 @@ export interface EngineModule
     GroundFunctions,
     HearthFunctions,
     CraftingFunctions,
+    FarmingFunctions,
     RunnerFunctions {
   HEAPU8: Uint8Array;
 }

@@ -10,6 +10,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/economy/stocking.cpp
   engine/economy/gathering.cpp
   engine/economy/material_crafting.cpp
+  engine/economy/farming.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/resource_store_test.cpp
@@ -18,4 +19,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/fires_test.cpp
   engine/economy/gathering_test.cpp
   engine/economy/material_crafting_test.cpp
+  engine/economy/farming_test.cpp
 )

@@ -150,32 +150,41 @@ bool WorkDispatcher::chooseJob(std::size_t index, const std::vector<Job*>& jobs,
   });
   const std::size_t tries = std::min(candidates.size(), kMaxCandidates);
   for (std::size_t i = 0; i < tries; ++i) {
-    Job& job = *candidates[i];
-    std::vector<Tile> stands;
-    if (job.access) {
-      stands.push_back(*job.access);
-      for (const Tile& t : accessTiles(world_, job.target.x, job.target.y)) {
-        if (!(t == *job.access)) stands.push_back(t);
-      }
-    } else {
-      stands.push_back(job.target);
-    }
-    for (const Tile& stand : stands) {
-      PathResult result = planner_.planPath(ctx.tile, stand);
-      if (!result.found) continue;
-      adoptPath(c, std::move(result.path));
-      c.state = ActivityState::Moving;
-      if (job.access) job.access = stand;
-      job.state = JobState::Claimed;
-      job.assignedTo = c.id;
-      job.workElapsed = 0;
-      c.jobId = job.id;
-      c.jobPhase = JobPhase::Travel;
-      queue_.noteChanged();
-      return true;
-    }
-    if (unreachable_.insert({job.id, ctx.region}).second) queue_.noteChanged();
+    if (claimThrough(index, *candidates[i])) return true;
   }
+  return false;
+}
+
+// One claim attempt: a path to the job's stand tile (its access tile first, then the target's other
+// stand tiles), or to the target itself. A job with no path is remembered as out of reach from the
+// colonist's region at this world version.
+bool WorkDispatcher::claimThrough(std::size_t index, Job& job) {
+  Colonist& c = colonists_[index];
+  Context& ctx = contextFor(index);
+  std::vector<Tile> stands;
+  if (job.access) {
+    stands.push_back(*job.access);
+    for (const Tile& t : accessTiles(world_, job.target.x, job.target.y)) {
+      if (!(t == *job.access)) stands.push_back(t);
+    }
+  } else {
+    stands.push_back(job.target);
+  }
+  for (const Tile& stand : stands) {
+    PathResult result = planner_.planPath(ctx.tile, stand);
+    if (!result.found) continue;
+    adoptPath(c, std::move(result.path));
+    c.state = ActivityState::Moving;
+    if (job.access) job.access = stand;
+    job.state = JobState::Claimed;
+    job.assignedTo = c.id;
+    job.workElapsed = 0;
+    c.jobId = job.id;
+    c.jobPhase = JobPhase::Travel;
+    queue_.noteChanged();
+    return true;
+  }
+  if (unreachable_.insert({job.id, ctx.region}).second) queue_.noteChanged();
   return false;
 }
 
@@ -185,6 +194,23 @@ void WorkDispatcher::offer(const std::vector<Job*>& jobs, int level) {
     const Colonist& c = colonists_[i];
     if (!isAvailable(c) || !hasWorkAt(c, level)) continue;
     chooseJob(i, jobs, level);
+  }
+}
+
+// Each open farm job goes to the first colonist in list order that may take farm work at this level: one
+// that is available, carries no full load, may work at this hour and has farming at exactly the level.
+// A colonist with no path to it leaves it to the next one.
+void WorkDispatcher::offerFarm(const std::vector<Job*>& jobs, int level) {
+  const bool night = isNight_();
+  const std::size_t farming = *workTypeIndex("farming");
+  for (Job* job : jobs) {
+    for (std::size_t i = 0; i < colonists_.size() && job->state == JobState::Open; ++i) {
+      const Colonist& c = colonists_[i];
+      if (!isAvailable(c) || c.workPriorities[farming] != level || !mayWorkNow(c, night)) continue;
+      Context& ctx = contextFor(i);
+      if (ctx.full || unreachable_.count({job->id, ctx.region})) continue;
+      if (claimThrough(i, *job)) break;
+    }
   }
 }
 
@@ -204,6 +230,8 @@ void WorkDispatcher::tick(int level) {
   struct Group {
     std::string id;
     std::vector<Job*> jobs;
+    // Farm groups are offered by list order, not by distance (offerFarm).
+    bool farm = false;
   };
   std::vector<Group> groups;
   for (const Task& task : queue_.tasks()) {
@@ -213,7 +241,10 @@ void WorkDispatcher::tick(int level) {
     }
     if (!group.jobs.empty()) groups.push_back(std::move(group));
   }
-  // Building, planned plots and farm orders join here once they exist.
+  // Building groups join here with their issue; then the planned plots and the farm orders.
+  if (farmGroups_) {
+    for (ExtraGroup& farm : farmGroups_()) groups.push_back(Group{std::move(farm.id), std::move(farm.jobs), true});
+  }
   std::vector<const Group*> ordered;
   for (const std::string& id : queue_.groupOrder()) {
     for (const Group& g : groups) {
@@ -223,7 +254,13 @@ void WorkDispatcher::tick(int level) {
   for (const Group& g : groups) {
     if (std::find(ordered.begin(), ordered.end(), &g) == ordered.end()) ordered.push_back(&g);
   }
-  for (const Group* g : ordered) offer(g->jobs, level);
+  for (const Group* g : ordered) {
+    if (g->farm) {
+      offerFarm(g->jobs, level);
+    } else {
+      offer(g->jobs, level);
+    }
+  }
 }
 
 void WorkDispatcher::progress(double dt) {

@@ -47,6 +47,16 @@ class WorkDispatcher {
   // The night work factor of a colonist's light (1, 0.75 or 0.4); until light exists, 0.4 for everyone.
   void setNightWorkFactor(std::function<double(const Colonist&)> factor) { nightWorkFactor_ = std::move(factor); }
 
+  // A work group served after the queue's tasks: its id in the player's group order and its open jobs.
+  struct ExtraGroup {
+    std::string id;
+    std::vector<Job*> jobs;
+  };
+  // The farm groups (planned plots, then the plot orders), listed afresh at every pass. Their jobs go to
+  // the first colonist in list order that may take farm work at the level, without the distance sort or
+  // the skill, tool and output filters.
+  void setFarmGroups(std::function<std::vector<ExtraGroup>()> groups) { farmGroups_ = std::move(groups); }
+
   // One dispatch pass at a priority level (1, 2, 3).
   void tick(int level);
   // The step "jobs": travel to the work tile, then work; completion through the queue.
@@ -73,6 +83,8 @@ class WorkDispatcher {
   bool passesCarryRule(const Colonist& c, const Job& job, bool full) const;
   bool chooseJob(std::size_t index, const std::vector<Job*>& jobs, int level);
   void offer(const std::vector<Job*>& jobs, int level);
+  void offerFarm(const std::vector<Job*>& jobs, int level);
+  bool claimThrough(std::size_t index, Job& job);
   bool hasWorkAt(const Colonist& c, int level) const noexcept;
   std::string regionOf(Tile t);
   void syncMemo();
@@ -84,6 +96,7 @@ class WorkDispatcher {
   Storage& storage_;
   std::function<bool()> isNight_;
   std::function<double(const Colonist&)> nightWorkFactor_ = [](const Colonist&) { return 0.4; };
+  std::function<std::vector<ExtraGroup>()> farmGroups_;
   std::vector<Context> contexts_;
   std::set<std::pair<double, std::string>> unreachable_;
   std::uint64_t memoVersion_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/navigation/world_surface.h"
 #include "engine/session/colony_commands.h"
 #include "engine/session/crafting_commands.h"
+#include "engine/session/farming_commands.h"
 #include "engine/session/gathering_commands.h"
 #include "engine/session/ground_commands.h"
 #include "engine/session/hearth_commands.h"
@@ -142,7 +143,16 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   } else {
     colonists_ = createStartingColonists(*world_, 4, colonistIds_, random_, [this] { return seasonFactor(); });
   }
-  // 15 farming comes with its issue.
+  // 15: farming, growing by the season's factor; a changed plot and a harvest's loads go to the page, and
+  // harvested grain counts as food gathered.
+  farming_ = std::make_unique<Farming>(
+      *world_, *queue_, random_, [this](std::int32_t x, std::int32_t y) { outbox_.pushTile("plotChanged", x, y); },
+      [this](const Colonist& worker, Tile at, Good good, double loaded) {
+        if (isFood(good)) storage_->creditGathered(loaded);
+        outbox_.push(OutboxEvent{"yield", at.x, at.y,
+                                 {{"colonistId", worker.id}, {"good", std::string(goodKey(good))}, {"amount", loaded}}});
+      },
+      [this] { return seasonGrowthFactor(getSeason()); }, [this] { return getSeason() == Season::Winter; });
   // 16: berry bushes, grass, flowers and mushrooms. Regrowth pauses in winter; grass knows a loaded game.
   {
     const RepaintTiles repaint = [this](std::vector<Tile> tiles) { pushContentRepaint(tiles); };
@@ -165,18 +175,23 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   crafting_ = std::make_unique<MaterialCrafting>(*queue_, *storage_, colonists_, random_, nullptr);
   dispatcher_ = std::make_unique<WorkDispatcher>(*world_, *pathPlanner_, colonists_, *queue_, *storage_,
                                                  [this] { return isNight(); });
+  dispatcher_->setFarmGroups([this] {
+    std::vector<WorkDispatcher::ExtraGroup> groups;
+    for (FarmGroup& g : farming_->groups()) groups.push_back({std::move(g.id), std::move(g.jobs)});
+    return groups;
+  });
   if (parts.saved) {
     queue_->bindHandlers([this](const Job& job) { return handlerFor(job); });
     mendJobHolders();
   }
   // 20: the clock. A new game starts 60 s into day 1; a restored one where it was saved.
   clock_.seek(parts.elapsed, parts.tickCount);
-  // 22: the season watcher. Winter cancels forage tasks and freezes the crops (farming is still to come);
-  // a restored game's first tick does not cancel the forage orders it was saved with.
+  // 22: the season watcher. Winter cancels forage tasks and freezes the crops; a restored game's first
+  // tick does not cancel the forage orders it was saved with, but freezes again (which changes nothing).
   seasonWatcher_ = std::make_unique<SeasonWatcher>(
       *world_, [this] { return getSeason() == Season::Winter; },
-      [this](std::vector<Tile> tiles) { pushContentRepaint(tiles); }, [this] { cancelForageTasks(); }, nullptr,
-      parts.restored);
+      [this](std::vector<Tile> tiles) { pushContentRepaint(tiles); }, [this] { cancelForageTasks(); },
+      [this] { farming_->freezeCrops(); }, parts.restored);
   // 24: fires; stockpile tiles are reserved.
   fires_ = std::make_unique<Fires>(*world_, [this] { return getSeason(); },
                                    [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); });
@@ -229,6 +244,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   // unreachable jobs is read after them, at the world version the straight game would have.
   if (parts.saved) {
     fires_->restore(parts.saved->record("fires"));
+    farming_->restore(parts.saved->record("farming"));
     health_->restore(parts.saved->record("health"));
     crafting_->restore(parts.saved->record("crafting"));
     beds_->restore(parts.saved->record("beds"), livingIds());
@@ -252,6 +268,8 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   addHearthCommands(commands_, HearthParts{*world_, colonists_, *fires_, *beds_, *torches_, *stocking_});
   addGatheringCommands(commands_, *world_, *gathering_);
   addCraftingCommands(commands_, *crafting_);
+  addFarmingCommands(commands_, FarmingParts{*farming_, *queue_,
+                                            [this](std::int32_t x, std::int32_t y) { return blocksFarm(x, y); }});
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });
@@ -281,6 +299,9 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   frame_.addCount("bedsVersion", [this] { return beds_->version(); });
   // Material orders: the page reads them again when this moves.
   frame_.addCount("ordersVersion", [this] { return crafting_->version(); });
+  // Farming: the number of plots and of growing ones; the plot rows themselves are a read (farming().rows()).
+  frame_.addCount("plots", [this] { return static_cast<double>(farming_->plots().size()); });
+  frame_.addCount("plotsGrowing", [this] { return farming_->growingCount(); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {
@@ -326,6 +347,7 @@ void Simulation::ownSnapshotKeys() {
     writer.key("rallyRemaining").number(homeFlagRally_);
     writer.endObject();
   });
+  snapshot_.own("farming", [this](JsonWriter& writer) { farming_->dump(writer); });
   snapshot_.own("fishing", [this](JsonWriter& writer) { gathering_->dump(writer); });
   snapshot_.own("fires", [this](JsonWriter& writer) { fires_->dump(writer); });
   snapshot_.own("crafting", [this](JsonWriter& writer) { crafting_->dump(writer); });
@@ -446,8 +468,13 @@ void Simulation::mendJobHolders() {
 Job::OnComplete Simulation::handlerFor(const Job& job) {
   const Task* task = job.taskId ? queue_->taskById(*job.taskId) : nullptr;
   if (task != nullptr && task->testYield) return testJobHandler(*storage_, job.type, *task->testYield);
+  if (Job::OnComplete farm = farming_->handlerFor(job.type)) return farm;
   if (Job::OnComplete handler = gathering_->handlerFor(job.type)) return handler;
   return crafting_->handlerFor(job.type);
+}
+
+bool Simulation::blocksFarm(std::int32_t x, std::int32_t y) {
+  return storage_->isStockpileTile(x, y) || fires_->fireAt(x, y) != nullptr || beds_->bedAt(x, y) != nullptr;
 }
 
 void Simulation::pushContentRepaint(const std::vector<Tile>& tiles) {
@@ -495,6 +522,7 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
       {"wearFade", [this](double) { wear_->tick(); }},
       {"flowers", [this](double) { flowers_->tick(); }},
       {"mushrooms", [this](double) { mushrooms_->tick(); }},
+      {"farming", [this](double dt) { farming_->tick(dt); }},
       {"foraging", [this](double dt) { foraging_->tick(dt); }},
       {"fishing", [this](double) { gathering_->tickFishing(); }},
       {"chopping", [this](double) { gathering_->tickChopping(); }},
@@ -615,6 +643,7 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"gathered", formatJsNumber(gathering_->gathered())},
       {"logs", formatJsNumber(static_cast<double>(gathering_->logCount()))},
       {"spots", formatJsNumber(static_cast<double>(gathering_->spots().size()))},
+      {"plots", formatJsNumber(farming_->growingCount()) + "/" + formatJsNumber(static_cast<double>(farming_->plots().size()))},
       {"timber", formatJsNumber(storage_->amountOf(Good::Timber))},
       {"blocks", formatJsNumber(storage_->amountOf(Good::StoneBlock))},
   };
@@ -626,6 +655,7 @@ PerfSizes Simulation::perfSizes() const {
       {"tasks", static_cast<double>(queue_->tasks().size())},
       {"structures", static_cast<double>(world_->structures().size())},
       {"doors", static_cast<double>(world_->doors().size())},
+      {"plots", static_cast<double>(farming_->plots().size())},
   };
 }
 

@@ -24,6 +24,7 @@
 #include "engine/core/outbox.h"
 #include "engine/core/random.h"
 #include "engine/economy/beds.h"
+#include "engine/economy/farming.h"
 #include "engine/economy/fires.h"
 #include "engine/economy/gathering.h"
 #include "engine/economy/job_queue.h"
@@ -137,6 +138,12 @@ class Simulation {
   WorkDispatcher& dispatcher() noexcept { return *dispatcher_; }
   bool isNight() const noexcept;
 
+  // Farm plots, in the order they were placed.
+  Farming& farming() noexcept { return *farming_; }
+  const Farming& farming() const noexcept { return *farming_; }
+  // The build tool's test for farm placement: stockpile tiles, fires and beds.
+  bool blocksFarm(std::int32_t x, std::int32_t y);
+
   // The ground: wear worn in by walking colonists, and the berry bushes' regrowth sites.
   GroundWear& wear() noexcept { return *wear_; }
   const GroundWear& wear() const noexcept { return *wear_; }
@@ -218,6 +225,7 @@ class Simulation {
   std::unique_ptr<WorkDispatcher> dispatcher_;
   std::unique_ptr<Gathering> gathering_;
   std::unique_ptr<MaterialCrafting> crafting_;
+  std::unique_ptr<Farming> farming_;
   std::unique_ptr<ColonistErrands> errands_;
   // Flora through the year.
   std::unique_ptr<Foraging> foraging_;

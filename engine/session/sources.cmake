@@ -8,6 +8,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/hearth_commands.cpp
   engine/session/gathering_commands.cpp
   engine/session/crafting_commands.cpp
+  engine/session/farming_commands.cpp
   engine/session/colony_reads.cpp
   engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp
@@ -21,4 +22,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/ground_test.cpp
   engine/session/hearth_test.cpp
   engine/session/crafting_test.cpp
+  engine/session/farming_session_test.cpp
 )

@@ -100,6 +100,8 @@ TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
   EXPECT_GT(field("jobsDone"), 4) << straight.out;
   // The two stone blocks ordered from granted stone are made and stored.
   EXPECT_EQ(field("blocks"), 2) << straight.out;
+  // The plot placed on the first morning is tilled and sown: one growing plot of one.
+  EXPECT_NE(straight.out.find(" plots=1/1"), std::string::npos) << straight.out;
   for (const char* firstDays : {"0.3", "1", "1.6"}) {
     const RunnerResult first =
         files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "gather.json", "--save", "mid.json"});
