@@ -1,6 +1,7 @@
 #include "engine/world/flora.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/calendar.h"
 #include "engine/core/random.h"
@@ -21,28 +22,55 @@ constexpr double kMushroomVarieties = 4;
 
 constexpr std::uint16_t kKindMask = 0xF;
 
-// Visits every tile holding the kind, rows then columns, with a copy of its record; the visitor answers
-// whether it changed the copy (which is then stored) and whether the tile is to be repainted.
+// What a pass's visitor did to its copy of a record: whether the copy is stored, whether the tile repaints.
 struct Change {
   bool store = false;
   bool repaint = false;
 };
 
+// Calls `visit(index)` for every tile index whose content code is of the kind, in index order. The scan
+// over every tile is most of a pass's cost, so it reads four 16-bit codes at a time and skips a group
+// none of whose codes is of the kind: each code's kind nibble is XORed with the wanted kind, and adding
+// 0x7FFF sets a lane's top bit exactly when its nibble differs (a nibble is at most 15, so no lane carries
+// into the next).
+template <typename Visit>
+void forEachTileOfKind(const std::vector<std::uint16_t>& codes, ContentKind kind, Visit visit) {
+  constexpr std::uint64_t kNibbles = 0x000F000F000F000FULL;
+  constexpr std::uint64_t kLaneOnes = 0x0001000100010001ULL;
+  constexpr std::uint64_t kTopBits = 0x8000800080008000ULL;
+  const auto wanted = static_cast<std::uint16_t>(kind);
+  const std::uint64_t wantedLanes = kLaneOnes * wanted;
+  const std::size_t count = codes.size();
+  const std::uint16_t* const data = codes.data();
+  std::size_t index = 0;
+  for (; index + 4 <= count; index += 4) {
+    std::uint64_t group = 0;
+    std::memcpy(&group, data + index, sizeof group);
+    if (((((group & kNibbles) ^ wantedLanes) + 0x7FFF7FFF7FFF7FFFULL) & kTopBits) == kTopBits) continue;
+    for (std::size_t lane = index; lane < index + 4; ++lane) {
+      if ((data[lane] & kKindMask) == wanted) visit(static_cast<std::int32_t>(lane));
+    }
+  }
+  for (; index < count; ++index) {
+    if ((data[index] & kKindMask) == wanted) visit(static_cast<std::int32_t>(index));
+  }
+}
+
+// Visits every tile holding the kind, rows then columns, with a copy of its record; the visitor answers
+// whether it changed the copy (which is then stored) and whether the tile is to be repainted.
 template <typename Visit>
 void passOver(World& world, ContentKind kind, const RepaintTiles& repaint, Visit visit) {
-  const std::vector<std::uint16_t>& codes = world.contentCodes();
   const std::int32_t width = world.width();
   std::vector<Tile> changed;
-  for (std::int32_t index = 0; index < world.tileCount(); ++index) {
-    if ((codes[static_cast<std::size_t>(index)] & kKindMask) != static_cast<std::uint16_t>(kind)) continue;
-    const ContentRecord* live = world.contentAtIndex(index);
-    if (live == nullptr) continue;
-    ContentRecord record = *live;
-    const Change change = visit(record, index % width, index / width);
+  forEachTileOfKind(world.contentCodes(), kind, [&](std::int32_t index) {
     const Tile tile{index % width, index / width};
-    if (change.store) world.updateContentsInPlace(tile.x, tile.y, record);
+    Change change;
+    world.editContentsInPlaceAtIndex(index, [&](ContentRecord& record) {
+      change = visit(record, tile.x, tile.y);
+      return change.store;
+    });
     if (change.repaint) changed.push_back(tile);
-  }
+  });
   if (!changed.empty() && repaint) repaint(std::move(changed));
 }
 

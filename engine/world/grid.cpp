@@ -250,10 +250,14 @@ void World::updateContentsInPlace(std::int32_t x, std::int32_t y, const ContentR
   const std::int32_t index = indexOf(x, y);
   const ContentRecord* old = contentAtIndex(index);
   if (old == nullptr || old->type != record.type || contentFootprint(old) != contentFootprint(&record)) {
-    throw GameError("Content at (" + std::to_string(x) + ", " + std::to_string(y) +
-                    ") can change in place only when its kind and footprint stay the same");
+    throwContentChangeInPlace(index);
   }
   fillContents(index, record);
+}
+
+void World::throwContentChangeInPlace(std::int32_t index) const {
+  throw GameError("Content at (" + std::to_string(index % width_) + ", " + std::to_string(index / width_) +
+                  ") can change in place only when its kind and footprint stay the same");
 }
 
 bool World::isContentBlocked(std::int32_t x, std::int32_t y) const noexcept {

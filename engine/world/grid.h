@@ -125,6 +125,11 @@ class World {
   // Changes fields of the record in place without a version change or notification: allowed only when
   // neither the kind nor the footprint changes (a bush turning barren, grass drying). The caller repaints.
   void updateContentsInPlace(std::int32_t x, std::int32_t y, const ContentRecord& record);
+  // The same change for a whole-map pass, with one lookup per tile: `edit` gets a copy of the record at a
+  // tile index and answers whether it changed it; a changed copy is stored under the same rule as above.
+  // Does nothing at a tile without contents.
+  template <typename Edit>
+  void editContentsInPlaceAtIndex(std::int32_t index, Edit&& edit);
   bool isContentBlocked(std::int32_t x, std::int32_t y) const noexcept;
 
   // Structures, floors and roofs.
@@ -211,6 +216,7 @@ class World {
   void notifyColumn(std::int32_t x, std::int32_t y) { notify(columnListeners_, x, y); }
 
   std::size_t at(std::int32_t index) const noexcept { return static_cast<std::size_t>(index); }
+  [[noreturn]] void throwContentChangeInPlace(std::int32_t index) const;
   [[noreturn]] void throwOutOfBounds(double x, double y) const;
   void changeFootprint(std::int32_t x, std::int32_t y, int radius, int delta) noexcept;
   void putStructure(std::int32_t index, StructureKind kind);
@@ -255,5 +261,19 @@ class World {
   int notifyDepth_ = 0;
   bool listenersNeedCompacting_ = false;
 };
+
+template <typename Edit>
+void World::editContentsInPlaceAtIndex(std::int32_t index, Edit&& edit) {
+  if (contentCodes_[at(index)] == 0) return;
+  const auto it = contents_.find(index);
+  if (it == contents_.end()) return;
+  ContentRecord record = it->second;
+  if (!edit(record)) return;
+  if (record.type != it->second.type || contentFootprint(&record) != contentFootprint(&it->second)) {
+    throwContentChangeInPlace(index);
+  }
+  it->second = record;
+  contentCodes_[at(index)] = contentCode(&it->second);
+}
 
 }  // namespace kelmarn
