@@ -5,6 +5,7 @@
 import createKelmarnEngine from '@kelmarn/engine-module';
 import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
 import { createEngineColony, type EngineColony } from './colony';
+import { createEngineGathering, type EngineGathering } from './gathering';
 import { createEngineHearth, type EngineHearth } from './hearth';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
@@ -13,6 +14,7 @@ import { createEngineWorld, type EngineWorld } from './world';
 
 export type { CalendarRecord } from './calendar';
 export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from './colony';
+export type { EngineGathering, MarkKind, StrokeOutcome } from './gathering';
 export type { EngineHearth, FireRowField, HearthRows, TorchRowField } from './hearth';
 export type { FrameBlock, FrameSlotName } from './frame-block';
 export type {
@@ -80,6 +82,8 @@ export interface EngineSimulation {
   readonly colony: EngineColony;
   /** Fires, torches and beds, and the warmth and light overlays. */
   readonly hearth: EngineHearth;
+  /** The mark tools' preview and job targets, and the marking commands. */
+  readonly gathering: EngineGathering;
   dispose(): void;
 }
 
@@ -101,6 +105,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let navigation: EngineNavigation | null = null;
   let colony: EngineColony | null = null;
   let hearth: EngineHearth | null = null;
+  let gathering: EngineGathering | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -141,6 +146,10 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get hearth() {
       hearth ??= createEngineHearth(engine, handle, frame);
       return hearth;
+    },
+    get gathering() {
+      gathering ??= createEngineGathering(engine, handle, frame, (name, args) => handle.runCommand(name, args));
+      return gathering;
     },
     dispose() {
       if (disposed) return;

@@ -23,6 +23,7 @@ const DECLARED_EXPORTS = {
   canPaintTile: true, snapStockpileAnchor: true, stockpilePaintMask: true,
   hearthTables: true, fireRows: true, torchRows: true, colonyBeds: true, warmthOverlay: true, lightOverlay: true,
   wearBandNames: true, wornOverlayTiles: true,
+  markValidity: true, markTargets: true,
   runHeadless: true,
   rawPhaseAt: true, rawDaylightFraction: true, rawSecondsUntilPhase: true, rawHashInts: true, rawCreateSimClock: true,
   SimClock: true,
