@@ -239,10 +239,8 @@ StrokeResult Gathering::markStroke(MarkKind kind, Tile t, std::optional<double> 
     if (task == nullptr) task = &queue_.addTask(std::string(kMarkKindNames[static_cast<std::size_t>(kind)]));
     const double id = task->id;
     std::optional<NewJob> job = jobFor(kind, t, id);
-    if (job && queue_.addJob(std::move(*job)) != nullptr) {
-      result.changed = true;
-      if (Task* again = queue_.taskById(id)) again->tileCount += 1;
-    }
+    // The queue counts the job into its task's tiles.
+    if (job && queue_.addJob(std::move(*job)) != nullptr) result.changed = true;
     result.taskId = id;
     return result;
   }

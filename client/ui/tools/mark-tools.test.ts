@@ -119,6 +119,8 @@ describe('the mark tools', () => {
     expect(typeof taskId).toBe('number');
     expect(log[2]![1].taskId).toBe(taskId);
     expect(targetsOf(game, 'chop').map(key).sort()).toEqual(trees.slice(0, 3).map(key).sort());
+    // The work panel counts each marked tile once.
+    expect(game.colony.tasks().find((t) => t.id === taskId)?.tileCount).toBe(3);
 
     // A stroke begun on a marked tree only removes, even across an unmarked one.
     log.length = 0;
