@@ -23,7 +23,10 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
   const camera = session.view?.camera ?? null;
   const canvas = page.scene?.renderer.domElement ?? null;
   const picking = page.scene && terrain && canvas
-    ? createTilePicker(page.scene.camera, canvas, terrain.renderer, { width: world.width, height: world.height })
+    ? createTilePicker(page.scene.camera, canvas, terrain.renderer, { width: world.width, height: world.height }, (x, y) => {
+        const content = world.contentAt(x, y);
+        return content && typeof content.type === 'string' ? content.type : null;
+      })
     : null;
   return createGameUi({
     container: page.container,
@@ -32,7 +35,15 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
     speed: page.speed,
     camera,
     picking,
-    layers: terrain ? { placeable: terrain.highlights.preview.tiles, blocked: terrain.highlights.hover.tiles } : null,
+    layers: terrain
+      ? {
+          placeable: terrain.highlights.preview.tiles,
+          blocked: terrain.highlights.hover.tiles,
+          targets: terrain.highlights.marks.tiles,
+          // The chop or mine tile: its tree, bush or boulder glows, bare ground gets a tile quad.
+          hover: { show: (tiles) => terrain.highlights.hover.show(tiles), hide: () => terrain.highlights.hover.hide() },
+        }
+      : null,
     canvas,
     floating: floatingOnScreen(session),
     focusTile(x, y) {

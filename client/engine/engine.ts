@@ -7,6 +7,7 @@ import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar'
 import { createEngineColony, type EngineColony } from './colony';
 import { createEngineCrafting, type EngineCrafting } from './crafting';
 import { createEngineFarming, type EngineFarming } from './farming';
+import { createEngineGathering, type EngineGathering } from './gathering';
 import { createEngineHearth, type EngineHearth } from './hearth';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
@@ -16,6 +17,7 @@ import { createEngineWorld, type EngineWorld } from './world';
 export type { CalendarRecord } from './calendar';
 export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from './colony';
 export type { EngineFarming, FarmPreview, PlotOrder, PlotRowField, PlotRows } from './farming';
+export type { EngineGathering, MarkKind, StrokeOutcome } from './gathering';
 export type { EngineHearth, FireRowField, HearthRows, TorchRowField } from './hearth';
 export type { EngineCrafting, MaterialOrder, MaterialRecipe, MaterialRecipeKey } from './crafting';
 export type { FrameBlock, FrameSlotName } from './frame-block';
@@ -88,6 +90,8 @@ export interface EngineSimulation {
   readonly crafting: EngineCrafting;
   /** Farm plots: their rows, the placement preview and the plot commands. */
   readonly farming: EngineFarming;
+  /** The mark tools' preview and job targets, and the marking commands. */
+  readonly gathering: EngineGathering;
   dispose(): void;
 }
 
@@ -111,6 +115,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let hearth: EngineHearth | null = null;
   let crafting: EngineCrafting | null = null;
   let farming: EngineFarming | null = null;
+  let gathering: EngineGathering | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -155,9 +160,14 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get crafting() {
       crafting ??= createEngineCrafting(engine, handle, frame);
       return crafting;
+    },
     get farming() {
       farming ??= createEngineFarming(engine, handle);
       return farming;
+    },
+    get gathering() {
+      gathering ??= createEngineGathering(engine, handle, frame, (name, args) => handle.runCommand(name, args));
+      return gathering;
     },
     dispose() {
       if (disposed) return;

@@ -25,6 +25,7 @@ const DECLARED_EXPORTS = {
   wearBandNames: true, wornOverlayTiles: true,
   materialRecipes: true, materialOrders: true,
   farmingTables: true, plotRows: true,
+  markValidity: true, markTargets: true,
   runHeadless: true,
   rawPhaseAt: true, rawDaylightFraction: true, rawSecondsUntilPhase: true, rawHashInts: true, rawCreateSimClock: true,
   SimClock: true,

@@ -436,6 +436,19 @@ export interface FarmingFunctions {
   plotRows(sim: SimulationHandle): Float64Array;
 }
 
+// ---- gathering_bindings.cpp: the mark tools' preview and job targets ----
+
+export interface GatheringFunctions {
+  /**
+   * 1 where a tile may carry a mark of the kind, 0 elsewhere (tiles outside the world included). `tiles`
+   * is an Int32Array of x, y pairs, at most 65536 tiles; anything else is refused with a TypeError or
+   * RangeError.
+   */
+  markValidity(sim: SimulationHandle, kind: string, tiles: Int32Array): Uint8Array;
+  /** x, y pairs of every job of the kind's family not yet done, in queue order (a fresh copy). */
+  markTargets(sim: SimulationHandle, kind: string): Int32Array;
+}
+
 // ---- runner_bindings.cpp: the headless runner (kelmarn-sim) inside the module ----
 
 /** The runner's files and clock, supplied by its caller (node's files in engine/tools/kelmarn-sim.mjs). */
@@ -513,6 +526,7 @@ export interface EngineModule
     HearthFunctions,
     CraftingFunctions,
     FarmingFunctions,
+    GatheringFunctions,
     RunnerFunctions {
   HEAPU8: Uint8Array;
 }

@@ -10,9 +10,10 @@ import { createEventFeed, type EventFeed } from './event-feed';
 import { FEED_MESSAGES, type SeasonName } from './event-texts';
 import { createCueTracker, eatFloat, skillUpFloat, yieldFloat, type CueColonist, type FloatingSink } from './floating-feedback';
 import { createClockBox, createResourceCounter } from './hud';
-import { focusKindOf, routeKey, type KeyAction, type KeyState } from './key-router';
-import { BUILD_ITEMS, PLACEMENT_COLOURS } from './tools/tool-catalog';
-import type { Tile, TilePicking } from './tools/tool-geometry';
+import { focusKindOf, routeKey, type KeyAction, type KeyState, type MarkToolKind } from './key-router';
+import { BUILD_ITEMS, MARK_COLOURS, MARK_TOOLS, PLACEMENT_COLOURS } from './tools/tool-catalog';
+import { createMarkTools, type MarkPicking, type MarkTools } from './tools/mark-tools';
+import type { Tile } from './tools/tool-geometry';
 import { createToolbar } from './tools/toolbar';
 import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tools/zone-tools';
 
@@ -37,10 +38,13 @@ export interface GameUiOptions {
   speed: HudSpeed;
   /** Null without a scene (the camera and the tools need one). */
   camera: CameraController | null;
-  /** Screen to tile and back; null without terrain picking. */
-  picking: TilePicking | null;
-  /** Two tile overlays for placeable and blocked tiles; null without terrain. */
-  layers: { placeable: TileLayer; blocked: TileLayer } | null;
+  /** Screen to tile and back (and the content under a point, for Chop and Mine); null without terrain picking. */
+  picking: MarkPicking | null;
+  /**
+   * Tile overlays: placeable and blocked tiles (placements and the mark drag's preview), the selected mark
+   * tool's job targets, and the Chop or Mine tile under the pointer; null without terrain.
+   */
+  layers: { placeable: TileLayer; blocked: TileLayer; targets?: TileLayer; hover?: TileLayer } | null;
   /** The canvas the tools listen on; null without a scene. */
   canvas: HTMLElement | null;
   /** Focus the camera on a tile's surface (only tiles in the world). */
@@ -58,6 +62,8 @@ export interface GameUi {
   /** The test hook's view of the interface. */
   readonly feed: EventFeed;
   readonly placement: { readonly mode: ZoneMode | null; readonly preview: { tiles: Tile[]; mask: number[] } | null };
+  /** The mark toolbar's state (tool, hover tile, drag preview); null without picking. */
+  readonly marks: Pick<MarkTools, 'tool' | 'dragging' | 'hoverTile' | 'previewTiles'> | null;
   /** Runs a key's action as the router would. */
   route(action: KeyAction): void;
   /**
@@ -149,6 +155,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     container,
     onChooseItem: (id) => enterPlacement(id),
     onMenuOpen: () => exitPlacement(),
+    onSelectTool: (kind) => selectMarkTool(kind),
   });
   const highlights: PlacementHighlights = options.layers
     ? {
@@ -174,33 +181,90 @@ export function createGameUi(options: GameUiOptions): GameUi {
       })
     : null;
 
+  const layers = options.layers;
+  const markTools = options.picking
+    ? createMarkTools({
+        gathering: simulation.gathering,
+        run,
+        picking: options.picking,
+        layers: {
+          targets: {
+            show: (tiles) => layers?.targets?.show(tiles, MARK_COLOURS.targets),
+            hide: () => layers?.targets?.hide(),
+          },
+          preview: {
+            show: (valid, invalid) => highlights.show(valid, invalid),
+            hide: () => highlights.hide(),
+          },
+          hover: {
+            show: (tiles) => layers?.hover?.show(tiles, MARK_COLOURS.hover),
+            hide: () => layers?.hover?.hide(),
+          },
+        },
+        // Selecting a mark tool ends any placement.
+        onToolSelected: () => zoneTools?.exit(),
+      })
+    : null;
+
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
     if (!entry || entry.command === null || !zoneTools) return;
+    markTools?.clearTool();
     if (entry.placement === 'stockpile' || entry.placement === 'destroy') zoneTools.enter(entry.placement);
     toolbar.setActive(id, null);
   };
   const exitPlacement = (): void => {
     zoneTools?.exit();
-    toolbar.setActive(null, null);
+    toolbar.setActive(null, markTools?.tool ?? null);
+  };
+  const selectMarkTool = (kind: MarkToolKind): void => {
+    const entry = MARK_TOOLS.find((t) => t.kind === kind);
+    if (!markTools || !entry || entry.command === null) return;
+    toolbar.closeMenus();
+    markTools.select(kind);
+    toolbar.setActive(null, markTools.tool);
+  };
+  const clearMarkTool = (): void => {
+    markTools?.clearTool();
+    toolbar.setActive(zoneTools?.mode ?? null, null);
   };
 
   // Pointer on the canvas: hover previews, a click without a drag places.
   const canvas = options.canvas;
-  if (canvas && zoneTools) {
+  if (canvas && zoneTools && markTools) {
     let press: { x: number; y: number; id: number } | null = null;
+    let markPress: number | null = null;
     const onDown = (event: PointerEvent): void => {
-      if (event.button !== 0 || zoneTools.mode === null) return;
+      if (event.button !== 0) return;
+      if (markTools.tool !== null) {
+        if (markTools.press(event.clientX, event.clientY)) markPress = event.pointerId;
+        return;
+      }
+      if (zoneTools.mode === null) return;
       press = { x: event.clientX, y: event.clientY, id: event.pointerId };
     };
-    const onMove = (event: PointerEvent): void => zoneTools.hover(event.clientX, event.clientY);
+    const onMove = (event: PointerEvent): void => {
+      if (markTools.tool !== null) {
+        markTools.move(event.clientX, event.clientY, markPress === event.pointerId && (event.buttons & 1) === 1);
+        return;
+      }
+      zoneTools.hover(event.clientX, event.clientY);
+    };
     const onUp = (event: PointerEvent): void => {
+      if (markPress === event.pointerId) {
+        markPress = null;
+        markTools.release(event.clientX, event.clientY);
+        return;
+      }
       if (!press || event.pointerId !== press.id) return;
       const moved = Math.hypot(event.clientX - press.x, event.clientY - press.y);
       press = null;
       if (moved < CLICK_SLOP_PX) zoneTools.click(event.clientX, event.clientY);
     };
-    const onLeave = (): void => zoneTools.leave();
+    const onLeave = (): void => {
+      zoneTools.leave();
+      markTools.leave();
+    };
     canvas.addEventListener('pointerdown', onDown);
     canvas.addEventListener('pointermove', onMove);
     canvas.addEventListener('pointerup', onUp);
@@ -219,7 +283,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       dialogOpen: false,
       menuOpen: toolbar.buildOpen,
       placement: mode === null ? null : { usesR: false, usesF: false, routeStart: false },
-      markTool: null,
+      markTool: markTools?.tool != null ? { dragging: markTools.dragging } : null,
       focus: focusKindOf(target),
     };
   };
@@ -234,7 +298,17 @@ export function createGameUi(options: GameUiOptions): GameUi {
       case 'toggleBuild':
         toolbar.toggleBuild();
         return true;
-      // Marks, crafting, roofs and the placements using R and F arrive with their engine commands.
+      case 'selectTool':
+        if (!markTools) return false;
+        selectMarkTool(action.tool);
+        return true;
+      case 'cancelDrag':
+        markTools?.cancelDrag();
+        return true;
+      case 'clearTool':
+        clearMarkTool();
+        return true;
+      // Crafting, roofs and the placements using R and F arrive with their engine commands.
       default:
         return false;
     }
@@ -252,12 +326,13 @@ export function createGameUi(options: GameUiOptions): GameUi {
 
   let disposed = false;
   return {
-    get toolActive() { return zoneTools?.mode != null; },
+    get toolActive() { return zoneTools?.mode != null || markTools?.tool != null; },
     feed,
     placement: {
       get mode() { return zoneTools?.mode ?? null; },
       get preview() { return zoneTools?.preview ?? null; },
     },
+    marks: markTools,
     route: (action) => void perform(action),
     commandLog,
     update(dt) {
@@ -283,6 +358,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         });
       }
       cues.update(cueRows, dt, floating);
+      markTools?.update();
       feed.update();
     },
     dispose() {
@@ -290,6 +366,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       disposed = true;
       for (const dispose of disposers) dispose();
       zoneTools?.exit();
+      markTools?.dispose();
       resources.dispose();
       clock.dispose();
       feed.dispose();

@@ -44,6 +44,34 @@ std::array<Direction, 4> fallPreference(Direction d) noexcept {
   return {D::North, D::East, D::South, D::West};
 }
 
+// The cheap half of a tile's contents, read from the world's per-tile content code (content.h) so that a
+// mark preview over tens of thousands of tiles looks a record up only where the code cannot answer.
+ContentKind codeKind(std::uint16_t code) noexcept { return static_cast<ContentKind>(code & 0xF); }
+// Grass that is tall (bit 4 clear), dry (bit 5) and not dormant (bit 6 clear).
+bool isForageableGrassCode(std::uint16_t code) noexcept { return (code & 0x70) == 0x20; }
+// A berry bush neither barren (bit 4) nor depleted (bit 5).
+bool isFreshBushCode(std::uint16_t code) noexcept { return (code & 0x30) == 0; }
+
+// Whether a target has any stand tile (accessTiles is not empty), stopping at the first walkable one and
+// building no list.
+bool hasAnyAccessTile(const World& world, std::int32_t x, std::int32_t y) noexcept {
+  const WorldSurface land(world);
+  const std::int32_t r = reachRadius(world, x, y);
+  for (std::int32_t by = y - r; by <= y + r; ++by) {
+    for (std::int32_t bx = x - r; bx <= x + r; ++bx) {
+      for (const Offset d : kCardinalOffsets) {
+        const std::int32_t nx = bx + d.dx;
+        const std::int32_t ny = by + d.dy;
+        const std::int32_t ax = nx > x ? nx - x : x - nx;
+        const std::int32_t ay = ny > y ? ny - y : y - ny;
+        if ((ax > ay ? ax : ay) <= r) continue;
+        if (land.isWalkable(nx, ny)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool isMushroomRipe(const ContentRecord& r) noexcept {
   return r.stage && (*r.stage == static_cast<std::uint8_t>(MushroomStage::Mature) ||
                      *r.stage == static_cast<std::uint8_t>(MushroomStage::Decay));
@@ -89,37 +117,43 @@ Gathering::Gathering(World& world, JobQueue& queue, Storage& storage, SeededRand
   }
 }
 
-bool Gathering::hasAccess(std::int32_t x, std::int32_t y) const { return firstAccessTile(world_, x, y).has_value(); }
+bool Gathering::hasAccess(std::int32_t x, std::int32_t y) const {
+  return world_.inBounds(x, y) && hasAnyAccessTile(world_, x, y);
+}
 
 // Ground cover is worked from its own tile unless its contents block it; then it needs a stand tile.
 bool Gathering::blockedOrReachable(std::int32_t x, std::int32_t y) const {
   return !world_.isContentBlocked(x, y) || hasAccess(x, y);
 }
 
+// The tool's preview asks this for every tile of a drag on each pointer move, so the cheap tests come
+// first: the content code before any record, a water side before walkability, arrays before the stockpile.
 bool Gathering::isValid(MarkKind kind, std::int32_t x, std::int32_t y) const {
   if (!world_.inBounds(x, y)) return false;
-  const ContentRecord* r = world_.getContents(x, y);
+  const std::uint16_t code = world_.contentCodes()[static_cast<std::size_t>(y) * static_cast<std::size_t>(world_.width()) +
+                                                   static_cast<std::size_t>(x)];
+  const ContentKind type = codeKind(code);
   switch (kind) {
     case MarkKind::Forage:
-      if (r == nullptr) return false;
-      if (r->type == ContentKind::BerryBush) return !r->depleted.value_or(false) && !r->barren.value_or(false) && hasAccess(x, y);
-      if (r->type == ContentKind::Grass) {
-        return r->variant == GrassVariant::Tall && r->dry && !r->dormant && blockedOrReachable(x, y);
+      if (type == ContentKind::BerryBush) return isFreshBushCode(code) && hasAccess(x, y);
+      if (type == ContentKind::Grass) return isForageableGrassCode(code) && blockedOrReachable(x, y);
+      if (type == ContentKind::Mushroom) {
+        const ContentRecord* r = world_.getContents(x, y);
+        return r != nullptr && isMushroomRipe(*r) && blockedOrReachable(x, y);
       }
-      if (r->type == ContentKind::Mushroom) return isMushroomRipe(*r) && blockedOrReachable(x, y);
       return false;
     case MarkKind::Fishing: {
-      if (!isWalkable(world_, x, y)) return false;
       static constexpr std::array<Tile, 4> kSides = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+      bool besideWater = false;
       for (const Tile& s : kSides) {
-        if (world_.inBounds(x + s.x, y + s.y) && world_.isWater(x + s.x, y + s.y)) return true;
+        besideWater = besideWater || (world_.inBounds(x + s.x, y + s.y) && world_.isWater(x + s.x, y + s.y));
       }
-      return false;
+      return besideWater && isWalkable(world_, x, y);
     }
     case MarkKind::Chop:
-      return r != nullptr && (r->type == ContentKind::Tree || r->type == ContentKind::BerryBush) && hasAccess(x, y);
+      return (type == ContentKind::Tree || type == ContentKind::BerryBush) && hasAccess(x, y);
     case MarkKind::Mine:
-      return world_.getHeight(x, y) > 0 && !world_.isWater(x, y) && !isStockpile_(x, y) && hasAccess(x, y);
+      return world_.getHeight(x, y) > 0 && !world_.isWater(x, y) && hasAccess(x, y) && !isStockpile_(x, y);
   }
   return false;
 }
@@ -205,10 +239,8 @@ StrokeResult Gathering::markStroke(MarkKind kind, Tile t, std::optional<double> 
     if (task == nullptr) task = &queue_.addTask(std::string(kMarkKindNames[static_cast<std::size_t>(kind)]));
     const double id = task->id;
     std::optional<NewJob> job = jobFor(kind, t, id);
-    if (job && queue_.addJob(std::move(*job)) != nullptr) {
-      result.changed = true;
-      if (Task* again = queue_.taskById(id)) again->tileCount += 1;
-    }
+    // The queue counts the job into its task's tiles.
+    if (job && queue_.addJob(std::move(*job)) != nullptr) result.changed = true;
     result.taskId = id;
     return result;
   }

@@ -60,9 +60,10 @@ double floorSpeedFactor(const World& world, std::int32_t x, std::int32_t y) noex
 
 std::int32_t reachRadius(const World& world, std::int32_t x, std::int32_t y) noexcept {
   if (!world.inBounds(x, y)) return 0;
-  const ContentRecord* content = world.contentAtIndex(y * world.width() + x);
-  if (content == nullptr) return 0;
-  return content->type == ContentKind::Tree || content->type == ContentKind::BerryBush ? 1 : 0;
+  // The kind from the per-tile content code (its bits 0–3), without looking the record up.
+  const auto kind = static_cast<ContentKind>(world.contentCodes()[static_cast<std::size_t>(y) * static_cast<std::size_t>(world.width()) +
+                                                                  static_cast<std::size_t>(x)] & 0xF);
+  return kind == ContentKind::Tree || kind == ContentKind::BerryBush ? 1 : 0;
 }
 
 std::vector<Tile> accessTiles(const World& world, std::int32_t x, std::int32_t y) {

@@ -135,6 +135,9 @@ class Simulation {
   Storage& storage() noexcept { return *storage_; }
   const Storage& storage() const noexcept { return *storage_; }
   GroundPiles& piles() noexcept { return *piles_; }
+  // The gathering marks and their standing generators (the page reads mark validity and job targets).
+  Gathering& gathering() noexcept { return *gathering_; }
+  const Gathering& gathering() const noexcept { return *gathering_; }
   WorkDispatcher& dispatcher() noexcept { return *dispatcher_; }
   bool isNight() const noexcept;
 

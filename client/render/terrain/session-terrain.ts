@@ -31,8 +31,11 @@ export interface HighlightPair {
 export interface SessionTerrain {
   readonly renderer: TerrainRenderer;
   readonly world: EngineWorld;
-  /** Work panel task (#ffd84d), marking-tool preview (#8fe060), chop and mine hover (#49b4ff). */
-  readonly highlights: { task: HighlightPair; preview: HighlightPair; hover: HighlightPair };
+  /**
+   * Work panel task (#ffd84d), marking-tool preview (#8fe060), chop and mine hover (#49b4ff), and the
+   * selected mark tool's job targets (#8fe060, its own layer so a drag's preview can show beside them).
+   */
+  readonly highlights: { task: HighlightPair; preview: HighlightPair; hover: HighlightPair; marks: HighlightPair };
   /**
    * Applies the drained outbox records: column changes rebuild before the frame is drawn; a wear band
    * change rebuilds the column's ground in the background and its grass; a flora pass redraws contents.
@@ -108,7 +111,7 @@ export function createSessionTerrain(scene: Scene, world: EngineWorld, meshing: 
       },
     };
   };
-  const highlights = { task: pair(0xffd84d), preview: pair(0x8fe060), hover: pair(0x49b4ff) };
+  const highlights = { task: pair(0xffd84d), preview: pair(0x8fe060), hover: pair(0x49b4ff), marks: pair(0x8fe060) };
   return {
     renderer,
     world,

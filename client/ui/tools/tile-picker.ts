@@ -2,11 +2,13 @@
 // tools' geometry (tool-geometry.ts) needs from the renderer.
 
 import { Raycaster, Vector2, Vector3, type Camera } from 'three';
-import type { TilePicking } from './tool-geometry';
+import type { MarkPicking } from './mark-tools';
 
 /** The parts of the terrain renderer picking uses. */
 export interface PickTerrain {
   pickColumn(raycaster: Raycaster): { x: number; y: number } | null;
+  /** The tile of the tree, bush or other content object under the ray, when the terrain draws them. */
+  pickContentColumn?(raycaster: Raycaster): { x: number; y: number } | null;
   columnTopY(x: number, z: number): number;
   readonly originX: number;
   readonly originZ: number;
@@ -19,20 +21,25 @@ export function createTilePicker(
   canvas: { getBoundingClientRect(): { left: number; top: number; width: number; height: number } },
   terrain: PickTerrain,
   world: { width: number; height: number },
-): TilePicking {
+  contentTypeAt?: (x: number, y: number) => string | null,
+): MarkPicking {
   const raycaster = new Raycaster();
   const ndc = new Vector2();
   const point = new Vector3();
+  /** Aims the ray through a screen point; false when the canvas has no size. */
+  const aim = (sx: number, sy: number): boolean => {
+    const rect = canvas.getBoundingClientRect();
+    if (rect.width <= 0 || rect.height <= 0) return false;
+    ndc.set(((sx - rect.left) / rect.width) * 2 - 1, -((sy - rect.top) / rect.height) * 2 + 1);
+    camera.updateMatrixWorld();
+    raycaster.setFromCamera(ndc, camera);
+    return true;
+  };
   return {
     world,
-    pick(sx, sy) {
-      const rect = canvas.getBoundingClientRect();
-      if (rect.width <= 0 || rect.height <= 0) return null;
-      ndc.set(((sx - rect.left) / rect.width) * 2 - 1, -((sy - rect.top) / rect.height) * 2 + 1);
-      camera.updateMatrixWorld();
-      raycaster.setFromCamera(ndc, camera);
-      return terrain.pickColumn(raycaster);
-    },
+    pick: (sx, sy) => (aim(sx, sy) ? terrain.pickColumn(raycaster) : null),
+    pickContent: (sx, sy) => (terrain.pickContentColumn && aim(sx, sy) ? terrain.pickContentColumn(raycaster) : null),
+    ...(contentTypeAt ? { contentTypeAt } : {}),
     project(x, y) {
       const rect = canvas.getBoundingClientRect();
       point.set(terrain.originX + (x + 0.5) * TILE, terrain.columnTopY(x, y), terrain.originZ + (y + 0.5) * TILE);

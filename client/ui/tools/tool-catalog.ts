@@ -17,11 +17,14 @@ export interface MarkToolEntry {
 }
 
 export const MARK_TOOLS: readonly MarkToolEntry[] = [
-  { kind: 'forage', label: '🍎 Forage', key: 'F', colour: '#C2603A', gesture: 'rectangle', command: null },
-  { kind: 'fishing', label: '🐟 Fishing', key: 'I', colour: '#4FA8C7', gesture: 'rectangle', command: null },
-  { kind: 'chop', label: '🪓 Chop', key: 'X', colour: '#A6794A', gesture: 'stroke', command: null },
-  { kind: 'mine', label: '⛏️ Mine', key: 'M', colour: '#8D8A82', gesture: 'stroke', command: null },
+  { kind: 'forage', label: '🍎 Forage', key: 'F', colour: '#C2603A', gesture: 'rectangle', command: 'mark' },
+  { kind: 'fishing', label: '🐟 Fishing', key: 'I', colour: '#4FA8C7', gesture: 'rectangle', command: 'mark' },
+  { kind: 'chop', label: '🪓 Chop', key: 'X', colour: '#A6794A', gesture: 'stroke', command: 'markStroke' },
+  { kind: 'mine', label: '⛏️ Mine', key: 'M', colour: '#8D8A82', gesture: 'stroke', command: 'markStroke' },
 ];
+
+/** The selected mark tool's job targets, and the Chop or Mine tile under the pointer. */
+export const MARK_COLOURS = { targets: '#8FE060', hover: '#49B4FF' } as const;
 
 export const LAUNCHERS = {
   build: {

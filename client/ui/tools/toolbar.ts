@@ -21,6 +21,8 @@ export interface ToolbarOptions {
   onChooseItem(id: string): void;
   /** The Build menu opened (placement ends first). */
   onMenuOpen?(): void;
+  /** A mark tool's button was clicked (selecting the active tool again clears it). */
+  onSelectTool?(kind: MarkToolKind): void;
 }
 
 export interface Toolbar {
@@ -66,6 +68,7 @@ export function createToolbar(options: ToolbarOptions): Toolbar {
     element.setAttribute('aria-pressed', 'false');
     element.dataset.tool = tool.kind;
     if (tool.command === null) markUnavailable(element);
+    else element.addEventListener('click', () => options.onSelectTool?.(tool.kind));
     markButtons.set(tool.kind, element);
     bar.append(element);
   }
