@@ -142,8 +142,8 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(chained.wasm)).toBe(lines(chained.native));
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
     expect(Number(/ gathered=(\d+)/.exec(straight.native.out)?.[1])).toBeGreaterThan(0);
-    // The plot placed on the first morning is tilled and sown by the end of day 2.
-    expect(straight.native.out).toMatch(/ plots=1\/1[ \n]/);
+    // The plot placed on the first morning is tilled by the end of day 2, its sowing under way.
+    expect(straight.native.out).toMatch(/ plots=0\/1 /);
   }, LONG_RUN_MS);
 
   it('loses a winter colony without a fire to the cold', () => {

@@ -89,7 +89,8 @@ TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
   MemoryHost files;
   files.files["gather.json"] = scenarioText("gather.json");
   ASSERT_FALSE(files.files["gather.json"].empty());
-  const RunnerResult straight = files.run({"run", "--seed", "12345", "--days", "2", "--script", "gather.json"});
+  const RunnerResult straight =
+      files.run({"run", "--seed", "12345", "--days", "2", "--script", "gather.json", "--save", "end.json"});
   ASSERT_EQ(straight.code, 0) << straight.err;
   EXPECT_NE(straight.out.find(" gathered="), std::string::npos) << straight.out;
   const auto field = [&](const std::string& key) {
@@ -100,8 +101,11 @@ TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
   EXPECT_GT(field("jobsDone"), 4) << straight.out;
   // The two stone blocks ordered from granted stone are made and stored.
   EXPECT_EQ(field("blocks"), 2) << straight.out;
-  // The plot placed on the first morning is tilled and sown: one growing plot of one.
-  EXPECT_NE(straight.out.find(" plots=1/1"), std::string::npos) << straight.out;
+  // The plot placed on the first morning is tilled by day 2 and its sowing under way (the crafting orders
+  // share the colonists' time).
+  EXPECT_NE(straight.out.find(" plots=0/1 "), std::string::npos) << straight.out;
+  EXPECT_NE(files.files["end.json"].find(R"("plots":[{"x":527,"y":552,"span":4,"state":"tilled")"), std::string::npos);
+  EXPECT_NE(files.files["end.json"].find(R"("type":"farm-sow","target":{"x":527,"y":552})"), std::string::npos);
   for (const char* firstDays : {"0.3", "1", "1.6"}) {
     const RunnerResult first =
         files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "gather.json", "--save", "mid.json"});
