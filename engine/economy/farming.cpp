@@ -32,6 +32,17 @@ double stageOf(double growth) noexcept { return jsMax(0, jsMin(3, std::floor(gro
 
 std::string anchorKey(const Plot& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
+// A plot back to bare tilled ground after its last harvest or its clearing: no crop, no order.
+void resetToTilled(Plot& plot) {
+  plot.state = PlotState::Tilled;
+  plot.growth = 0;
+  plot.stage = 0;
+  plot.order.reset();
+  plot.pendingHarvest.reset();
+  plot.harvestTotal.reset();
+  plot.pendingThatch.reset();
+}
+
 }  // namespace
 
 std::optional<PlotOrder> plotOrderFromName(std::string_view name) noexcept {
@@ -305,13 +316,7 @@ void Farming::completeHarvest(Job& job, Colonist& worker) {
   plot->pendingHarvest = *plot->pendingHarvest - grain;
   if (grain > 0 && onYield_) onYield_(worker, anchor, Good::Grain, grain);
   if (*plot->pendingHarvest <= 0 && *plot->pendingThatch <= 0) {
-    plot->state = PlotState::Tilled;
-    plot->growth = 0;
-    plot->stage = 0;
-    plot->order.reset();
-    plot->pendingHarvest.reset();
-    plot->harvestTotal.reset();
-    plot->pendingThatch.reset();
+    resetToTilled(*plot);
   }
   changed(*plot);
 }
@@ -319,13 +324,7 @@ void Farming::completeHarvest(Job& job, Colonist& worker) {
 void Farming::completeClear(Job& job, Colonist&) {
   Plot* plot = plotByAnchor(job.target.x, job.target.y);
   if (plot == nullptr || plot->state != PlotState::Withered) return;
-  plot->state = PlotState::Tilled;
-  plot->growth = 0;
-  plot->stage = 0;
-  plot->order.reset();
-  plot->pendingHarvest.reset();
-  plot->harvestTotal.reset();
-  plot->pendingThatch.reset();
+  resetToTilled(*plot);
   changed(*plot);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/json_writer.h"
 #include "engine/economy/work.h"
 #include "engine/navigation/world_surface.h"
+#include "engine/session/tile_list.h"
 
 namespace kelmarn {
 namespace {
@@ -41,30 +42,14 @@ std::int32_t intArg(const CommandArgs& args, std::string_view name) {
 // "x,y;x,y;…": whole tiles inside the world, or a CommandError before anything changes.
 std::vector<Tile> parseTiles(std::string_view text, const World& world) {
   std::vector<Tile> tiles;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(';', start), text.size());
-    const std::string_view item = text.substr(start, end - start);
-    const std::size_t comma = item.find(',');
-    const auto number = [](std::string_view digits, std::int32_t& out) {
-      if (digits.empty() || digits.size() > 6) return false;
-      out = 0;
-      for (const char ch : digits) {
-        if (ch < '0' || ch > '9') return false;
-        out = out * 10 + (ch - '0');
-      }
-      return true;
-    };
-    Tile t{0, 0};
-    if (comma == std::string_view::npos || !number(item.substr(0, comma), t.x) || !number(item.substr(comma + 1), t.y) ||
-        !world.inBounds(t.x, t.y)) {
+  forEachTileItem(text, [&](std::optional<Tile> tile, std::string_view item) {
+    if (!tile || !world.inBounds(tile->x, tile->y)) {
       throw CommandError("addTestJobs: tiles must be \"x,y;x,y…\" with tiles inside the world, not \"" +
                          std::string(item) + "\"");
     }
-    tiles.push_back(t);
+    tiles.push_back(*tile);
     if (tiles.size() > 4096) throw CommandError("addTestJobs: at most 4096 tiles");
-    start = end + 1;
-  }
+  });
   return tiles;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/json_writer.h"
+#include "engine/session/tile_list.h"
 
 namespace kelmarn {
 namespace {
@@ -17,29 +18,14 @@ constexpr std::size_t kMaxMarkTiles = 65536;
 std::vector<Tile> parseMarkTiles(std::string_view command, std::string_view text) {
   std::vector<Tile> tiles;
   if (text.empty()) return tiles;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(';', start), text.size());
-    const std::string_view item = text.substr(start, end - start);
-    const std::size_t comma = item.find(',');
-    const auto number = [](std::string_view digits, std::int32_t& out) {
-      if (digits.empty() || digits.size() > 6) return false;
-      out = 0;
-      for (const char ch : digits) {
-        if (ch < '0' || ch > '9') return false;
-        out = out * 10 + (ch - '0');
-      }
-      return true;
-    };
-    Tile t{0, 0};
-    if (comma == std::string_view::npos || !number(item.substr(0, comma), t.x) || !number(item.substr(comma + 1), t.y)) {
+  forEachTileItem(text, [&](std::optional<Tile> tile, std::string_view item) {
+    if (!tile) {
       throw CommandError(std::string(command) + ": tiles must be \"x,y;x,y…\" with whole tiles, not \"" +
                          std::string(item) + "\"");
     }
-    tiles.push_back(t);
+    tiles.push_back(*tile);
     if (tiles.size() > kMaxMarkTiles) throw CommandError(std::string(command) + ": at most 65536 tiles");
-    start = end + 1;
-  }
+  });
   return tiles;
 }
 
