@@ -4,8 +4,11 @@
 // the drained outbox brings the berries as yield records. The screenshot of the flooded pits is saved to
 // KELMARN_SCREENSHOTS when it is set (docs/screenshots/ keeps the one looked at).
 
-import { mkdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { EngineSimulation } from '../engine/engine';
 import type { EventSubscriber } from '../engine/events';
@@ -236,5 +239,28 @@ describe('gathering from the toolbar', () => {
     await frames(3);
     await screenshot('gathering-flooded-pits.png');
     expect(game.errors).toEqual([]);
+  });
+
+  it('ends on the bytes the headless runner gives when it replays the page\'s logged commands', async () => {
+    // Paused again, so the game stands still while it is read.
+    await game.page.keyboard.press('p');
+    const played = await game.page.evaluate(() => {
+      const ui = window.__kelmarn!.read('ui') as GameUi;
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return { script: ui.commandLog, elapsed: sim.elapsed, save: sim.serialize() };
+    });
+    expect(played.script.length).toBeGreaterThan(2);
+    // The game starts 60 s into its first day and moves only in whole steps of 1/30 s.
+    const steps = Math.round((played.elapsed - 60) * 30);
+    expect(Math.abs(played.elapsed - 60 - steps / 30)).toBeLessThan(1e-6);
+    const dir = mkdtempSync(join(tmpdir(), 'kelmarn-replay-'));
+    try {
+      writeFileSync(join(dir, 'page.json'), JSON.stringify(played.script));
+      const runner = fileURLToPath(new URL('../../build/native/kelmarn-sim', import.meta.url));
+      execFileSync(runner, ['run', '--seed', String(SEED), '--days', String(steps / 9000), '--script', 'page.json', '--save', 'replayed.json'], { cwd: dir, stdio: 'pipe' });
+      expect(readFileSync(join(dir, 'replayed.json'), 'utf8') === played.save).toBe(true);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });

@@ -36,6 +36,12 @@ const both = (args: string[]) => ({
   wasm: runTool([process.execPath, wasmTool], args),
 });
 
+/**
+ * Lets the test worker answer its runner between long synchronous runs (a test that blocks for minutes
+ * trips the worker's message timeout).
+ */
+const breathe = () => new Promise<void>((resolve) => setImmediate(resolve));
+
 /** The printed lines without the wall time, which no two runs share. */
 const lines = (run: Run) => run.out.replace(/ ms=\d+/, '');
 const snapshotHex = (run: Run) => /snapshot=([0-9a-f]{16})/.exec(run.out)?.[1];
@@ -145,6 +151,42 @@ describe('the headless runner, native and in WebAssembly', () => {
     // The plot placed on the first morning is tilled by the end of day 2, its sowing under way.
     expect(straight.native.out).toMatch(/ plots=0\/1 /);
   }, LONG_RUN_MS);
+
+  it('harvests the plot, sows it again in late fall and loses it to winter, continued alike from any save', async () => {
+    // The gathering scenario (all four marks, both recipes, a plot sown and harvested on day 14), then a jump
+    // to the last day of fall with the plot sown again and bushes marked: winter withers the young crop and
+    // removes the forage task. Saves while it grows, while it waits ripe, in late fall and on a winter night.
+    const script = JSON.parse(readFileSync(scenario('gather.json'), 'utf8')) as unknown[];
+    script.push(
+      { t: 5000, cmd: 'season', args: { season: 'fall', dayInSeason: 29 } },
+      { t: 5001, cmd: 'setPlotOrder', args: { x: 527, y: 552, order: 'sow' } },
+      { t: 5002, cmd: 'mark', args: { kind: 'forage', tiles: '540,552;541,552' } },
+    );
+    writeFileSync(join(dir, 'harvest-winter.json'), JSON.stringify(script));
+    const days = 20;
+    const straight = both(['run', '--seed', '12345', '--days', String(days), '--script', 'harvest-winter.json', '--save', 'hw-end.json']);
+    await breathe();
+    expect(straight.native.code, straight.native.err).toBe(0);
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(readFileSync(join(dir, 'hw-end.json'), 'utf8')).toMatch(/"plots":\[\{"x":527,"y":552,"span":4,"state":"withered"/);
+    expect(straight.native.out).toMatch(/ season=winter dayInSeason=3 .* plots=0\/1 timber=6 blocks=2\n$/s);
+
+    const plotState = (save: string) => /"plots":\[\{"x":527,"y":552,"span":4,"state":"(\w+)"/.exec(readFileSync(join(dir, save), 'utf8'))?.[1];
+    const savedStates: string[] = [];
+    for (const firstDays of [4, 13.9, 17.3, 18.8]) {
+      const save = `hw-${firstDays}.json`;
+      const first = both(['run', '--seed', '12345', '--days', String(firstDays), '--script', 'harvest-winter.json', '--save', save]);
+      const rest = String(Math.round((days - firstDays) * 10) / 10);
+      await breathe();
+      const chained = both(['run', '--load', save, '--days', rest, '--script', 'harvest-winter.json']);
+      await breathe();
+      for (const run of [first.native, first.wasm, chained.native, chained.wasm]) expect(run.code, run.err).toBe(0);
+      savedStates.push(plotState(save) ?? 'none');
+      expect(snapshotHex(chained.native), `saved after ${firstDays} days`).toBe(snapshotHex(straight.native));
+      expect(lines(chained.wasm)).toBe(lines(chained.native));
+    }
+    expect(savedStates).toEqual(['growing', 'mature', 'growing', 'withered']);
+  }, 4 * LONG_RUN_MS);
 
   it('loses a winter colony without a fire to the cold', () => {
     const cold = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-cold.json')]);
