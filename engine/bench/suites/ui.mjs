@@ -1,0 +1,85 @@
+// The interface's own cost per frame, in headless Chromium at 1280 × 800: mean milliseconds of one call of the
+// game interface's update (resources, clock, the colonists' cue rows, the mark tools and the event feed with
+// its chips), apart from the simulation step and the render. The colony is the gathering scenario's (seed
+// 12345: chop, mine, fishing and forage marks, both recipes, a plot), four colonists at work for a game
+// minute; the feed holds its full 150 entries, 20 of them still showing as chips. Goal ≤ 0.5 ms. Needs the
+// browser-test page (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite
+// reports nothing.
+
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchChromium, pageFolder, serve } from '../browser.mjs';
+
+const SEED = 12345;
+const STEPS_PER_SECOND = 30;
+
+export const usesAllProcessors = true;
+
+export async function run({ root }) {
+  const folder = pageFolder(root);
+  if (!folder) {
+    console.warn('ui suite skipped: needs build/client-e2e (make client-e2e) and /usr/bin/chromium');
+    return {};
+  }
+  const script = JSON.parse(readFileSync(join(root, 'engine', 'tools', 'scenarios', 'gather.json'), 'utf8'))
+    .filter((line) => line.t <= 64);
+  const server = await serve(folder);
+  const browser = await launchChromium();
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(`http://127.0.0.1:${server.address().port}/?seed=${SEED}`);
+    await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 120000 });
+    await page.click('.start-play');
+    await page.waitForSelector('.start-screen', { state: 'detached', timeout: 60000 });
+    // Paused: the game moves only by the hook's steps, the interface only by the calls timed below.
+    await page.keyboard.press('p');
+    await page.evaluate(({ lines, perSecond }) => {
+      const hook = window.__kelmarn;
+      const sim = hook.read('simulation');
+      const ui = hook.read('ui');
+      for (const line of lines) {
+        while (sim.elapsed < line.t) hook.advance(1);
+        sim.runCommand(line.cmd, line.args);
+      }
+      hook.advance(60 * perSecond);
+      // 130 entries whose chips age out over a game minute.
+      for (let i = 0; i < 130; i++) ui.feed.push(message(i));
+      for (let f = 0; f < 61 * perSecond; f++) {
+        hook.advance(1);
+        ui.update(1 / perSecond);
+      }
+      function message(i) {
+        return { icon: '🪓', text: `Entry ${i} of the bench's feed`, tone: 'info', tile: { x: 540 + (i % 9), y: 545 } };
+      }
+    }, { lines: script, perSecond: STEPS_PER_SECOND });
+    // A faded chip leaves the page after its fade, in wall time.
+    await page.waitForTimeout(1000);
+    const timed = await page.evaluate((perSecond) => {
+      const hook = window.__kelmarn;
+      const ui = hook.read('ui');
+      ui.update(1 / perSecond);
+      for (let i = 130; i < 150; i++) {
+        ui.feed.push({ icon: '🪓', text: `Entry ${i} of the bench's feed`, tone: 'info', tile: { x: 540 + (i % 9), y: 545 } });
+      }
+      const shown = { entries: ui.feed.state.log.length, chips: document.querySelectorAll('.feed-chip').length };
+      // The page clock is coarse (0.1 ms without cross-origin isolation) and one call takes far less, so
+      // a call reads 0 or one tick: the mean over a game minute of frames is the figure, not a median.
+      let spent = 0;
+      const frames = 60 * perSecond;
+      for (let f = 0; f < frames; f++) {
+        hook.advance(1);
+        const start = performance.now();
+        ui.update(1 / perSecond);
+        spent += performance.now() - start;
+      }
+      return { mean: spent / frames, ...shown };
+    }, STEPS_PER_SECOND);
+    if (timed.entries !== 150 || timed.chips !== 20) {
+      throw new Error(`ui suite: the feed held ${timed.entries} entries and ${timed.chips} chips, not 150 and 20`);
+    }
+    return { 'ui.hud_frame_ms': timed.mean };
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
