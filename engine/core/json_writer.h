@@ -5,6 +5,7 @@
 // -0 as 0. NaN and Infinity are not numbers in JSON; they are written as null, as JSON.stringify does.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ class JsonWriter {
   JsonWriter& string(std::string_view value);
   JsonWriter& boolean(bool value);
   JsonWriter& null();
+  // A number when there is one, else null (an id not yet given, an owner not yet chosen).
+  JsonWriter& numberOrNull(const std::optional<double>& value) { return value ? number(*value) : null(); }
   // A value that is already compact JSON text (a saved default record); written as it is.
   JsonWriter& raw(std::string_view json);
 

@@ -129,27 +129,21 @@ void Beds::freeColonist(double colonistId) {
   ++version_;
 }
 
+void writeBedFields(JsonWriter& w, const Bed& bed) {
+  w.key("id").number(bed.id);
+  w.key("x").number(bed.at.x).key("y").number(bed.at.y);
+  w.key("orientation").string(kFacingNames[static_cast<std::size_t>(bed.orientation)]);
+  w.key("owner").numberOrNull(bed.owner);
+  w.key("claimedBy").numberOrNull(bed.claimedBy);
+}
+
 void Beds::dump(JsonWriter& w) const {
   w.beginObject();
   w.key("nextId").number(nextId_);
   w.key("beds").beginArray();
   for (const Bed& b : beds_) {
     w.beginObject();
-    w.key("id").number(b.id);
-    w.key("x").number(b.at.x).key("y").number(b.at.y);
-    w.key("orientation").string(kFacingNames[static_cast<std::size_t>(b.orientation)]);
-    w.key("owner");
-    if (b.owner) {
-      w.number(*b.owner);
-    } else {
-      w.null();
-    }
-    w.key("claimedBy");
-    if (b.claimedBy) {
-      w.number(*b.claimedBy);
-    } else {
-      w.null();
-    }
+    writeBedFields(w, b);
     w.endObject();
   }
   w.endArray();

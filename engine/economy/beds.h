@@ -23,6 +23,10 @@ struct Bed {
   std::optional<double> claimedBy;
 };
 
+// A bed's saved fields (id, tile, orientation, owner, claimant), written into an open record: the save and
+// the page's bed list share them.
+void writeBedFields(JsonWriter& w, const Bed& bed);
+
 class Beds {
  public:
   explicit Beds(const World& world) : world_(world) {}

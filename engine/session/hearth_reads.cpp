@@ -34,20 +34,7 @@ std::string bedsJson(const Simulation& sim) {
   for (const Bed& b : sim.beds().beds()) {
     const Tile centre = Beds::bedCenter(b);
     w.beginObject();
-    w.key("id").number(b.id).key("x").number(b.at.x).key("y").number(b.at.y);
-    w.key("orientation").string(kFacingNames[static_cast<std::size_t>(b.orientation)]);
-    w.key("owner");
-    if (b.owner) {
-      w.number(*b.owner);
-    } else {
-      w.null();
-    }
-    w.key("claimedBy");
-    if (b.claimedBy) {
-      w.number(*b.claimedBy);
-    } else {
-      w.null();
-    }
+    writeBedFields(w, b);
     w.key("centerX").number(centre.x).key("centerY").number(centre.y);
     w.endObject();
   }
