@@ -68,12 +68,12 @@ export function createCraftMenu(options: CraftMenuOptions): CraftMenu {
     return element;
   };
 
-  const menu = make('div', 'build-menu craft-menu');
+  const menu = make('div', 'craft-menu');
   menu.hidden = true;
   menu.setAttribute('role', 'dialog');
   menu.setAttribute('aria-label', CRAFT_MENU.title);
-  const header = make('div', 'build-menu-header');
-  header.append(make('span', 'build-menu-title', CRAFT_MENU.title), make('span', 'build-menu-hint', CRAFT_MENU.hint));
+  const header = make('div', 'craft-menu-header');
+  header.append(make('span', 'craft-menu-title', CRAFT_MENU.title), make('span', 'craft-menu-hint', CRAFT_MENU.hint));
   const category = make('div', 'craft-category', CRAFT_MENU.category);
   const list = make('div', 'craft-items');
   const orderList = make('div', 'craft-orders');
