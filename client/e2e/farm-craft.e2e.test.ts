@@ -125,6 +125,22 @@ describe('the farm tool and the Craft menu', () => {
       expect([await text('.plot-card-icon'), label]).toEqual(['🟫', 'Empty']);
       expect(await text('.plot-card-action')).toBe('Ordered');
       expect(await game.page.locator('.plot-card-action').isDisabled()).toBe(true);
+      // The sow order cancelled as the work panel would (its group): the card offers Sow, and the pointer
+      // can travel from the plot onto the card to press it.
+      const cancelled = await game.page.evaluate(() =>
+        (window.__kelmarn!.read('simulation') as EngineSimulation).farming.cancelGroup('sow:all'));
+      expect(cancelled).toBe(true);
+      await game.page.mouse.move(at.px + 3, at.py + 3);
+      await game.page.mouse.move(at.px, at.py);
+      await frames(2);
+      expect(await text('.plot-card-action')).toBe('Sow');
+      const box = (await game.page.locator('.plot-card-action').boundingBox())!;
+      await game.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 6 });
+      await game.page.waitForTimeout(300);
+      await game.page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      expect((await commands()).at(-1)).toEqual(['setPlotOrder', { x: site.x, y: site.y, order: 'sow' }]);
+      expect(await text('.plot-card-action')).toBe('Ordered');
+      expect(await game.page.locator('.plot-card-action').isDisabled()).toBe(true);
     } else {
       expect(state!.state).toBe('growing');
       expect(label).toBe('Sprouting');
