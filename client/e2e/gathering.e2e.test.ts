@@ -5,7 +5,7 @@
 // KELMARN_SCREENSHOTS when it is set (docs/screenshots/ keeps the one looked at).
 
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,7 +13,16 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { EngineSimulation } from '../engine/engine';
 import type { EventSubscriber } from '../engine/events';
 import type { GameUi } from '../ui/game-ui';
-import { startBrowser, type BrowserSession, type GamePage } from './browser';
+import {
+  frames as framesOn,
+  lookAt as lookAtOn,
+  saveScreenshot,
+  settle as settleOn,
+  startBrowser,
+  tileOnScreen as tileOnScreenOf,
+  type BrowserSession,
+  type GamePage,
+} from './browser';
 
 const SEED = 12345;
 const WIDTH = 1280;
@@ -24,53 +33,18 @@ const WATER_LEVEL = 6;
 let browser: BrowserSession;
 let game: GamePage;
 
-async function screenshot(name: string): Promise<void> {
-  const folder = process.env.KELMARN_SCREENSHOTS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  await game.page.screenshot({ path: join(folder, name) });
+const screenshot = (name: string) => saveScreenshot(game.page, name);
+/** A screenshot with the game running for a moment, so the pause text does not cover the view. */
+async function runningScreenshot(name: string): Promise<void> {
+  await game.page.keyboard.press('p');
+  await frames(2);
+  await screenshot(name);
+  await game.page.keyboard.press('p');
 }
-
-const frames = (n = 3) =>
-  game.page.evaluate((count) => new Promise<void>((done) => {
-    let left = count;
-    const tick = (): void => (--left <= 0 ? done() : void requestAnimationFrame(tick));
-    requestAnimationFrame(tick);
-  }), n);
-
-async function settle(): Promise<void> {
-  let last = -1;
-  let steady = 0;
-  for (let i = 0; i < 240; i++) {
-    const loaded = await game.page.evaluate(() => (window.__kelmarn!.read('terrain') as { loadedChunks: number } | null)?.loadedChunks ?? 0);
-    if (loaded > 0 && loaded === last) {
-      if (++steady >= 3) return;
-    } else {
-      steady = 0;
-    }
-    last = loaded;
-    await game.page.waitForTimeout(500);
-  }
-  throw new Error('the terrain never settled');
-}
-
-const lookAt = (x: number, y: number) =>
-  game.page.evaluate(([tx, ty]) => {
-    const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
-    const terrain = window.__kelmarn!.read('terrain') as { renderer: { columnTopY(x: number, z: number): number } };
-    camera.snapTo((tx! + 0.5 - 544) * 0.25, terrain.renderer.columnTopY(tx!, ty!), (ty! + 0.5 - 544) * 0.25, 1);
-  }, [x, y]);
-
-/** The screen pixel where a tile's top centre appears, and the tile picked back through it. */
-async function tileOnScreen(x: number, y: number): Promise<{ px: number; py: number; picked: { x: number; y: number } | null }> {
-  const at = await game.page.evaluate(([tx, ty]) => {
-    const terrain = window.__kelmarn!.read('terrain') as {
-      pickThroughTile(x: number, y: number): { screen: { x: number; y: number }; picked: { x: number; y: number } | null };
-    };
-    return terrain.pickThroughTile(tx!, ty!);
-  }, [x, y]);
-  return { px: ((at.screen.x + 1) / 2) * WIDTH, py: ((1 - at.screen.y) / 2) * HEIGHT, picked: at.picked };
-}
+const frames = (n = 3) => framesOn(game.page, n);
+const settle = () => settleOn(game.page);
+const lookAt = (x: number, y: number) => lookAtOn(game.page, x, y);
+const tileOnScreen = (x: number, y: number) => tileOnScreenOf(game.page, x, y);
 
 /** The mark tools' state and the logged commands, as the test hook shows them. */
 const marks = () =>
@@ -86,9 +60,7 @@ const marks = () =>
 
 beforeAll(async () => {
   browser = await startBrowser();
-  game = await browser.open({ width: WIDTH, height: HEIGHT });
-  await game.page.goto(`${browser.url}?seed=${SEED}`);
-  await game.page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
+  game = await browser.openGame(SEED, { width: WIDTH, height: HEIGHT });
   await game.page.click('.start-play');
   await game.page.waitForSelector('.start-screen', { state: 'detached', timeout: 10000 });
   // Paused: the game moves only by the hook's fixed steps.
@@ -175,7 +147,7 @@ describe('gathering from the toolbar', () => {
     const marked = [];
     for (let i = 0; i < targets.length; i += 2) marked.push({ x: targets[i], y: targets[i + 1] });
     expect(marked).toEqual(expect.arrayContaining(beach));
-    await screenshot('gathering-mine-marked.png');
+    await runningScreenshot('gathering-mine-marked.png');
     // Pressing M again leaves no tool selected.
     await game.page.keyboard.press('m');
     expect((await marks()).tool).toBeNull();
@@ -192,7 +164,7 @@ describe('gathering from the toolbar', () => {
     await frames(2);
     const preview = (await marks()).previewTiles;
     expect(preview).toEqual(expect.arrayContaining([bush]));
-    await screenshot('gathering-forage-drag.png');
+    await runningScreenshot('gathering-forage-drag.png');
     const before = (await marks()).log.length;
     await game.page.mouse.up();
     const { log } = await marks();

@@ -4,12 +4,18 @@
 // Destroy, the refusal on a zone too full to lose its crate, the season message, and a chip with a tile
 // moving the camera. Set KELMARN_SCREENSHOTS to a folder to keep the screenshots.
 
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { EngineSimulation } from '../engine/engine';
 import type { GameUi } from '../ui/game-ui';
-import { startBrowser, type BrowserSession, type GamePage } from './browser';
+import {
+  frames as framesOn,
+  saveScreenshot,
+  settle as settleOn,
+  startBrowser,
+  tileOnScreen as tileOnScreenOf,
+  type BrowserSession,
+  type GamePage,
+} from './browser';
 
 const SEED = 12345;
 const WIDTH = 1280;
@@ -18,56 +24,18 @@ const HEIGHT = 800;
 let browser: BrowserSession;
 let game: GamePage;
 
-async function screenshot(name: string): Promise<void> {
-  const folder = process.env.KELMARN_SCREENSHOTS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  await game.page.screenshot({ path: join(folder, name) });
-}
+const screenshot = (name: string) => saveScreenshot(game.page, name);
 
 const text = (selector: string) => game.page.locator(selector).first().textContent();
 const speed = () => game.page.evaluate(() => window.__kelmarn!.state().speed);
 /** Lets the page draw a few real frames (the HUD updates per frame). */
-const frames = (n = 3) =>
-  game.page.evaluate((count) => new Promise<void>((done) => {
-    let left = count;
-    const tick = (): void => (--left <= 0 ? done() : void requestAnimationFrame(tick));
-    requestAnimationFrame(tick);
-  }), n);
-
-/** Waits until the terrain's chunk count stops rising, so picking has land to hit. */
-async function settle(): Promise<void> {
-  let last = -1;
-  let steady = 0;
-  for (let i = 0; i < 240; i++) {
-    const loaded = await game.page.evaluate(() => (window.__kelmarn!.read('terrain') as { loadedChunks: number } | null)?.loadedChunks ?? 0);
-    if (loaded > 0 && loaded === last) {
-      if (++steady >= 3) return;
-    } else {
-      steady = 0;
-    }
-    last = loaded;
-    await game.page.waitForTimeout(500);
-  }
-  throw new Error('the terrain never settled');
-}
-
-/** The screen pixel where a tile's top centre appears, through the terrain's projection hook. */
-async function tileOnScreen(x: number, y: number): Promise<{ px: number; py: number; picked: { x: number; y: number } | null }> {
-  const at = await game.page.evaluate(([tx, ty]) => {
-    const terrain = window.__kelmarn!.read('terrain') as {
-      pickThroughTile(x: number, y: number): { screen: { x: number; y: number }; picked: { x: number; y: number } | null };
-    };
-    return terrain.pickThroughTile(tx!, ty!);
-  }, [x, y]);
-  return { px: ((at.screen.x + 1) / 2) * WIDTH, py: ((1 - at.screen.y) / 2) * HEIGHT, picked: at.picked };
-}
+const frames = (n = 3) => framesOn(game.page, n);
+const settle = () => settleOn(game.page);
+const tileOnScreen = (x: number, y: number) => tileOnScreenOf(game.page, x, y);
 
 beforeAll(async () => {
   browser = await startBrowser();
-  game = await browser.open({ width: WIDTH, height: HEIGHT });
-  await game.page.goto(`${browser.url}?seed=${SEED}`);
-  await game.page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
+  game = await browser.openGame(SEED, { width: WIDTH, height: HEIGHT });
   // Close over the starting stockpile: a small view keeps software WebGL's frames short.
   await game.page.evaluate(() => {
     const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
@@ -179,10 +147,12 @@ describe('the HUD, the feed and the stockpile tools', () => {
     await game.page.locator('.build-item[data-item="stockpile"]').focus();
     expect([await text('.build-details-label'), await text('.build-details-cost')]).toEqual(['📦 Stockpile', 'Cost: 16 timber']);
     // An entry whose engine command is still to come is shown but does nothing.
-    expect(await game.page.locator('.build-item[data-item="farm"]').getAttribute('aria-disabled')).toBe('true');
+    await game.page.locator('.build-menu-tab', { hasText: '🛏️ Furniture' }).click();
+    expect(await game.page.locator('.build-item[data-item="rack"]').getAttribute('aria-disabled')).toBe('true');
     // Playwright treats aria-disabled as disabled: the click is forced, as a player's would land.
-    await game.page.locator('.build-item[data-item="farm"]').click({ force: true });
+    await game.page.locator('.build-item[data-item="rack"]').click({ force: true });
     expect(await game.page.locator('.build-menu').isVisible()).toBe(true);
+    await game.page.locator('.build-menu-tab', { hasText: '🌾 Zones' }).click();
     await game.page.locator('.build-item[data-item="stockpile"]').click();
     expect(await game.page.locator('.build-menu').isHidden()).toBe(true);
     expect(await game.page.locator('.tool-launcher').first().getAttribute('aria-pressed')).toBe('true');

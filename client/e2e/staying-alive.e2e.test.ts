@@ -15,9 +15,7 @@ let game: GamePage;
 
 beforeAll(async () => {
   browser = await startBrowser();
-  game = await browser.open();
-  await game.page.goto(`${browser.url}?seed=${SEED}`);
-  await game.page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
+  game = await browser.openGame(SEED);
 });
 
 afterAll(async () => {

@@ -53,6 +53,10 @@ describe('farming through the facade', () => {
     const at = (field: keyof typeof rows.fields): number => rows.values[rows.fields[field]]!;
     expect([at('x'), at('y'), at('state'), at('growth'), at('pendingHarvest')]).toEqual([spot.x, spot.y, 0, 0, -1]);
 
+    // The plot read on demand, from any of its tiles; none off the plot or off the world.
+    expect(farming.plotAt(spot.x + 3, spot.y + 3)).toEqual({ x: spot.x, y: spot.y, state: 'planned', stage: 0, growth: 0, order: null });
+    expect([farming.plotAt(spot.x + 4, spot.y), farming.plotAt(-1, 0), farming.plotAt(1.5, 2)]).toEqual([null, null, null]);
+
     // Inside the plot the preview moves one plot across the nearest edge.
     expect(farming.preview(spot.x + 3, spot.y + 1).anchor).toEqual({ x: spot.x + 4, y: spot.y });
     expect(farming.placeFarm(spot.x + 1, spot.y + 1)).toBe(false);

@@ -24,10 +24,24 @@ export interface FarmPreview {
   ok: boolean;
 }
 
+/** One plot as the plot card reads it, on demand. */
+export interface PlotRecord {
+  /** The plot's anchor (its top-left tile). */
+  x: number;
+  y: number;
+  state: string;
+  stage: number;
+  growth: number;
+  /** The standing order, or null. */
+  order: PlotOrder | null;
+}
+
 export interface EngineFarming {
   readonly tables: FarmingTables;
   plots(): PlotRows;
   preview(x: number, y: number): FarmPreview;
+  /** The plot covering a tile, or null (none, or a tile outside the world). */
+  plotAt(x: number, y: number): PlotRecord | null;
   /** false when the plot does not fit there (nothing is made). */
   placeFarm(x: number, y: number): boolean;
   /** false when no plot covers the tile. */
@@ -57,6 +71,20 @@ export function createEngineFarming(engine: EngineModule, handle: SimulationHand
     preview(x, y) {
       const result = handle.runCommand('farmPreview', { x, y });
       return { anchor: { x: Number(result['x']), y: Number(result['y']) }, ok: ok(result) };
+    },
+    plotAt(x, y) {
+      if (!Number.isInteger(x) || !Number.isInteger(y) || x < 0 || y < 0 || x > 4095 || y > 4095) return null;
+      const result = handle.runCommand('plotAt', { x, y });
+      if (!ok(result)) return null;
+      const order = result['order'];
+      return {
+        x: Number(result['x']),
+        y: Number(result['y']),
+        state: String(result['state']),
+        stage: Number(result['stage']),
+        growth: Number(result['growth']),
+        order: order === 'sow' || order === 'harvest' || order === 'clear' ? order : null,
+      };
     },
     placeFarm: (x, y) => ok(handle.runCommand('placeFarm', { x, y })),
     setPlotOrder: (x, y, order) => ok(handle.runCommand('setPlotOrder', { x, y, order })),

@@ -15,6 +15,8 @@ import { BUILD_ITEMS, MARK_COLOURS, MARK_TOOLS, PLACEMENT_COLOURS } from './tool
 import { createMarkTools, type MarkPicking, type MarkTools } from './tools/mark-tools';
 import type { Tile } from './tools/tool-geometry';
 import { createToolbar } from './tools/toolbar';
+import { createCraftMenu } from './tools/craft-menu';
+import { createPlotCard } from './plot-card';
 import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tools/zone-tools';
 
 /** The pause and speed controls as the HUD uses them. */
@@ -154,9 +156,32 @@ export function createGameUi(options: GameUiOptions): GameUi {
   const toolbar = createToolbar({
     container,
     onChooseItem: (id) => enterPlacement(id),
-    onMenuOpen: () => exitPlacement(),
+    onMenuOpen: () => {
+      exitPlacement();
+      craftMenu.close();
+    },
     onSelectTool: (kind) => selectMarkTool(kind),
+    onToggleCraft: () => craftMenu.toggle(),
   });
+  const craftMenu = createCraftMenu({
+    container,
+    run,
+    orders: () => simulation.crafting.orders(),
+    held: (good) => heldGood(good),
+    // The two menus never show together.
+    onMenuOpen: () => toolbar.closeMenus(),
+    onOpenChange: (open) => toolbar.setCraftOpen(open),
+  });
+  /** A good's stored amount plus what the colonists carry of it. */
+  const heldGood = (good: string): number => {
+    let total = simulation.colony.storage().materials[good] ?? 0;
+    const rows = simulation.colony.rows();
+    for (let row = 0; row < rows.count; row++) {
+      if (simulation.colony.rowValue(row, 'carryWeight') <= 0) continue;
+      total += simulation.colony.colonist(simulation.colony.rowValue(row, 'id'))?.carry.goods[good] ?? 0;
+    }
+    return total;
+  };
   const highlights: PlacementHighlights = options.layers
     ? {
         show(placeable, blocked) {
@@ -206,11 +231,37 @@ export function createGameUi(options: GameUiOptions): GameUi {
       })
     : null;
 
+  // The farm plot's card, found by the tile under the pointer while no tool holds it.
+  const farming = simulation.farming;
+  const plotCard = options.picking
+    ? createPlotCard({
+        container,
+        run,
+        span: farming.tables.span,
+        isWinter: () => simulation.calendar().season === 'winter',
+        project: (x, y) => options.picking!.project(x, y),
+        plotAt(x, y) {
+          // The per-frame rows say whether any plot covers the tile before the engine is asked for it.
+          const rows = farming.plots();
+          const span = farming.tables.span;
+          for (let at = 0; at < rows.values.length; at += rows.stride) {
+            const px = rows.values[at + rows.fields.x]!;
+            const py = rows.values[at + rows.fields.y]!;
+            if (x >= px && x < px + span && y >= py && y < py + span) return farming.plotAt(x, y);
+          }
+          return null;
+        },
+      })
+    : null;
+
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
     if (!entry || entry.command === null || !zoneTools) return;
     markTools?.clearTool();
-    if (entry.placement === 'stockpile' || entry.placement === 'destroy') zoneTools.enter(entry.placement);
+    plotCard?.hide();
+    if (entry.placement === 'stockpile' || entry.placement === 'destroy' || entry.placement === 'farm') {
+      zoneTools.enter(entry.placement);
+    }
     toolbar.setActive(id, null);
   };
   const exitPlacement = (): void => {
@@ -221,6 +272,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     const entry = MARK_TOOLS.find((t) => t.kind === kind);
     if (!markTools || !entry || entry.command === null) return;
     toolbar.closeMenus();
+    plotCard?.hide();
     markTools.select(kind);
     toolbar.setActive(null, markTools.tool);
   };
@@ -234,6 +286,15 @@ export function createGameUi(options: GameUiOptions): GameUi {
   if (canvas && zoneTools && markTools) {
     let press: { x: number; y: number; id: number } | null = null;
     let markPress: number | null = null;
+    let cardTile: Tile | null = null;
+    /** The plot card follows the tile under the pointer, asked again only when that tile changes. */
+    const hoverCard = (sx: number, sy: number): void => {
+      if (!plotCard) return;
+      const tile = options.picking!.pick(sx, sy);
+      if (tile && cardTile && tile.x === cardTile.x && tile.y === cardTile.y) return;
+      cardTile = tile;
+      plotCard.hover(tile);
+    };
     const onDown = (event: PointerEvent): void => {
       if (event.button !== 0) return;
       if (markTools.tool !== null) {
@@ -248,7 +309,11 @@ export function createGameUi(options: GameUiOptions): GameUi {
         markTools.move(event.clientX, event.clientY, markPress === event.pointerId && (event.buttons & 1) === 1);
         return;
       }
-      zoneTools.hover(event.clientX, event.clientY);
+      if (zoneTools.mode !== null) {
+        zoneTools.hover(event.clientX, event.clientY);
+        return;
+      }
+      hoverCard(event.clientX, event.clientY);
     };
     const onUp = (event: PointerEvent): void => {
       if (markPress === event.pointerId) {
@@ -264,6 +329,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
     const onLeave = (): void => {
       zoneTools.leave();
       markTools.leave();
+      cardTile = null;
+      plotCard?.hover(null);
     };
     canvas.addEventListener('pointerdown', onDown);
     canvas.addEventListener('pointermove', onMove);
@@ -281,7 +348,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     const mode = zoneTools?.mode ?? null;
     return {
       dialogOpen: false,
-      menuOpen: toolbar.buildOpen,
+      menuOpen: toolbar.buildOpen || craftMenu.isOpen,
       placement: mode === null ? null : { usesR: false, usesF: false, routeStart: false },
       markTool: markTools?.tool != null ? { dragging: markTools.dragging } : null,
       focus: focusKindOf(target),
@@ -291,6 +358,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
     switch (action.kind) {
       case 'closeMenus':
         toolbar.closeMenus();
+        craftMenu.close();
+        return true;
+      case 'toggleCraft':
+        craftMenu.toggle();
         return true;
       case 'exitPlacement':
         exitPlacement();
@@ -308,7 +379,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       case 'clearTool':
         clearMarkTool();
         return true;
-      // Crafting, roofs and the placements using R and F arrive with their engine commands.
+      // Roofs and the placements using R and F arrive with their engine commands.
       default:
         return false;
     }
@@ -359,6 +430,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
       }
       cues.update(cueRows, dt, floating);
       markTools?.update();
+      if (craftMenu.isOpen) craftMenu.update();
+      plotCard?.update();
       feed.update();
     },
     dispose() {
@@ -367,6 +440,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
       for (const dispose of disposers) dispose();
       zoneTools?.exit();
       markTools?.dispose();
+      craftMenu.dispose();
+      plotCard?.dispose();
       resources.dispose();
       clock.dispose();
       feed.dispose();

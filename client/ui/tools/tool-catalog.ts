@@ -36,8 +36,7 @@ export const LAUNCHERS = {
     label: '🪚 Craft',
     key: 'C',
     tooltip: 'Craft timber and stone blocks from raw materials (hotkey: C)',
-    // Material orders (addMaterialOrder) come with gathering and crafting.
-    command: null as string | null,
+    command: 'addMaterialOrder' as string | null,
   },
 } as const;
 
@@ -130,7 +129,8 @@ export const BUILD_ITEMS: Readonly<Record<string, BuildItem>> = {
     'A smithing forge for crafting metal weapons and steel tools — spears, shortswords, axes and picks. Press R to rotate, click to place; a colonist builds it from stone blocks and timber. Hover the built forge (or double-click it) to queue orders.',
     { usesR: true }),
   farm: item('farm', '🌾 Farm', [], false, 'farm',
-    'A plot of tilled soil for growing grain. A colonist tills it, then sows and harvests over the seasons.'),
+    'A plot of tilled soil for growing grain. A colonist tills it, then sows and harvests over the seasons.',
+    { command: 'placeFarm' }),
   stockpile: item('stockpile', '📦 Stockpile', [{ good: 'timber', amount: 16 }], false, 'stockpile',
     'A storage crate for goods. Click to place; colonists haul timber to build it, and adjacent crates merge into one capacity-limited zone.',
     { command: 'paintStockpile' }),
@@ -178,11 +178,15 @@ export const TRASH_FIRST = { text: 'Trash items first', ms: 1600 } as const;
 
 export interface CraftItem {
   id: string;
+  /** The engine's recipe key for addMaterialOrder. */
+  recipe: 'TIMBER' | 'BLOCK';
   label: string;
   cost: string;
   description: string;
   input: string;
   inputPerUnit: number;
+  /** The cost line says "up to": a skilled carpenter's roll gives more than one timber per wood. */
+  upTo: boolean;
   command: string | null;
 }
 
@@ -194,12 +198,18 @@ export const CRAFT_MENU = {
     {
       id: 'timber', label: '🪚 Timber', cost: '1 wood → timber (skilled carpenters yield more)',
       description: 'Refine wood into timber for building — skilled carpenters get more per wood.',
-      input: 'wood', inputPerUnit: 1, command: null,
+      recipe: 'TIMBER', input: 'wood', inputPerUnit: 1, upTo: true, command: 'addMaterialOrder',
     },
     {
       id: 'stone-block', label: '🧱 Stone Block', cost: '3 stone → 1 block',
       description: 'Cut stone into dressed blocks for building.',
-      input: 'stone', inputPerUnit: 3, command: null,
+      recipe: 'BLOCK', input: 'stone', inputPerUnit: 3, upTo: false, command: 'addMaterialOrder',
     },
   ] satisfies CraftItem[],
+  max: 'Max',
+  make: 'Make',
+  cancel: '✕',
+  cancelTitle: 'Cancel this order',
+  affordable: '#7bbf5a',
+  unaffordable: '#cc6b5a',
 } as const;

@@ -23,12 +23,16 @@ export interface ToolbarOptions {
   onMenuOpen?(): void;
   /** A mark tool's button was clicked (selecting the active tool again clears it). */
   onSelectTool?(kind: MarkToolKind): void;
+  /** The Craft launcher was clicked. */
+  onToggleCraft?(): void;
 }
 
 export interface Toolbar {
   readonly buildOpen: boolean;
   toggleBuild(): void;
   closeMenus(): void;
+  /** Shows whether the Craft menu is open on its launcher. */
+  setCraftOpen(open: boolean): void;
   /** Shows which placement mode (Build item id) or mark tool is active. */
   setActive(placement: string | null, markTool: MarkToolKind | null): void;
   /** A short red message above the toolbar that fades after `ms`. */
@@ -88,7 +92,11 @@ export function createToolbar(options: ToolbarOptions): Toolbar {
   craftCap.textContent = LAUNCHERS.craft.key;
   craftButton.append(craftCap);
   craftButton.title = LAUNCHERS.craft.tooltip;
+  craftButton.setAttribute('aria-expanded', 'false');
+  craftButton.dataset.launcher = 'craft';
+  buildButton.dataset.launcher = 'build';
   if (LAUNCHERS.craft.command === null) markUnavailable(craftButton);
+  else craftButton.addEventListener('click', () => options.onToggleCraft?.());
   bar.append(separator, buildButton, craftButton);
 
   const message = doc.createElement('div');
@@ -199,6 +207,9 @@ export function createToolbar(options: ToolbarOptions): Toolbar {
     get buildOpen() { return open; },
     toggleBuild: () => setMenuOpen(!open),
     closeMenus: () => setMenuOpen(false),
+    setCraftOpen(next) {
+      craftButton.setAttribute('aria-expanded', String(next));
+    },
     setActive(placement, markTool) {
       const pressed = String(placement !== null);
       if (buildButton.getAttribute('aria-pressed') !== pressed) buildButton.setAttribute('aria-pressed', pressed);

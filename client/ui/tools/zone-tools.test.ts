@@ -1,6 +1,6 @@
-// The Stockpile and Destroy placements against the real engine on a small world, with a top-down fake
-// camera: the preview's mask from one engine call, a click painting the crate, Destroy removing the
-// whole section, and the refusal on a zone too full to lose its crate.
+// The Stockpile, Farm and Destroy placements against the real engine on a small world, with a top-down
+// fake camera: the preview's mask from one engine call, a click painting the crate, a plot placed at the
+// snapped anchor, Destroy removing the whole section, and the refusal on a zone too full to lose its crate.
 
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { createSimulation, type EngineModule, type EngineSimulation } from '../../engine/engine';
@@ -19,14 +19,14 @@ afterEach(() => {
 
 /** Tile (x, y) is under the screen point (10x + 5, 10y + 5). */
 const picking: TilePicking = {
-  world: { width: 64, height: 64 },
+  world: { width: 96, height: 96 },
   pick: (sx, sy) => ({ x: Math.floor(sx / 10), y: Math.floor(sy / 10) }),
   project: (x, y) => ({ x: x * 10 + 5, y: y * 10 + 5 }),
 };
 const screenOf = (x: number, y: number): [number, number] => [x * 10 + 5, y * 10 + 5];
 
 function setUp(): { game: EngineSimulation; tools: ZoneTools; shown: Array<[Tile[], Tile[]]>; flashed: string[] } {
-  const game = createSimulation(engine, { seed: 12345, width: 64, height: 64 });
+  const game = createSimulation(engine, { seed: 12345, width: 96, height: 96 });
   open.push(game);
   const shown: Array<[Tile[], Tile[]]> = [];
   const flashed: string[] = [];
@@ -105,5 +105,68 @@ describe('the stockpile placement', () => {
     expect([zoneTiles(game), flashed.length]).toEqual([before, 1]);
     tools.exit();
     expect([tools.mode, tools.preview]).toEqual([null, null]);
+  });
+});
+
+/** The nearest anchor to the stockpile where a whole plot fits and the preview keeps it in place. */
+function plotSite(game: EngineSimulation): Tile {
+  const [hx, hy] = game.colony.zones()[0]!.tiles[0]!;
+  for (let r = 3; r < 48; r++) {
+    for (let y = hy - r; y <= hy + r; y++) {
+      for (let x = hx - r; x <= hx + r; x++) {
+        if (Math.max(Math.abs(x - hx), Math.abs(y - hy)) !== r || x < 0 || y < 0) continue;
+        const preview = game.farming.preview(x, y);
+        if (preview.ok && preview.anchor.x === x && preview.anchor.y === y) return { x, y };
+      }
+    }
+  }
+  throw new Error('no plot site');
+}
+
+describe('the farm placement', () => {
+  it('previews the 4 × 4 plot, places it at the snapped anchor, and tiles the next one across the nearest edge', () => {
+    const { game, tools, shown } = setUp();
+    const site = plotSite(game);
+    tools.enter('farm');
+    tools.hover(...screenOf(site.x, site.y));
+    expect(tools.preview!.tiles).toHaveLength(16);
+    expect(tools.preview!.tiles[0]).toEqual(site);
+    expect(tools.preview!.tiles[15]).toEqual({ x: site.x + 3, y: site.y + 3 });
+    expect(tools.preview!.mask.every((m) => m === 1)).toBe(true);
+    expect(shown.at(-1)![0]).toHaveLength(16);
+
+    const log: Array<[string, Record<string, unknown>]> = [];
+    const logged = createZoneTools({
+      simulation: game,
+      run: (cmd, args) => {
+        log.push([cmd, args]);
+        return game.runCommand(cmd, args);
+      },
+      picking,
+      highlights: { show() {}, hide() {} },
+      flash() {},
+    });
+    logged.enter('farm');
+    logged.click(...screenOf(site.x, site.y));
+    expect(log).toEqual([['placeFarm', { x: site.x, y: site.y }]]);
+    expect(game.farming.plotAt(site.x + 2, site.y + 1)).toMatchObject({ x: site.x, y: site.y, state: 'planned', order: null });
+
+    // The pointer on the plot's right column snaps one plot east; a click there asks for that anchor.
+    logged.hover(...screenOf(site.x + 3, site.y + 1));
+    expect(logged.preview!.tiles[0]).toEqual({ x: site.x + 4, y: site.y });
+    logged.click(...screenOf(site.x + 3, site.y + 1));
+    expect(log[1]).toEqual(['placeFarm', { x: site.x + 4, y: site.y }]);
+  });
+
+  it('shows a plot that does not fit in the blocked colour, and the engine refuses it', () => {
+    const { game, tools, shown } = setUp();
+    // The stockpile's own tile: no plot covers a crate.
+    const [hx, hy] = game.colony.zones()[0]!.tiles[0]!;
+    tools.enter('farm');
+    tools.hover(...screenOf(hx, hy));
+    expect(tools.preview!.mask.every((m) => m === 0)).toBe(true);
+    expect(shown.at(-1)![1]).toHaveLength(16);
+    tools.click(...screenOf(hx, hy));
+    expect(game.farming.plots().count).toBe(0);
   });
 });

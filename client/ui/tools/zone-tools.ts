@@ -1,13 +1,15 @@
-// The placement modes that work today: Stockpile (a 2 × 2 crate snapped to a zone it touches) and the
-// stockpile half of Destroy (a click on a crate removes its whole section). The page decides no rule:
-// each click is one engine command, and the engine checks the placement again. The preview asks the
-// engine once per hovered tile for the whole crate's mask, never once per tile.
+// The placement modes that work today: Stockpile (a 2 × 2 crate snapped to a zone it touches), Farm (a
+// 4 × 4 plot; a pointer inside a plot snaps one plot across its nearest edge, so plots tile edge to edge)
+// and the stockpile half of Destroy (a click on a crate removes its whole section). The page decides no
+// rule: each click is one engine command, and the engine checks the placement again. The preview asks the
+// engine once per hovered tile for the whole footprint (the crate's mask, the plot's snapped anchor and
+// whether it fits), never once per tile.
 
 import type { CommandResult, EngineSimulation } from '../../engine/engine';
 import type { Tile, TilePicking } from './tool-geometry';
 import { TRASH_FIRST } from './tool-catalog';
 
-export type ZoneMode = 'stockpile' | 'destroy';
+export type ZoneMode = 'stockpile' | 'farm' | 'destroy';
 
 /** Two highlight layers: tiles that can be placed, and tiles that cannot. */
 export interface PlacementHighlights {
@@ -35,7 +37,7 @@ export interface ZoneTools {
   click(sx: number, sy: number): void;
   /** The pointer left the canvas. */
   leave(): void;
-  /** The crate tiles and mask of the current preview, for the browser tests. */
+  /** The footprint's tiles and mask of the current preview (crate or plot), for the browser tests. */
   readonly preview: { tiles: Tile[]; mask: number[] } | null;
 }
 
@@ -73,6 +75,15 @@ export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
       const mask = Array.from(simulation.colony.stockpilePaintMask(tiles));
       preview = { tiles, mask };
       highlights.show(tiles.filter((_, i) => mask[i] === 1), tiles.filter((_, i) => mask[i] !== 1));
+    } else if (mode === 'farm') {
+      // A plot fits whole or not at all: its 16 tiles share the one answer.
+      const { anchor, ok } = simulation.farming.preview(tile.x, tile.y);
+      const span = simulation.farming.tables.span;
+      const tiles: Tile[] = [];
+      for (let dy = 0; dy < span; dy++) for (let dx = 0; dx < span; dx++) tiles.push({ x: anchor.x + dx, y: anchor.y + dy });
+      preview = { tiles, mask: tiles.map(() => (ok ? 1 : 0)) };
+      if (ok) highlights.show(tiles, []);
+      else highlights.show([], tiles);
     } else if (mode === 'destroy') {
       // A crate's whole section shows in the blocked colour; the rest waits for demolition marks.
       const section = sectionAt(tile);
@@ -107,6 +118,10 @@ export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
       if (!tile) return;
       if (mode === 'stockpile') {
         run('paintStockpile', { x: tile.x, y: tile.y });
+      } else if (mode === 'farm') {
+        // The plot goes where the preview snapped it.
+        const { anchor } = simulation.farming.preview(tile.x, tile.y);
+        run('placeFarm', { x: anchor.x, y: anchor.y });
       } else if (sectionAt(tile).length > 0) {
         const result = run('removeStockpileSection', { x: tile.x, y: tile.y });
         if (result.ok === false) options.flash(TRASH_FIRST.text, TRASH_FIRST.ms);
