@@ -186,11 +186,12 @@ const Blueprint* Building::roofBlueprintAt(std::int32_t x, std::int32_t y) const
 }
 
 Blueprint* Building::find(bool roof, std::int32_t x, std::int32_t y) noexcept {
-  std::vector<Blueprint>& list = roof ? roofs_ : structures_;
-  for (Blueprint& b : list) {
-    if (b.anchor.x == x && b.anchor.y == y) return &b;
-  }
-  return nullptr;
+  if (!p_.world.inBounds(x, y)) return nullptr;
+  const std::unordered_map<std::int32_t, std::size_t>& cells = roof ? roofCells_ : structureCells_;
+  const auto it = cells.find(y * p_.world.width() + x);
+  if (it == cells.end()) return nullptr;
+  Blueprint& b = (roof ? roofs_ : structures_)[it->second];
+  return b.anchor.x == x && b.anchor.y == y ? &b : nullptr;
 }
 
 void Building::reindex() {
@@ -780,15 +781,13 @@ std::vector<Building::Group> Building::serveGroups(int level) {
     Tile anchor;
   };
   std::vector<std::pair<std::string, std::vector<Member>>> groups;
-  const auto collect = [&groups](const std::vector<Blueprint>& list) {
+  std::unordered_map<std::string, std::size_t> groupIndex;
+  const auto collect = [&groups, &groupIndex](const std::vector<Blueprint>& list) {
     for (const Blueprint& b : list) {
-      const std::string id = buildGroupId(b);
-      auto it = std::find_if(groups.begin(), groups.end(), [&id](const auto& g) { return g.first == id; });
-      if (it == groups.end()) {
-        groups.push_back({id, {}});
-        it = groups.end() - 1;
-      }
-      it->second.push_back({b.isRoof(), b.anchor});
+      std::string id = buildGroupId(b);
+      const auto [it, added] = groupIndex.emplace(id, groups.size());
+      if (added) groups.push_back({std::move(id), {}});
+      groups[it->second].second.push_back({b.isRoof(), b.anchor});
     }
   };
   collect(structures_);

@@ -83,6 +83,27 @@ TEST(BuildingSession, CommandsPlaceCancelAndToggle) {
   EXPECT_NE(run(*sim, "toggleGate", R"({"id":99})").find(R"("ok":false)"), std::string::npos);
 }
 
+TEST(BuildingSession, BuildingsStayOffPlotsAndPlotsOffBlueprints) {
+  const auto sim = smallColony();
+  const Tile s = squareSite(*sim, 8);
+  for (std::int32_t y = s.y; y < s.y + 8; ++y) {
+    for (std::int32_t x = s.x; x < s.x + 8; ++x) sim->world().setMaterial(x, y, Material::FertileGrass);
+  }
+  const auto at = [](std::int32_t x, std::int32_t y) {
+    return R"("x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y);
+  };
+  ASSERT_NE(run(*sim, "place", R"({"kind":"wall",)" + at(s.x + 5, s.y + 1) + "}").find(R"("ok":true)"), std::string::npos);
+  EXPECT_NE(run(*sim, "placeFarm", "{" + at(s.x + 2, s.y) + "}").find(R"("ok":false)"), std::string::npos);
+  ASSERT_NE(run(*sim, "place", R"({"kind":"rack","orientation":"e",)" + at(s.x + 4, s.y + 7) + "}").find(R"("ok":true)"),
+            std::string::npos);
+  EXPECT_NE(run(*sim, "placeFarm", "{" + at(s.x + 4, s.y + 4) + "}").find(R"("ok":false)"), std::string::npos);
+  ASSERT_NE(run(*sim, "placeFarm", "{" + at(s.x, s.y + 2) + "}").find(R"("ok":true)"), std::string::npos);
+  const std::string onPlot = run(*sim, "place", R"({"kind":"wall",)" + at(s.x + 1, s.y + 3) + "}");
+  EXPECT_NE(onPlot.find(R"("reason":"reserved")"), std::string::npos) << onPlot;
+  const std::string campfire = run(*sim, "place", R"({"kind":"campfire",)" + at(s.x + 3, s.y + 5) + "}");
+  EXPECT_NE(campfire.find(R"("reason":"reserved")"), std::string::npos) << campfire;
+}
+
 TEST(BuildingSession, AnOffWorldBlueprintRefusesTheSave) {
   const auto sim = smallColony();
   const std::string text = sim->serialize();
