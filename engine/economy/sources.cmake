@@ -11,6 +11,10 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/economy/gathering.cpp
   engine/economy/material_crafting.cpp
   engine/economy/farming.cpp
+  engine/economy/stations.cpp
+  engine/economy/racks.cpp
+  engine/economy/building.cpp
+  engine/economy/demolition.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/resource_store_test.cpp
@@ -20,4 +24,6 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/gathering_test.cpp
   engine/economy/material_crafting_test.cpp
   engine/economy/farming_test.cpp
+  engine/economy/building_test.cpp
+  engine/economy/demolition_test.cpp
 )

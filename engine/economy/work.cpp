@@ -227,6 +227,11 @@ void WorkDispatcher::tick(int level) {
   }
   offer(loose, level);
 
+  // The building groups are served first: their service adds build jobs, which may move the queue's jobs,
+  // so the task groups' job pointers are taken after it. Serving changes nothing the task groups hold.
+  std::vector<ExtraGroup> buildGroups;
+  if (buildGroups_) buildGroups = buildGroups_(level);
+
   struct Group {
     std::string id;
     std::vector<Job*> jobs;
@@ -241,7 +246,8 @@ void WorkDispatcher::tick(int level) {
     }
     if (!group.jobs.empty()) groups.push_back(std::move(group));
   }
-  // Building groups join here with their issue; then the planned plots and the farm orders.
+  // Then the building groups, the planned plots and the farm orders.
+  for (ExtraGroup& build : buildGroups) groups.push_back(Group{std::move(build.id), std::move(build.jobs), false});
   if (farmGroups_) {
     for (ExtraGroup& farm : farmGroups_()) groups.push_back(Group{std::move(farm.id), std::move(farm.jobs), true});
   }

@@ -56,6 +56,10 @@ class WorkDispatcher {
   // the first colonist in list order that may take farm work at the level, without the distance sort or
   // the skill, tool and output filters.
   void setFarmGroups(std::function<std::vector<ExtraGroup>()> groups) { farmGroups_ = std::move(groups); }
+  // The building groups, after the queue's tasks and before the farm groups: listed (and their blueprints
+  // served, which may send colonists on deliveries) once per pass at the pass's level. Their jobs are
+  // offered like a task's.
+  void setBuildGroups(std::function<std::vector<ExtraGroup>(int)> groups) { buildGroups_ = std::move(groups); }
 
   // One dispatch pass at a priority level (1, 2, 3).
   void tick(int level);
@@ -97,6 +101,7 @@ class WorkDispatcher {
   std::function<bool()> isNight_;
   std::function<double(const Colonist&)> nightWorkFactor_ = [](const Colonist&) { return 0.4; };
   std::function<std::vector<ExtraGroup>()> farmGroups_;
+  std::function<std::vector<ExtraGroup>(int)> buildGroups_;
   std::vector<Context> contexts_;
   std::set<std::pair<double, std::string>> unreachable_;
   std::uint64_t memoVersion_ = 0;

@@ -204,10 +204,12 @@ TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
     const std::string written = restored->serialize();
     std::string asBefore = withMember(withMember(written, "resources", R"({"peak":0})"), "queue",
                                       R"({"jobs":[],"tasks":[],"nextJobId":1,"nextTaskId":1})");
-    // Health writes its last death's cause, torches tonight's handled set, and the home flag its point.
+    // Health writes its last death's cause, torches tonight's handled set, the home flag its point, and
+    // building its roof blueprints and group counter.
     asBefore = withMember(withMember(withMember(asBefore, "health", R"({"gameOver":false,"daysSurvived":0})"), "torches",
                                      R"({"nextId":1,"torches":[]})"),
                           "homeFlag", "null");
+    asBefore = withMember(asBefore, "building", R"({"blueprints":[]})");
     EXPECT_EQ(asBefore, text.str()) << name;
     const JsonValue queue = *parseJson(written).find("queue");
     EXPECT_EQ(queue.find("tasksCompleted")->number(), 0) << name;

@@ -71,7 +71,7 @@ void addFarmingCommands(CommandTable& table, FarmingParts p) {
             });
   table.add({"cancelGroup",
              "cancel a work group: a planned plot \"farm:x,y\", a farm order \"sow:all\", \"harvest:all\", "
-             "\"clear:all\", or a task id",
+             "\"clear:all\", a building group \"build:x,y\" or \"build:group:N\", or a task id",
              {{.name = "id", .kind = ParamKind::String}}},
             [p](const CommandArgs& args) {
               const std::string id = *args.text("id");
@@ -85,6 +85,11 @@ void addFarmingCommands(CommandTable& table, FarmingParts p) {
                   const double cleared = p.farming.cancelOrders(static_cast<PlotOrder>(i));
                   return answer("orders cancelled on " + formatJsNumber(cleared) + " plots", cleared > 0,
                                 {{"cleared", cleared}});
+                }
+              }
+              if (p.cancelOther) {
+                if (const std::optional<bool> other = p.cancelOther(id)) {
+                  return answer(*other ? "blueprints cancelled" : "no such building group", *other);
                 }
               }
               const std::optional<double> taskId = parseTaskId(id);

@@ -6,6 +6,7 @@
 #include "engine/core/js_math.h"
 #include "engine/core/json_writer.h"
 #include "engine/navigation/world_surface.h"
+#include "engine/session/building_commands.h"
 #include "engine/session/colony_commands.h"
 #include "engine/session/crafting_commands.h"
 #include "engine/session/farming_commands.h"
@@ -46,6 +47,18 @@ double depletedBushCount(const World& world) {
     if ((code & 0xF) == static_cast<std::uint16_t>(ContentKind::BerryBush) && (code & (1 << 5)) != 0) ++count;
   }
   return count;
+}
+
+double roofedCount(const World& world) {
+  double n = 0;
+  for (const std::uint8_t flags : world.flags()) n += (flags & kFlagRoofed) != 0 ? 1 : 0;
+  return n;
+}
+
+double demolishMarks(const JobQueue& queue) {
+  double n = 0;
+  for (const Job& job : queue.jobs()) n += job.type == "demolish" && job.state != JobState::Done ? 1 : 0;
+  return n;
 }
 
 }  // namespace
@@ -180,10 +193,6 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     for (FarmGroup& g : farming_->groups()) groups.push_back({std::move(g.id), std::move(g.jobs)});
     return groups;
   });
-  if (parts.saved) {
-    queue_->bindHandlers([this](const Job& job) { return handlerFor(job); });
-    mendJobHolders();
-  }
   // 20: the clock. A new game starts 60 s into day 1; a restored one where it was saved.
   clock_.seek(parts.elapsed, parts.tickCount);
   // 22: the season watcher. Winter cancels forage tasks and freezes the crops; a restored game's first
@@ -197,10 +206,16 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
                                    [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); });
   // 25: beds, torches, light, and the night work factor the job rates read.
   beds_ = std::make_unique<Beds>(*world_);
+  racks_ = std::make_unique<Racks>(*world_);
   torches_ = std::make_unique<Torches>(*world_, [this] { return getPhase(); });
   light_ = std::make_unique<Light>(*world_, *fires_, *torches_);
   dispatcher_->setNightWorkFactor([this](const Colonist& c) { return light_->workFactorFor(c, true); });
-  // 26: crafting stations and demolition come with their issues.
+  // 26: crafting stations (the weapon orders they keep come with their issue); demolition.
+  stations_ = std::make_unique<Stations>(*world_);
+  demolition_ = std::make_unique<Demolition>(Demolition::Parts{
+      *world_, *queue_, *fires_, *farming_, *beds_, *torches_, *racks_, *stations_, *storage_,
+      [this](std::int32_t x, std::int32_t y) { building_->dropUnsupportedRoofs(x, y); },
+      [this](double bedId) { removeBed(bedId); }});
   // 27: sleep, the needs and health; deaths and the start of a drain go to the page.
   const auto release = [this](Colonist& c) { releaseColonist(c, *queue_); };
   sleep_ = std::make_unique<SleepRoutine>(
@@ -231,6 +246,11 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
       });
   // 28: fire and torch stocking (restock, piles and building dispatch are the storage's and construction's).
   stocking_ = std::make_unique<Stocking>(*world_, *pathPlanner_, colonists_, *storage_, *fires_, *torches_);
+  // 28: building: blueprints, their deliveries and their build jobs.
+  building_ = std::make_unique<Building>(Building::Parts{
+      *world_, *pathPlanner_, colonists_, *storage_, *piles_, *fires_, *beds_, *torches_, *racks_, *stations_, *queue_,
+      [this] { return isNight(); }, [this](std::int32_t x, std::int32_t y) { return isReservedForBuilding(x, y); },
+      [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); }});
   // 29–32: wolves, equipment, combat and reinforcements come with their issues.
   // 33: hauling and errands, one arrival handler per kind; a hauler eats right after a deposit.
   errands_ = std::make_unique<ColonistErrands>(*world_, *pathPlanner_, colonists_, *storage_, *piles_,
@@ -239,6 +259,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   errands_->setResolver("stock", [this](Colonist& c, const Errand& e) { cold_->stockResolver(c, e); });
   errands_->setResolver("fire-stock", [this](Colonist& c, const Errand& e) { stocking_->arriveFireStock(c, e); });
   errands_->setResolver("torch-stock", [this](Colonist& c, const Errand& e) { stocking_->arriveTorchStock(c, e); });
+  errands_->setResolver("build", [this](Colonist& c, const Errand& e) { building_->buildResolver(c, e); });
   errands_->setAfterDeposit([this](Colonist& c, StorageZone& zone) { hunger_->eatIfHungry(c, zone); });
   // 34: the remaining restores. Fires put their blocks into the world, so the dispatcher's memo of
   // unreachable jobs is read after them, at the world version the straight game would have.
@@ -247,14 +268,26 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     farming_->restore(parts.saved->record("farming"));
     health_->restore(parts.saved->record("health"));
     crafting_->restore(parts.saved->record("crafting"));
+    building_->restore(parts.saved->record("building"));
     beds_->restore(parts.saved->record("beds"), livingIds());
+    racks_->restore(parts.saved->record("racks"));
     torches_->restore(parts.saved->record("torches"), livingIds());
+    stations_->restore(parts.saved->record("weaponcraft"));
     for (Colonist& c : colonists_) {
       if (c.equipmentLight == "torch" && torches_->carriedTorchFor(c.id) == nullptr) c.equipmentLight.reset();
     }
     dispatcher_->restoreMemo(parts.saved->record("queue").find("unreachable"));
+    // Then every queued job gets its completion handler again, and holders are checked.
+    queue_->bindHandlers([this](const Job& job) { return handlerFor(job); });
+    mendJobHolders();
   }
-  // 36: carry decay runs on the colonists' carries; then the ground piles.
+  // 36: carry decay runs on the colonists' carries; build dispatch joins the work dispatcher, after the
+  // queue's tasks (the player's group order applies to both); then the ground piles.
+  dispatcher_->setBuildGroups([this](int level) {
+    std::vector<WorkDispatcher::ExtraGroup> groups;
+    for (Building::Group& g : building_->serveGroups(level)) groups.push_back({std::move(g.id), std::move(g.jobs)});
+    return groups;
+  });
   if (parts.saved) piles_->restore(parts.saved->record("piles"));
   // 34 (its row of the remaining restores): the regrowth sites; a depleted bush saved without one gets one.
   if (parts.saved) {
@@ -269,7 +302,9 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   addGatheringCommands(commands_, *world_, *gathering_);
   addCraftingCommands(commands_, *crafting_);
   addFarmingCommands(commands_, FarmingParts{*farming_, *queue_,
-                                            [this](std::int32_t x, std::int32_t y) { return blocksFarm(x, y); }});
+                                            [this](std::int32_t x, std::int32_t y) { return blocksFarm(x, y); },
+                                            [this](std::string_view id) { return cancelBuildGroup(*building_, id); }});
+  addBuildingCommands(commands_, *building_, *demolition_, *world_);
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });
@@ -354,6 +389,9 @@ void Simulation::ownSnapshotKeys() {
   snapshot_.own("health", [this](JsonWriter& writer) { health_->dump(writer); });
   snapshot_.own("beds", [this](JsonWriter& writer) { beds_->dump(writer); });
   snapshot_.own("torches", [this](JsonWriter& writer) { torches_->dump(writer); });
+  snapshot_.own("building", [this](JsonWriter& writer) { building_->dump(writer); });
+  snapshot_.own("weaponcraft", [this](JsonWriter& writer) { stations_->dump(writer); });
+  snapshot_.own("racks", [this](JsonWriter& writer) { racks_->dump(writer); });
 }
 
 Tile Simulation::findHomePoint() const {
@@ -470,11 +508,19 @@ Job::OnComplete Simulation::handlerFor(const Job& job) {
   if (task != nullptr && task->testYield) return testJobHandler(*storage_, job.type, *task->testYield);
   if (Job::OnComplete farm = farming_->handlerFor(job.type)) return farm;
   if (Job::OnComplete handler = gathering_->handlerFor(job.type)) return handler;
-  return crafting_->handlerFor(job.type);
+  if (Job::OnComplete handler = crafting_->handlerFor(job.type)) return handler;
+  if (Job::OnComplete handler = demolition_->handlerFor(job.type)) return handler;
+  return building_->handlerFor(job.type);
 }
 
 bool Simulation::blocksFarm(std::int32_t x, std::int32_t y) {
-  return storage_->isStockpileTile(x, y) || fires_->fireAt(x, y) != nullptr || beds_->bedAt(x, y) != nullptr;
+  return storage_->isStockpileTile(x, y) || fires_->fireAt(x, y) != nullptr || beds_->bedAt(x, y) != nullptr ||
+         racks_->rackAt(x, y) != nullptr || building_->blueprintAt(x, y) != nullptr;
+}
+
+bool Simulation::isReservedForBuilding(std::int32_t x, std::int32_t y) {
+  return storage_->isStockpileTile(x, y) || farming_->isColumnReserved(x, y) || beds_->bedAt(x, y) != nullptr ||
+         racks_->rackAt(x, y) != nullptr;
 }
 
 void Simulation::pushContentRepaint(const std::vector<Tile>& tiles) {
@@ -645,6 +691,9 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"spots", formatJsNumber(static_cast<double>(gathering_->spots().size()))},
       {"plots", formatJsNumber(farming_->growingCount()) + "/" + formatJsNumber(static_cast<double>(farming_->plots().size()))},
       {"timber", formatJsNumber(storage_->amountOf(Good::Timber))},
+      {"blueprints", formatJsNumber(static_cast<double>(building_->blueprints().size() + building_->roofBlueprints().size()))},
+      {"roofed", formatJsNumber(roofedCount(*world_))},
+      {"marks", formatJsNumber(demolishMarks(*queue_))},
       {"blocks", formatJsNumber(storage_->amountOf(Good::StoneBlock))},
   };
 }

@@ -24,11 +24,15 @@
 #include "engine/core/outbox.h"
 #include "engine/core/random.h"
 #include "engine/economy/beds.h"
+#include "engine/economy/building.h"
+#include "engine/economy/demolition.h"
 #include "engine/economy/farming.h"
 #include "engine/economy/fires.h"
 #include "engine/economy/gathering.h"
 #include "engine/economy/job_queue.h"
 #include "engine/economy/material_crafting.h"
+#include "engine/economy/racks.h"
+#include "engine/economy/stations.h"
 #include "engine/economy/stocking.h"
 #include "engine/economy/storage.h"
 #include "engine/economy/torches.h"
@@ -144,7 +148,7 @@ class Simulation {
   // Farm plots, in the order they were placed.
   Farming& farming() noexcept { return *farming_; }
   const Farming& farming() const noexcept { return *farming_; }
-  // The build tool's test for farm placement: stockpile tiles, fires and beds.
+  // The build tool's test for farm placement: stockpile tiles, fires, beds, racks and blueprints.
   bool blocksFarm(std::int32_t x, std::int32_t y);
 
   // The ground: wear worn in by walking colonists, and the berry bushes' regrowth sites.
@@ -166,6 +170,14 @@ class Simulation {
   // Material crafting: the player's orders for timber and stone blocks.
   MaterialCrafting& crafting() noexcept { return *crafting_; }
   const MaterialCrafting& crafting() const noexcept { return *crafting_; }
+  // Construction: blueprints, crafting stations and weapon racks.
+  Building& building() noexcept { return *building_; }
+  const Building& building() const noexcept { return *building_; }
+  Stations& stations() noexcept { return *stations_; }
+  Racks& racks() noexcept { return *racks_; }
+  Demolition& demolition() noexcept { return *demolition_; }
+  // Tiles no building may take: stockpile tiles, farm plots, beds and racks.
+  bool isReservedForBuilding(std::int32_t x, std::int32_t y);
   // Removes a bed; a colonist asleep in it sleeps on, on the ground (quality 0.6).
   bool removeBed(double bedId);
 
@@ -247,6 +259,10 @@ class Simulation {
   std::unique_ptr<Cold> cold_;
   std::unique_ptr<Health> health_;
   std::unique_ptr<Stocking> stocking_;
+  std::unique_ptr<Racks> racks_;
+  std::unique_ptr<Stations> stations_;
+  std::unique_ptr<Demolition> demolition_;
+  std::unique_ptr<Building> building_;
   // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
   // names again only then.
   double namesVersion_ = 1;

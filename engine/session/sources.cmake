@@ -9,6 +9,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/gathering_commands.cpp
   engine/session/crafting_commands.cpp
   engine/session/farming_commands.cpp
+  engine/session/building_commands.cpp
   engine/session/colony_reads.cpp
   engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp
@@ -23,4 +24,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/hearth_test.cpp
   engine/session/crafting_test.cpp
   engine/session/farming_session_test.cpp
+  engine/session/building_session_test.cpp
 )

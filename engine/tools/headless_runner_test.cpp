@@ -117,6 +117,29 @@ TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
   }
 }
 
+// A roofed room with a door, campfire, bed, stockpile, floors and a gate, then a palisade run cancelled and
+// the gate demolished: every blueprint is built by the sixth day, and saves taken while timber is carried,
+// while walls go up and while the roofs are being laid continue to the straight run's bytes.
+TEST(HeadlessRunner, BuildingScenarioEndsBuiltAndContinuesFromAnySave) {
+  MemoryHost files;
+  files.files["build.json"] = scenarioText("build.json");
+  ASSERT_FALSE(files.files["build.json"].empty());
+  const RunnerResult straight = files.run({"run", "--seed", "12345", "--days", "6", "--script", "build.json"});
+  ASSERT_EQ(straight.code, 0) << straight.err;
+  EXPECT_NE(straight.out.find(" blueprints=0 roofed=72 marks=0 "), std::string::npos) << straight.out;
+  // 26 walls, 4 door cells and 4 floors; the gate's 6 cells went with its demolition.
+  EXPECT_NE(straight.out.find(" structures=34 doors=1 "), std::string::npos) << straight.out;
+  for (const char* firstDays : {"0.1", "0.5", "2.5", "4.5"}) {
+    const RunnerResult first =
+        files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "build.json", "--save", "mid.json"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string rest = formatRest(6 - std::stod(firstDays));
+    const RunnerResult second = files.run({"run", "--load", "mid.json", "--days", rest, "--script", "build.json"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(snapshotHex(second.out), snapshotHex(straight.out)) << "saved after " << firstDays << " days";
+  }
+}
+
 TEST(HeadlessRunner, RefusesBadInputWithItsReason) {
   MemoryHost files;
   files.files["bad-command.json"] = R"([{"t": 0, "cmd": "time"}, {"t": 5, "cmd": "season", "args": {"season": "monsoon"}}])";

@@ -1,0 +1,219 @@
+// Construction inside the Simulation: the commands and their answers, the saved record refused when
+// spoilt, and a room built from blueprints that continues from saves taken mid-delivery and mid-build
+// exactly as the game never saved.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/errors.h"
+#include "engine/navigation/world_surface.h"
+#include "engine/session/simulation.h"
+
+namespace kelmarn {
+namespace {
+
+std::unique_ptr<Simulation> smallColony() { return Simulation::newGame({.seed = 12345, .width = 64, .height = 64}); }
+
+std::string run(Simulation& sim, std::string_view name, const std::string& args) {
+  return sim.runCommand(name, parseJson(args));
+}
+
+void advance(Simulation& sim, int seconds) {
+  for (int i = 0; i < seconds * 30; ++i) sim.update(sim.clock().timestep());
+}
+
+std::string tileText(std::int32_t x, std::int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
+
+// The corner of a side × side square near home where every tile takes a wall and stands at one height.
+Tile squareSite(Simulation& sim, std::int32_t side) {
+  const Tile home = sim.homePoint();
+  for (std::int32_t r = 3; r < 28; ++r) {
+    for (std::int32_t dy = -r; dy <= r; ++dy) {
+      for (std::int32_t dx = -r; dx <= r; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+        const Tile t{home.x + dx, home.y + dy};
+        bool ok = sim.world().inBounds(t.x + side - 1, t.y + side - 1) && sim.world().inBounds(t.x, t.y);
+        for (std::int32_t y = t.y; ok && y < t.y + side; ++y) {
+          for (std::int32_t x = t.x; ok && x < t.x + side; ++x) {
+            ok = sim.building().checkStructure(x, y, BlueprintKind::Wall).ok() &&
+                 sim.world().getHeight(x, y) == sim.world().getHeight(t.x, t.y);
+          }
+        }
+        if (ok) return t;
+      }
+    }
+  }
+  ADD_FAILURE() << "no flat square near home";
+  return home;
+}
+
+TEST(BuildingSession, CommandsPlaceCancelAndToggle) {
+  const auto sim = smallColony();
+  const Tile s = squareSite(*sim, 8);
+  const std::string water = run(*sim, "place", R"({"kind":"wall","x":100,"y":0})");
+  EXPECT_NE(water.find(R"("ok":false,"reason":"outside")"), std::string::npos) << water;
+  EXPECT_NE(run(*sim, "place", R"({"kind":"wall","x":)" + std::to_string(s.x) + R"(,"y":)" + std::to_string(s.y) + "}")
+                .find(R"("ok":true)"),
+            std::string::npos);
+  const std::string again =
+      run(*sim, "place", R"({"kind":"wall","x":)" + std::to_string(s.x) + R"(,"y":)" + std::to_string(s.y) + "}");
+  EXPECT_NE(again.find(R"("reason":"blueprint")"), std::string::npos) << again;
+  EXPECT_THROW(run(*sim, "place", R"({"kind":"door","x":1,"y":1,"orientation":"n"})"), CommandError);
+  EXPECT_THROW(run(*sim, "placeRun", R"({"kind":"wall","tiles":"1,2;x"})"), CommandError);
+
+  const std::string runText = tileText(s.x + 1, s.y) + ";" + tileText(s.x + 2, s.y) + ";" + tileText(s.x, s.y);
+  const std::string placed = run(*sim, "placeRun", R"({"kind":"wall","tiles":")" + runText + R"("})");
+  EXPECT_NE(placed.find(R"("group":1,"placed":2,"blocked":1)"), std::string::npos) << placed;
+  EXPECT_NE(run(*sim, "cancelGroup", R"({"id":"build:group:1"})").find(R"("ok":true)"), std::string::npos);
+  EXPECT_NE(run(*sim, "cancelGroup", R"({"id":"build:group:1"})").find(R"("ok":false)"), std::string::npos);
+  const std::string single = run(*sim, "cancelGroup", R"({"id":"build:)" + tileText(s.x, s.y) + R"("})");
+  EXPECT_NE(single.find(R"("ok":true)"), std::string::npos) << single;
+  EXPECT_TRUE(sim->building().blueprints().empty());
+
+  // A gate placed and built by hand; toggled open, a floor on its opening cell is refused with "gate".
+  Gate gate;
+  gate.anchor = {s.x, s.y + 4};
+  gate.orientation = Orientation::EastWest;
+  for (std::int32_t i = 0; i < 6; ++i) gate.cells.push_back({s.x + i, s.y + 4});
+  const std::int32_t id = sim->world().addGate(gate).id;
+  EXPECT_NE(run(*sim, "toggleGate", R"({"id":)" + std::to_string(id) + "}").find(R"("open":true)"), std::string::npos);
+  const std::string floor =
+      run(*sim, "place", R"({"kind":"floor","x":)" + std::to_string(s.x + 2) + R"(,"y":)" + std::to_string(s.y + 4) + "}");
+  EXPECT_NE(floor.find(R"("reason":"gate")"), std::string::npos) << floor;
+  EXPECT_NE(run(*sim, "toggleGate", R"({"id":99})").find(R"("ok":false)"), std::string::npos);
+}
+
+TEST(BuildingSession, BuildingsStayOffPlotsAndPlotsOffBlueprints) {
+  const auto sim = smallColony();
+  const Tile s = squareSite(*sim, 8);
+  for (std::int32_t y = s.y; y < s.y + 8; ++y) {
+    for (std::int32_t x = s.x; x < s.x + 8; ++x) sim->world().setMaterial(x, y, Material::FertileGrass);
+  }
+  const auto at = [](std::int32_t x, std::int32_t y) {
+    return R"("x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y);
+  };
+  ASSERT_NE(run(*sim, "place", R"({"kind":"wall",)" + at(s.x + 5, s.y + 1) + "}").find(R"("ok":true)"), std::string::npos);
+  EXPECT_NE(run(*sim, "placeFarm", "{" + at(s.x + 2, s.y) + "}").find(R"("ok":false)"), std::string::npos);
+  ASSERT_NE(run(*sim, "place", R"({"kind":"rack","orientation":"e",)" + at(s.x + 4, s.y + 7) + "}").find(R"("ok":true)"),
+            std::string::npos);
+  EXPECT_NE(run(*sim, "placeFarm", "{" + at(s.x + 4, s.y + 4) + "}").find(R"("ok":false)"), std::string::npos);
+  ASSERT_NE(run(*sim, "placeFarm", "{" + at(s.x, s.y + 2) + "}").find(R"("ok":true)"), std::string::npos);
+  const std::string onPlot = run(*sim, "place", R"({"kind":"wall",)" + at(s.x + 1, s.y + 3) + "}");
+  EXPECT_NE(onPlot.find(R"("reason":"reserved")"), std::string::npos) << onPlot;
+  const std::string campfire = run(*sim, "place", R"({"kind":"campfire",)" + at(s.x + 3, s.y + 5) + "}");
+  EXPECT_NE(campfire.find(R"("reason":"reserved")"), std::string::npos) << campfire;
+}
+
+TEST(BuildingSession, AnOffWorldBlueprintRefusesTheSave) {
+  const auto sim = smallColony();
+  const std::string text = sim->serialize();
+  const std::string key = R"("building":{"blueprints":[],"roofBlueprints":[],"nextGroup":1})";
+  ASSERT_NE(text.find(key), std::string::npos);
+  std::string bad = text;
+  bad.replace(bad.find(key), key.size(),
+              R"("building":{"blueprints":[{"x":70,"y":3,"structureType":"wall","material":"timber","qty":1}],"roofBlueprints":[]})");
+  try {
+    Simulation::restore(bad);
+    ADD_FAILURE() << "restored";
+  } catch (const GameError& e) {
+    EXPECT_EQ(std::string(e.what()), "Invalid save: building.blueprints[0].x must be a whole number from 0 to 63");
+  }
+}
+
+// A 6 × 6 walled room with a door, roofed, with floors inside: saves taken while the
+// timber is being carried and while walls are being built continue to the straight run's bytes.
+TEST(BuildingSession, ARoomContinuesFromSavesMidDeliveryAndMidBuild) {
+  constexpr int kSeconds = 1500;
+  const auto straight = smallColony();
+  const Tile s = squareSite(*straight, 6);
+  // What the walls, door and floors need, and food; the roofs' goods come with the roofs (the starting zone
+  // holds 100 units). No campfire: its stocking would burn the roofs' wood.
+  run(*straight, "grantMaterial", R"({"material":"timber","amount":22})");
+  run(*straight, "grantFood", R"({"type":"grain","amount":30})");
+  std::string walls;
+  for (std::int32_t i = 0; i < 6; ++i) {
+    for (const Tile t : {Tile{s.x + i, s.y}, Tile{s.x + i, s.y + 5}, Tile{s.x, s.y + i}, Tile{s.x + 5, s.y + i}}) {
+      walls += (walls.empty() ? "" : ";") + tileText(t.x, t.y);
+    }
+  }
+  ASSERT_NE(run(*straight, "placeRun", R"({"kind":"wall","tiles":")" + walls + R"("})").find(R"("ok":true)"),
+            std::string::npos);
+  ASSERT_NE(run(*straight, "place", R"({"kind":"door","orientation":"ns","x":)" + std::to_string(s.x) + R"(,"y":)" +
+                                        std::to_string(s.y + 1) + "}")
+                .find(R"("ok":true)"),
+            std::string::npos);
+  ASSERT_NE(run(*straight, "placeRun", R"({"kind":"floor","floorMaterial":"timber","tiles":")" + tileText(s.x + 3, s.y + 3) +
+                                           ";" + tileText(s.x + 4, s.y + 3) + R"("})")
+                .find(R"("ok":true)"),
+            std::string::npos);
+  // Each save with the second it was taken after; the roofs' command is run at its second on every run.
+  std::vector<std::pair<int, std::string>> saves;
+  int roofSecond = -1;
+  std::string roofs;
+  for (std::int32_t y = s.y; y < s.y + 6; ++y) {
+    for (std::int32_t x = s.x; x < s.x + 6; ++x) roofs += (roofs.empty() ? "" : ";") + tileText(x, y);
+  }
+  const auto placeRoofs = [&roofs](Simulation& sim) {
+    const std::string answer = run(sim, "placeRoofs", R"({"tiles":")" + roofs + R"("})");
+    run(sim, "grantMaterial", R"({"material":"wood","amount":18})");
+    run(sim, "grantMaterial", R"({"material":"thatch","amount":18})");
+    return answer;
+  };
+  // The second half of the roofs' goods and more food, a while after the roofs.
+  const auto restock = [](Simulation& sim) {
+    run(sim, "grantMaterial", R"({"material":"wood","amount":18})");
+    run(sim, "grantMaterial", R"({"material":"thatch","amount":18})");
+    run(sim, "grantFood", R"({"type":"grain","amount":30})");
+  };
+  bool sawDelivery = false;
+  bool sawBuild = false;
+  bool roofsPlaced = false;
+  for (int second = 0; second < kSeconds; ++second) {
+    advance(*straight, 1);
+    bool delivering = false;
+    bool building = false;
+    for (const Colonist& c : straight->colonists()) {
+      delivering = delivering || (c.errand && c.errand->kind == "build");
+      building = building || (c.jobId && c.jobPhase == JobPhase::Work);
+    }
+    if (delivering && !sawDelivery) {
+      sawDelivery = true;
+      saves.push_back({second, straight->serialize()});
+    } else if (building && sawDelivery && !sawBuild) {
+      sawBuild = true;
+      saves.push_back({second, straight->serialize()});
+    }
+    if (roofsPlaced && second == roofSecond + 300) restock(*straight);
+    bool wallsStand = !roofsPlaced;
+    for (const Blueprint& b : straight->building().blueprints()) {
+      wallsStand = wallsStand && b.kind != BlueprintKind::Wall && b.kind != BlueprintKind::Door;
+    }
+    if (wallsStand) {
+      // Roofs over the room, its walls and its door once they stand, saved as they are placed.
+      EXPECT_NE(placeRoofs(*straight).find(R"("placed":36)"), std::string::npos);
+      roofsPlaced = true;
+      roofSecond = second;
+      saves.push_back({second, straight->serialize()});
+    }
+  }
+  ASSERT_TRUE(sawDelivery);
+  ASSERT_TRUE(sawBuild);
+  ASSERT_TRUE(roofsPlaced);
+  EXPECT_TRUE(straight->building().blueprints().empty());
+  EXPECT_EQ(straight->building().roofBlueprints().size(), 0u);
+  EXPECT_TRUE(straight->world().isRoofed(s.x + 2, s.y + 3));
+  const std::string end = straight->serialize();
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    const auto loaded = Simulation::restore(saves[i].second);
+    EXPECT_EQ(loaded->serialize(), saves[i].second) << "save " << i << " reads back to its own bytes";
+    for (int second = saves[i].first + 1; second < kSeconds; ++second) {
+      advance(*loaded, 1);
+      if (second == roofSecond) placeRoofs(*loaded);
+      if (second == roofSecond + 300) restock(*loaded);
+    }
+    EXPECT_TRUE(loaded->serialize() == end) << "continued from save " << i << " taken after second " << saves[i].first;
+  }
+}
+
+}  // namespace
+}  // namespace kelmarn
