@@ -691,10 +691,10 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"spots", formatJsNumber(static_cast<double>(gathering_->spots().size()))},
       {"plots", formatJsNumber(farming_->growingCount()) + "/" + formatJsNumber(static_cast<double>(farming_->plots().size()))},
       {"timber", formatJsNumber(storage_->amountOf(Good::Timber))},
+      {"blocks", formatJsNumber(storage_->amountOf(Good::StoneBlock))},
       {"blueprints", formatJsNumber(static_cast<double>(building_->blueprints().size() + building_->roofBlueprints().size()))},
       {"roofed", formatJsNumber(roofedCount(*world_))},
       {"marks", formatJsNumber(demolishMarks(*queue_))},
-      {"blocks", formatJsNumber(storage_->amountOf(Good::StoneBlock))},
   };
 }
 
