@@ -132,5 +132,41 @@ TEST(Behaviour, WanderingStaysWithinSixteenAndPauses) {
   EXPECT_GT(strolls, 30);
 }
 
+TEST(Behaviour, HaulingPriorityGovernsPilesAndRestockingButNotAColonistsOwnLoad) {
+  // One pile: the farther colonist with hauling first is served in the first pass, before the nearer one
+  // with hauling last.
+  Town town;
+  town.storage->paintZone(crate(16, 4));
+  town.addColonist(6, 6).workPriorities[kHaulingWork] = 3;
+  town.addColonist(14, 14).workPriorities[kHaulingWork] = 1;
+  const Colonist& near = town.colonists[0];
+  const Colonist& far = town.colonists[1];
+  town.piles->dropPile(7, 7, Good::Wood, 2);
+  for (int level = 1; level <= 3; ++level) town.errands.pilePickup(level);
+  ASSERT_TRUE(far.errand.has_value());
+  EXPECT_EQ(far.errand->kind, "pile-pickup");
+  EXPECT_FALSE(near.errand.has_value());
+
+  // Hauling "–": no pile, no restocking, yet its own load still goes to storage.
+  Town off;
+  off.storage->paintZone(crate(12, 4));
+  off.storage->setZoneFilter(1, "stone", false);
+  off.storage->zones()[0]->store.addMaterial(Good::Stone, 3);
+  off.storage->paintZone(crate(4, 14));
+  off.addColonist(4, 4).workPriorities[kHaulingWork] = 0;
+  off.addColonist(5, 4).workPriorities[kHaulingWork] = 0;
+  loadIntoCarry(off.colonists[1].carry, Good::Berries, 2);
+  off.piles->dropPile(6, 8, Good::Wood, 2);
+  off.step();
+  EXPECT_FALSE(off.colonists[0].errand.has_value());
+  ASSERT_TRUE(off.colonists[1].errand.has_value());
+  EXPECT_EQ(off.colonists[1].errand->kind, "haul");
+  // The same colonist at the default priority restocks the refused stone.
+  off.colonists[0].workPriorities[kHaulingWork] = 2;
+  off.step();
+  ASSERT_TRUE(off.colonists[0].errand.has_value());
+  EXPECT_EQ(off.colonists[0].errand->kind, "restock");
+}
+
 }  // namespace
 }  // namespace kelmarn

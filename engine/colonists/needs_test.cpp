@@ -301,5 +301,63 @@ TEST(Colonist, RestoredNeedsAreCheckedAndClamped) {
   EXPECT_THROW(restore("health", JsonValue::makeNumber(NAN)), GameError);
 }
 
+TEST(Duty, TheSelfEndingDutiesGoBackToWorkAtFullRestAndFullHealth) {
+  // rest-until-rested set at tiredness 80, asleep in a bed: still resting until tiredness reaches 0.
+  Needs rested;
+  Colonist& sleeper = rested.add(3, 3);
+  sleeper.duty = "rest-until-rested";
+  sleeper.tiredness = 80;
+  sleeper.state = ActivityState::Sleeping;
+  sleeper.restQuality = 1.1;
+  int steps = 0;
+  while (sleeper.tiredness > 0 && steps < 30 * 120) {
+    EXPECT_EQ(sleeper.duty, "rest-until-rested");
+    tickTiredness(rested.colony.colonists, kStep);
+    rested.health->tick(kStep);  // full health does not end this duty
+    ++steps;
+  }
+  EXPECT_EQ(sleeper.tiredness, 0);
+  EXPECT_EQ(sleeper.duty, "work");
+
+  // rest-until-healed at health 100 returns in the next health step; below it, once healed. Plain
+  // "rest" and the rested duty stay as they are at full health and no tiredness.
+  struct Case {
+    const char* duty;
+    double health;
+    const char* after;
+  };
+  for (const Case k : {Case{"rest-until-healed", 100, "work"}, Case{"rest-until-healed", 99.99, "work"},
+                       Case{"rest-until-healed", 50, "rest-until-healed"}, Case{"rest", 100, "rest"}}) {
+    Needs n;
+    Colonist& c = n.add(3, 3);
+    c.duty = k.duty;
+    c.health = k.health;
+    c.tiredness = 0;
+    tickTiredness(n.colony.colonists, kStep);
+    EXPECT_EQ(c.duty, k.duty) << k.duty << " " << k.health;  // tiredness 0 ends only the rested duty
+    for (int i = 0; i < 30 * 2; ++i) n.health->tick(kStep);
+    EXPECT_EQ(c.duty, k.after) << k.duty << " " << k.health;
+  }
+}
+
+TEST(Duty, FireStockingFollowsTheHaulingPriorityAndDuty) {
+  struct Case {
+    int hauling;
+    const char* duty;
+    bool stocks;
+  };
+  for (const Case k : {Case{0, "work", false}, Case{3, "work", true}, Case{1, "rest", false}}) {
+    Needs n;
+    n.colony.paint(10, 10);
+    n.colony.storage->addGood(Good::Wood, 10);
+    n.fires->placeFire(16, 16, 2);
+    Colonist& c = n.add(3, 3);
+    c.workPriorities[kHaulingWork] = k.hauling;
+    c.duty = k.duty;
+    for (int level = 1; level <= 3; ++level) n.stocking->fireStock(level);
+    EXPECT_EQ(c.errand.has_value() && c.errand->kind == "fire-stock", k.stocks) << k.hauling << " " << k.duty;
+  }
+}
+
 }  // namespace
 }  // namespace kelmarn

@@ -138,7 +138,7 @@ bool WorkDispatcher::chooseJob(std::size_t index, const std::vector<Job*>& jobs,
     const JobTypeInfo* info = jobTypeInfo(job->type);
     if (info == nullptr) continue;
     const std::optional<std::size_t> work = workTypeIndex(info->workType);
-    if (!work || c.workPriorities[*work] != level || level == 0) continue;
+    if (!work || c.workPriorities[*work] != level) continue;
     if (job->skill && job->minTier && tierOf(c.skills[static_cast<std::size_t>(*job->skill)]) < *job->minTier) continue;
     if (!passesToolRule(c, *job)) continue;
     if (!passesCarryRule(c, *job, ctx.full)) continue;
@@ -215,6 +215,8 @@ void WorkDispatcher::offerFarm(const std::vector<Job*>& jobs, int level) {
 }
 
 void WorkDispatcher::tick(int level) {
+  // The passes are levels 1, 2 and 3; priority 0 means never, so no pass serves it.
+  if (level < 1 || level > 3) return;
   syncMemo();
   bool anyone = false;
   for (const Colonist& c : colonists_) anyone = anyone || (isAvailable(c) && hasWorkAt(c, level));

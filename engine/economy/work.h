@@ -61,7 +61,8 @@ class WorkDispatcher {
   // offered like a task's.
   void setBuildGroups(std::function<std::vector<ExtraGroup>(int)> groups) { buildGroups_ = std::move(groups); }
 
-  // One dispatch pass at a priority level (1, 2, 3).
+  // One dispatch pass at a priority level (1, 2, 3): a colonist is offered only jobs whose work type it
+  // holds at exactly that level. Any other level serves nothing, so priority 0 is never served.
   void tick(int level);
   // The step "jobs": travel to the work tile, then work; completion through the queue.
   void progress(double dt);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/colonists/behaviour.h"
+#include "engine/colonists/settings.h"
 #include "engine/economy/test_colony.h"
 
 namespace kelmarn {
@@ -213,6 +214,99 @@ TEST(WorkProgress, WalksToTheJobWorksAndCompletes) {
   EXPECT_FALSE(c.jobId.has_value());
   EXPECT_EQ(c.tile(), (Tile{9, 5}));
   EXPECT_EQ(c.skills[static_cast<std::size_t>(Skill::Foraging)], 1);
+}
+
+// One step's dispatch: the passes at levels 1, 2 and 3.
+void dispatchStep(TestColony& colony) {
+  for (int level = 1; level <= 3; ++level) colony.dispatcher->tick(level);
+}
+
+TEST(WorkPriorities, SetOnTheCardTheyDecideWhichPassTakesTheJob) {
+  // Chop nearest, forage farther, mine farthest: with chopping last and mining first, one step's passes
+  // give the mine job, though the other two are nearer.
+  TestColony colony;
+  Colonist& c = colony.addColonist(5, 5);
+  ColonistSettings settings(colony.colonists);
+  ASSERT_TRUE(settings.setWorkPriority(c.id, "lumberjacking", 3));
+  ASSERT_TRUE(settings.setWorkPriority(c.id, "mining", 1));
+  colony.addJob("chop", {6, 5});
+  const double forage = colony.addJob("forage", {9, 5}).id;
+  const double mine = colony.addJob("mine", {15, 5}).id;
+  dispatchStep(colony);
+  EXPECT_EQ(c.jobId, mine);
+
+  // The next claim, mining set to "–": the default pass's forage job before the last pass's chop.
+  releaseColonist(c, *colony.queue);
+  ASSERT_TRUE(settings.setWorkPriority(c.id, "mining", 0));
+  dispatchStep(colony);
+  EXPECT_EQ(c.jobId, forage);
+
+  // With foraging and chopping also "–", nothing is ever taken, whatever pass is run.
+  releaseColonist(c, *colony.queue);
+  ASSERT_TRUE(settings.setWorkPriority(c.id, "foraging", 0));
+  ASSERT_TRUE(settings.setWorkPriority(c.id, "lumberjacking", 0));
+  for (int level = -1; level <= 4; ++level) colony.dispatcher->tick(level);
+  EXPECT_FALSE(c.jobId.has_value());
+}
+
+TEST(WorkPriorities, NoPassServesNoughtNotEvenFarmWork) {
+  // Farm jobs go by list order without the work-type filter of other groups; a pass at level 0 must
+  // still give a "–" farmer nothing.
+  TestColony colony;
+  Colonist& c = colony.addColonist(5, 5);
+  c.workPriorities[work("farming")] = 0;
+  Job& till = colony.addJob("farm", {7, 5});
+  colony.dispatcher->setFarmGroups([&till] {
+    return std::vector<WorkDispatcher::ExtraGroup>{{"farm:7,5", {&till}}};
+  });
+  colony.dispatcher->tick(0);
+  dispatchStep(colony);
+  EXPECT_FALSE(c.jobId.has_value());
+  c.workPriorities[work("farming")] = 3;
+  dispatchStep(colony);
+  EXPECT_EQ(c.jobId, till.id);
+}
+
+TEST(Duty, OffDutyFinishesTheJobInHandAndTakesNoOther) {
+  TestColony colony;
+  Colonist& c = colony.addColonist(5, 5);
+  ColonistSettings settings(colony.colonists);
+  const double first = colony.addJob("forage", {7, 5}, std::nullopt, 2).id;
+  dispatchStep(colony);
+  ASSERT_EQ(c.jobId, first);
+  ASSERT_TRUE(settings.setDuty(c.id, "rest"));
+  const double second = colony.addJob("forage", {9, 5}, std::nullopt, 2).id;
+  const double dt = 1.0 / 30;
+  for (int i = 0; i < 30 * 6; ++i) {
+    moveColonists(colony.colonists, dt, colony.planner->surface());
+    colony.dispatcher->progress(dt);
+    dispatchStep(colony);
+  }
+  EXPECT_EQ(colony.queue->jobById(first)->state, JobState::Done);
+  EXPECT_FALSE(c.jobId.has_value());
+  EXPECT_EQ(colony.queue->jobById(second)->state, JobState::Open);
+  // Back on duty, the next pass takes it.
+  ASSERT_TRUE(settings.setDuty(c.id, "work"));
+  dispatchStep(colony);
+  EXPECT_EQ(c.jobId, second);
+}
+
+TEST(Duty, TheNightShiftClaimsAtNightOnlyBelowSixtyTiredness) {
+  TestColony colony;
+  colony.night = true;
+  Colonist& c = colony.addColonist(5, 5);
+  ColonistSettings settings(colony.colonists);
+  colony.addJob("forage", {7, 5});
+  c.tiredness = 30;
+  dispatchStep(colony);
+  EXPECT_FALSE(c.jobId.has_value());  // the day shift takes nothing at night
+  ASSERT_TRUE(settings.setNightShift(c.id, true));
+  c.tiredness = 60;
+  dispatchStep(colony);
+  EXPECT_FALSE(c.jobId.has_value());
+  c.tiredness = 59.9;
+  dispatchStep(colony);
+  EXPECT_TRUE(c.jobId.has_value());
 }
 
 }  // namespace

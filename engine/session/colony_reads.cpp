@@ -108,6 +108,32 @@ std::string colonistJson(Simulation& sim, double id) {
   return "null";
 }
 
+std::string colonistSettingsJson(const Simulation& sim, double id) {
+  for (const Colonist& c : sim.colonists()) {
+    if (c.id != id) continue;
+    JsonWriter w;
+    w.beginObject();
+    w.key("id").number(c.id);
+    w.key("name");
+    if (c.name) {
+      w.string(*c.name);
+    } else {
+      w.null();
+    }
+    w.key("label").string(colonistLabel(c));
+    w.key("loadout").string(c.loadout);
+    w.key("stance").string(c.stance);
+    w.key("duty").string(c.duty);
+    w.key("nightShift").boolean(c.nightShift);
+    w.key("workPriorities").beginObject();
+    for (std::size_t i = 0; i < kWorkTypes.size(); ++i) w.key(kWorkTypes[i]).number(c.workPriorities[i]);
+    w.endObject();
+    w.endObject();
+    return w.take();
+  }
+  return "null";
+}
+
 std::string zonesJson(Simulation& sim) {
   JsonWriter w;
   w.beginArray();

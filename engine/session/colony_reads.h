@@ -35,6 +35,9 @@ std::vector<double> storageHeader(const Simulation& sim);
 // {"id","name","label","x","y","state","skills":{…},"tiers":{…},"attributes","workPriorities","carry":{…},
 // "jobId","jobType","errand"} or "null" for an unknown id.
 std::string colonistJson(Simulation& sim, double id);
+// The colonist card's settings: {"id","name","label","loadout","stance","duty","nightShift",
+// "workPriorities":{work type: 0…3}}, or "null" for an unknown id.
+std::string colonistSettingsJson(const Simulation& sim, double id);
 // [{"id","tiles":[[x,y,section]…],"filter":{…},"roofed","capacity","stored","goods":{…}}]
 std::string zonesJson(Simulation& sim);
 // [{"id","type","tileCount","remaining","standing","open","claimed","holders":[ids],"unreachable"}]

@@ -326,5 +326,41 @@ TEST(Colony, SaveLoadContinueEqualsContinueOverThreeScriptedDays) {
   EXPECT_GE(straight->queue().tasksCompleted(), 1);
 }
 
+TEST(Colony, CardSettingsByCommandAnswerWhetherTheyAppliedAndSurviveASave) {
+  const auto sim = smallColony();
+  const double id = sim->colonists().front().id;
+  const std::string idText = formatJsNumber(id);
+  const auto ok = [&](std::string_view name, const std::string& args) {
+    return parseJson(run(*sim, name, R"({"id":)" + idText + "," + args + "}")).find("ok")->boolean();
+  };
+  struct Case {
+    const char* command;
+    std::string args;
+    bool applied;
+  };
+  for (const Case& k : {Case{"setLoadout", R"("value":"axe")", false}, Case{"setLoadout", R"("value":"bow")", true},
+                        Case{"setStance", R"("value":"run")", false}, Case{"setStance", R"("value":"flee")", true},
+                        Case{"setDuty", R"("value":"nap")", false}, Case{"setDuty", R"("value":"rest")", true},
+                        Case{"setNightShift", R"("value":true)", true},
+                        Case{"setWorkPriority", R"("workType":"cooking","value":1)", false},
+                        Case{"setWorkPriority", R"("workType":"mining","value":7)", true},
+                        Case{"setWorkPriority", R"("workType":"hauling","value":0)", true},
+                        Case{"rename", R"("text":"   ")", true}}) {
+    EXPECT_EQ(ok(k.command, k.args), k.applied) << k.command << " " << k.args;
+  }
+  EXPECT_EQ(run(*sim, "setLoadout", R"({"id":999,"value":"bow"})").find(R"("ok":false)") != std::string::npos, true);
+  EXPECT_EQ(run(*sim, "rename", R"({"id":999,"text":"Bo"})").find(R"("ok":false)") != std::string::npos, true);
+  EXPECT_THROW(run(*sim, "setNightShift", R"({"id":1,"value":"yes"})"), CommandError);
+
+  const std::string expected = R"({"id":)" + idText + R"(,"name":null,"label":"Colonist )" + idText +
+                               R"(","loadout":"bow","stance":"flee","duty":"rest","nightShift":true,"workPriorities":)"
+                               R"({"farming":2,"foraging":2,"fishing":2,"lumberjacking":2,"mining":2,"carpentry":2,)"
+                               R"("masonry":2,"smithing":2,"building":2,"hauling":0}})";
+  EXPECT_EQ(colonistSettingsJson(*sim, id), expected);
+  EXPECT_EQ(colonistSettingsJson(*sim, 999), "null");
+  const auto restored = Simulation::restore(sim->serialize());
+  EXPECT_EQ(colonistSettingsJson(*restored, id), expected);
+}
+
 }  // namespace
 }  // namespace kelmarn

@@ -13,6 +13,7 @@
 #include "engine/session/gathering_commands.h"
 #include "engine/session/ground_commands.h"
 #include "engine/session/hearth_commands.h"
+#include "engine/session/settings_commands.h"
 #include "engine/session/time_controls.h"
 #include "engine/world/generation.h"
 #include "engine/world/world_record.h"
@@ -305,6 +306,8 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
                                             [this](std::int32_t x, std::int32_t y) { return blocksFarm(x, y); },
                                             [this](std::string_view id) { return cancelBuildGroup(*building_, id); }});
   addBuildingCommands(commands_, *building_, *demolition_, *world_);
+  settings_ = std::make_unique<ColonistSettings>(colonists_);
+  addSettingsCommands(commands_, *settings_, [this] { namesVersion_ += 1; });
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });

@@ -17,6 +17,7 @@
 #include "engine/colonists/behaviour.h"
 #include "engine/colonists/colonist.h"
 #include "engine/colonists/needs.h"
+#include "engine/colonists/settings.h"
 #include "engine/colonists/sleep.h"
 #include "engine/core/calendar.h"
 #include "engine/core/clock.h"
@@ -263,6 +264,8 @@ class Simulation {
   std::unique_ptr<Stations> stations_;
   std::unique_ptr<Demolition> demolition_;
   std::unique_ptr<Building> building_;
+  // The colonist card's settings, changed by command.
+  std::unique_ptr<ColonistSettings> settings_;
   // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
   // names again only then.
   double namesVersion_ = 1;
