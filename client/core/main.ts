@@ -135,6 +135,7 @@ async function startPage(container: HTMLElement): Promise<void> {
       scene: sceneRenderer,
       terrainMeshing: mesher ? terrainMeshingWith(mesher) : undefined,
       canPan: () => !(ui?.toolActive ?? false),
+      requestSave,
       ui: (built) => {
         ui = createSessionUi(built, { container, speed, scene: sceneRenderer });
         gameUi = ui;
@@ -181,6 +182,8 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('cameraControl', () => session?.view?.camera ?? null);
     // The running game's facade: commands and the colony's reads for the browser tests.
     hook.registerReadout('simulation', () => session?.simulation ?? null);
+    // The colonist card's settings as the page changes them (each applied change saves the game).
+    hook.registerReadout('colonistSettings', () => session?.colonistSettings ?? null);
     // The running game's outbox records as the page hears them, for tests that wait on one.
     hook.registerReadout('events', () => session?.events ?? null);
     // The running game's interface: the feed, the placement mode and its preview.

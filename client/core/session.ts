@@ -3,7 +3,7 @@
 // frame after the simulation has run.
 
 import { createSimulation, restoreSimulation, type EngineModule, type EngineSimulation, type PhaseRecord, type SeasonName } from '../engine/engine';
-import type { ColonistRows, ColonyTables } from '../engine/colony';
+import { settingsWithSave, type ColonistRows, type ColonistSettingsControls, type ColonyTables } from '../engine/colony';
 import { createEventBus, type EventSubscriber } from '../engine/events';
 import type { SceneRenderer } from '../render/scene-renderer';
 import { createSessionScene, heightViewCameraWorld, type SessionScene } from '../render/session-scene';
@@ -47,6 +47,8 @@ export interface GameSession {
   readonly events: EventSubscriber;
   /** The engine's handle, for the page parts and the developer tools. */
   readonly simulation: EngineSimulation;
+  /** The colonist card's settings; every change that applied asks for a save at once. */
+  readonly colonistSettings: ColonistSettingsControls;
   /** The camera, sun shadow and daylight of this session; null when built without a scene (node tests). */
   readonly view: SessionScene | null;
   /** Land, water, flora and the tile highlights; null without a scene or a mesher. */
@@ -70,6 +72,8 @@ export interface SessionParts {
   terrainMeshing?: (world: EngineWorld) => TerrainMeshing | null;
   /** Whether a left-drag may pan the camera now (not while a tool or placement holds the pointer). */
   canPan?: () => boolean;
+  /** Saves the game without waiting, after a player setting that should survive a crash. */
+  requestSave?: () => void;
   /** The page's interface for this game: built with the session, updated after it every frame, disposed with it. */
   ui?: (session: GameSession) => SessionUi;
 }
@@ -114,6 +118,8 @@ export function createGameSession(options: SessionOptions): GameSession {
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
   let ui: SessionUi | null = null;
+  const requestSave = options.requestSave ?? ((): void => {});
+  const colonistSettings = settingsWithSave(simulation.colony.settings, requestSave);
 
   const session: GameSession = {
     update(dt, speed) {
@@ -178,6 +184,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     perf,
     events,
     simulation,
+    colonistSettings,
     view,
     terrain,
     colonists,

@@ -3,7 +3,7 @@
 // and tasks() following the versions in the frame block. Wrong argument types stop at the boundary.
 
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { COLONIST_ROW_FIELDS } from './colony';
+import { COLONIST_ROW_FIELDS, WORK_TYPES, settingsWithSave } from './colony';
 import { createSimulation, type EngineModule, type EngineSimulation } from './engine';
 import { loadEngineForNode } from './node-loader';
 
@@ -165,6 +165,62 @@ describe('zones and tasks', () => {
     expect(mask[tiles.findIndex((t) => t.x === hx && t.y === hy)]).toBe(0);
     expect(mask.includes(1)).toBe(true);
     expect(colony.stockpilePaintMask([])).toEqual(new Uint8Array(0));
+  });
+});
+
+describe('the colonist card\'s settings', () => {
+  it('read back as set, refuse what is not on their lists, and relabel a renamed colonist', () => {
+    const game = smallGame();
+    const { colony } = game;
+    const id = colony.rowValue(0, 'id');
+    const settings = colony.settings;
+    const before = settings.read(id)!;
+    expect(before).toMatchObject({ id, loadout: 'auto', stance: 'fight', duty: 'work', nightShift: false });
+    expect(Object.keys(before.workPriorities).sort()).toEqual([...WORK_TYPES].sort());
+    expect(settings.read(999)).toBeNull();
+
+    expect([
+      settings.setLoadout(id, 'spear'),
+      settings.setStance(id, 'flee'),
+      settings.setDuty(id, 'rest-until-rested'),
+      settings.setNightShift(id, true),
+      settings.setWorkPriority(id, 'hauling', 0),
+      settings.setWorkPriority(id, 'mining', 1),
+    ]).toEqual([true, true, true, true, true, true]);
+    // Values from outside the page's types: refused, or a priority stored as 2; unknown ids apply nothing.
+    const ok = (name: string, args: Record<string, unknown>) => game.runCommand(name, { id, ...args }).ok;
+    expect([ok('setLoadout', { value: 'axe' }), ok('setWorkPriority', { workType: 'cooking', value: 1 }), settings.setLoadout(999, 'bow')])
+      .toEqual([false, false, false]);
+    expect(ok('setWorkPriority', { workType: 'farming', value: 7 })).toBe(true);
+    expect(settings.read(id)).toMatchObject({
+      loadout: 'spear', stance: 'flee', duty: 'rest-until-rested', nightShift: true,
+      workPriorities: { hauling: 0, mining: 1, farming: 2, building: 2 },
+    });
+
+    const labelsBefore = colony.labels();
+    expect(settings.rename(id, '   Wren of the Ford, the Elder  ')).toBe(true);
+    game.update(0);
+    expect(settings.read(id)!.name).toBe('Wren of the Ford, the El');
+    expect(colony.labels()).not.toBe(labelsBefore);
+    expect(colony.labels().get(id)).toBe('Wren of the Ford, the El');
+    expect(settings.rename(id, ' \t ')).toBe(true);
+    game.update(0);
+    expect(settings.read(id)).toMatchObject({ name: null, label: `Colonist ${id}` });
+    expect(colony.labels().get(id)).toBe(`Colonist ${id}`);
+  });
+
+  it('ask for a save after every change that applied, and only then', () => {
+    const game = smallGame();
+    const id = game.colony.rowValue(0, 'id');
+    let saves = 0;
+    const settings = settingsWithSave(game.colony.settings, () => { saves += 1; });
+    settings.setDuty(id, 'rest');
+    settings.setWorkPriority(id, 'building', 3);
+    settings.setNightShift(999, true);
+    settings.rename(999, 'Bo');
+    expect(saves).toBe(2);
+    settings.read(id);
+    expect(saves).toBe(2);
   });
 });
 

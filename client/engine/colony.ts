@@ -1,21 +1,77 @@
 // The colony as the page reads it: the colonists' per-frame rows through one Float64Array view into
 // engine memory (fields resolved by name once, never one object per colonist per frame), the storage
 // sums, and records on demand. zones() and tasks() are cached and re-read only when the frame block
-// says they moved; the colony's commands go through EngineSimulation.runCommand.
+// says they moved; the colony's commands go through EngineSimulation.runCommand, the colonist card's
+// settings through settings (each setter answers whether the engine applied it).
 
 import type { FrameBlock } from './frame-block';
 import type {
   ActiveJobRecord,
   ColonistRecord,
+  ColonistSettingsRecord,
   ColonyTables,
+  Duty,
   EngineModule,
+  Loadout,
   SimulationHandle,
+  Stance,
   TaskRecord,
   TilePoint,
+  WorkPriority,
   ZoneRecord,
 } from './types';
 
-export type { ActiveJobRecord, ColonistRecord, ColonyTables, TaskRecord, ZoneRecord } from './types';
+export type {
+  ActiveJobRecord,
+  ColonistRecord,
+  ColonistSettingsRecord,
+  ColonyTables,
+  Duty,
+  Loadout,
+  Stance,
+  TaskRecord,
+  WorkPriority,
+  ZoneRecord,
+} from './types';
+
+/** The work types that carry priorities, in the card's order ("hauling" first). */
+export const WORK_TYPES = [
+  'hauling', 'farming', 'foraging', 'fishing', 'lumberjacking', 'mining', 'carpentry', 'masonry', 'smithing', 'building',
+] as const;
+export type WorkType = (typeof WORK_TYPES)[number];
+
+/**
+ * One colonist's card settings by id. Each setter answers whether it applied: false for an id that names
+ * no colonist or a value the engine refuses (a priority outside 0 … 3 is stored as 2 and applies).
+ */
+export interface ColonistSettingsControls {
+  read(id: number): ColonistSettingsRecord | null;
+  setLoadout(id: number, value: Loadout): boolean;
+  setStance(id: number, value: Stance): boolean;
+  setDuty(id: number, value: Duty): boolean;
+  setNightShift(id: number, on: boolean): boolean;
+  setWorkPriority(id: number, workType: WorkType, value: WorkPriority): boolean;
+  /** Trimmed and cut to 24 characters by the engine; an empty name clears it ("Colonist " and the id). */
+  rename(id: number, text: string): boolean;
+}
+
+/** The same controls, calling onApplied after every change the engine applied (the page saves then). */
+export function settingsWithSave(controls: ColonistSettingsControls, onApplied: () => void): ColonistSettingsControls {
+  const saved = <A extends unknown[]>(set: (...args: A) => boolean) => (...args: A): boolean => {
+    const applied = set(...args);
+    if (applied) onApplied();
+    return applied;
+  };
+  return {
+    read: (id) => controls.read(id),
+    setLoadout: saved(controls.setLoadout),
+    setStance: saved(controls.setStance),
+    setDuty: saved(controls.setDuty),
+    setNightShift: saved(controls.setNightShift),
+    setWorkPriority: saved(controls.setWorkPriority),
+    rename: saved(controls.rename),
+  };
+}
 
 /** The row fields the page reads, as the engine names them (engine/session/colony_reads.h). */
 export const COLONIST_ROW_FIELDS = [
@@ -51,6 +107,8 @@ export interface EngineColony {
   rowValue(row: number, field: ColonistRowField): number;
   storage(): StorageSums;
   colonist(id: number): ColonistRecord | null;
+  /** The colonist card's settings: read one colonist's, and change them. */
+  readonly settings: ColonistSettingsControls;
   /** Each colonist's shown name by id, re-read when namesVersion or the colonist count moves. */
   labels(): ReadonlyMap<number, string>;
   /** The zones, re-read when their shapes, filters or the stored units moved. */
@@ -113,6 +171,16 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
   let labelsKey: [number, number] | null = null;
   let labels: ReadonlyMap<number, string> = new Map();
   let tasks: readonly TaskRecord[] = [];
+  const applied = (name: string, args: Record<string, unknown>): boolean => handle.runCommand(name, args).ok === true;
+  const settings: ColonistSettingsControls = {
+    read: (id) => engine.colonistSettings(handle, id),
+    setLoadout: (id, value) => applied('setLoadout', { id, value }),
+    setStance: (id, value) => applied('setStance', { id, value }),
+    setDuty: (id, value) => applied('setDuty', { id, value }),
+    setNightShift: (id, on) => applied('setNightShift', { id, value: on }),
+    setWorkPriority: (id, workType, value) => applied('setWorkPriority', { id, workType, value }),
+    rename: (id, text) => applied('rename', { id, text }),
+  };
 
   return {
     tables,
@@ -127,6 +195,7 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
       return { food: header[0]!, stored: header[1]!, capacity: header[2]!, materials };
     },
     colonist: (id) => engine.colonistRecord(handle, id),
+    settings,
     labels() {
       const values = frame.values;
       const version = values[namesVersionSlot]!;

@@ -152,6 +152,37 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(straight.native.out).toMatch(/ plots=0\/1 /);
   }, LONG_RUN_MS);
 
+  it('follows the colonists\' settings alike, and a save mid-way continues as the straight run', () => {
+    // Priorities (first, "–", last, and a 7 stored as 2), duties that rest and return by themselves, the
+    // night shift, a stance, a loadout (one refused) and a rename, over the marks of a day's gathering.
+    const straight = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('settings.json'), '--save', 'settings-end.json']);
+    const first = both(['run', '--seed', '12345', '--days', '0.9', '--script', scenario('settings.json'), '--save', 'settings-mid.json']);
+    const chained = both(['run', '--load', 'settings-mid.json', '--days', '1.1', '--script', scenario('settings.json')]);
+    for (const run of [straight.native, straight.wasm, first.native, first.wasm, chained.native, chained.wasm]) {
+      expect(run.code, run.err).toBe(0);
+    }
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(lines(first.wasm)).toBe(lines(first.native));
+    expect(lines(chained.wasm)).toBe(lines(chained.native));
+    expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
+
+    interface SavedColonist {
+      id: number; name: string | null; loadout: string; stance: string; duty: string; nightShift: boolean;
+      workPriorities: Record<string, number>;
+    }
+    const saved = (file: string) =>
+      (JSON.parse(readFileSync(join(dir, file), 'utf8')) as { colonists: SavedColonist[] }).colonists;
+    const mid = new Map(saved('settings-mid.json').map((c) => [c.id, c]));
+    const end = new Map(saved('settings-end.json').map((c) => [c.id, c]));
+    // Mid-way colonist 2 still rests, as set, and colonist 1 (resting until rested) is not yet rested; by
+    // the end 2 is back at work by command and the two self-ending duties have ended by themselves.
+    expect([mid.get(1)!.duty, mid.get(2)!.duty]).toEqual(['rest-until-rested', 'rest']);
+    expect([...end.values()].map((c) => c.duty)).toEqual(['work', 'work', 'work', 'work']);
+    expect(end.get(1)).toMatchObject({ duty: 'work', loadout: 'auto', workPriorities: { mining: 2, lumberjacking: 0 } });
+    expect(end.get(3)).toMatchObject({ duty: 'work', workPriorities: { hauling: 0, foraging: 1 } });
+    expect(end.get(4)).toMatchObject({ name: 'Night Owl', nightShift: true, stance: 'flee', loadout: 'bow' });
+  }, LONG_RUN_MS);
+
   it('harvests the plot, sows it again in late fall and loses it to winter, continued alike from any save', async () => {
     // The gathering scenario (all four marks, both recipes, a plot sown and harvested on day 14), then a jump
     // to the last day of fall with the plot sown again and bushes marked: winter withers the young crop and

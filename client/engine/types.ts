@@ -315,6 +315,27 @@ export interface ColonistRecord {
   stuck: boolean;
 }
 
+/** The weapon a colonist arms itself with: the best spare, one weapon type, or none. */
+export type Loadout = 'auto' | 'quarterstaff' | 'bow' | 'spear' | 'shortsword' | 'unarmed';
+export type Stance = 'fight' | 'flee';
+export type Duty = 'work' | 'rest' | 'rest-until-rested' | 'rest-until-healed';
+/** 0 never, 1 first, 2 normal (the default), 3 last. */
+export type WorkPriority = 0 | 1 | 2 | 3;
+
+/** The colonist card's settings of one colonist. */
+export interface ColonistSettingsRecord {
+  id: number;
+  /** null when cleared: the label is then "Colonist " and the id. */
+  name: string | null;
+  label: string;
+  loadout: Loadout;
+  stance: Stance;
+  duty: Duty;
+  nightShift: boolean;
+  /** Every work type ("farming" … "hauling") to its priority. */
+  workPriorities: Record<string, WorkPriority>;
+}
+
 export interface ZoneRecord {
   id: number;
   /** [x, y, section] of every tile. */
@@ -359,6 +380,7 @@ export interface ColonyFunctions {
   /** A fresh copy of the storage header (see ColonyTables.storageHeader). */
   colonyStorageHeader(sim: SimulationHandle): Float64Array;
   colonistRecord(sim: SimulationHandle, id: number): ColonistRecord | null;
+  colonistSettings(sim: SimulationHandle, id: number): ColonistSettingsRecord | null;
   colonyZones(sim: SimulationHandle): ZoneRecord[];
   colonyTasks(sim: SimulationHandle): TaskRecord[];
   /** [x, y] of the task's jobs not yet done. */

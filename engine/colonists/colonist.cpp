@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <set>
+#include <span>
 
 #include "engine/colonists/name_lists.h"
+#include "engine/colonists/settings.h"
 #include "engine/core/errors.h"
 #include "engine/core/js_math.h"
 #include "engine/core/json_writer.h"
@@ -45,7 +47,7 @@ bool boolOr(const JsonValue& record, std::string_view name, bool fallback) {
 }
 
 std::string textOr(const JsonValue& record, std::string_view name, std::string_view fallback,
-                   std::initializer_list<std::string_view> allowed) {
+                   std::span<const std::string_view> allowed) {
   const JsonValue* v = member(record, name);
   if (v == nullptr || !v->isString()) return std::string(fallback);
   for (const std::string_view a : allowed) {
@@ -312,7 +314,9 @@ Colonist restoreColonist(const JsonValue& record, std::string_view path, const W
   const double y = saved::number(yValue != nullptr ? *yValue : kMissing, at + ".y", 0, world.height() - 1);
 
   Colonist c(id, x, y, std::move(decay));
-  if (const JsonValue* name = member(record, "name"); name != nullptr && name->isString()) c.name = name->string();
+  // A saved name is held to what rename allows (trimmed, at most 24 characters, whole characters); the
+  // generated names already are.
+  if (const JsonValue* name = member(record, "name"); name != nullptr && name->isString()) c.name = cleanedName(name->string());
   c.state = ActivityState::Idle;
   if (const JsonValue* state = member(record, "state"); state != nullptr && state->isString()) {
     for (std::size_t i = 0; i < kActivityStateNames.size(); ++i) {
@@ -340,7 +344,8 @@ Colonist restoreColonist(const JsonValue& record, std::string_view path, const W
     c.pathIndex = static_cast<std::int32_t>(pathIndex);
   }
   if (!c.path) c.pathIndex = 0;
-  const std::string phase = textOr(record, "jobPhase", "", {"travel", "work"});
+  static constexpr std::array<std::string_view, 2> kSavedPhases = {"travel", "work"};
+  const std::string phase = textOr(record, "jobPhase", "", kSavedPhases);
   c.jobPhase = phase == "travel" ? JobPhase::Travel : (phase == "work" ? JobPhase::Work : JobPhase::None);
   if (const JsonValue* job = member(record, "jobId");
       job != nullptr && job->isNumber() && std::isfinite(job->number()) && job->number() >= 1 &&
@@ -371,14 +376,14 @@ Colonist restoreColonist(const JsonValue& record, std::string_view path, const W
     c.equipmentWeapon = savedMarker(equipment->find("weapon"));
     c.equipmentTool = savedMarker(equipment->find("tool"));
   }
-  c.loadout = textOr(record, "loadout", "auto", {"auto", "quarterstaff", "bow", "spear", "shortsword", "unarmed"});
-  c.stance = textOr(record, "stance", "fight", {"fight", "flee"});
-  c.duty = textOr(record, "duty", "work", {"work", "rest", "rest-until-rested", "rest-until-healed"});
+  c.loadout = textOr(record, "loadout", "auto", kLoadouts);
+  c.stance = textOr(record, "stance", "fight", kStances);
+  c.duty = textOr(record, "duty", "work", kDuties);
   c.nightShift = boolOr(record, "nightShift", false);
   if (const JsonValue* priorities = member(record, "workPriorities"); priorities != nullptr && priorities->isObject()) {
     for (std::size_t i = 0; i < kWorkTypes.size(); ++i) {
       const double v = finiteOr(*priorities, kWorkTypes[i], 2);
-      c.workPriorities[i] = (v == 0 || v == 1 || v == 2 || v == 3) ? static_cast<int>(v) : 2;
+      c.workPriorities[i] = normalisedPriority(v);
     }
   }
   if (const JsonValue* errand = member(record, "errand"); errand != nullptr && errand->isObject()) {

@@ -104,13 +104,19 @@ TEST(Colonist, SavedRecordRoundTripsAndOlderRecordsTakeDefaults) {
   EXPECT_EQ(back.carry.weight(), 9);
 
   const Colonist old = restoreColonist(
-      parseJson(R"({"id":7,"x":1,"y":2,"state":"dancing","workPriorities":{"mining":7,"farming":0},)"
+      parseJson(R"({"id":7,"x":1,"y":2,"state":"dancing","workPriorities":{"mining":7,"farming":0,"hauling":"1",)"
+                R"("building":2.5,"smithing":3},"loadout":"axe","stance":"hide","duty":"nap","nightShift":"yes",)"
                 R"("attributes":{"dexterity":"high","strength":1.5},"path":[{"x":1,"y":2},{"x":99,"y":2}],)"
                 R"("errand":{"kind":"haul","tx":-1,"ty":0},"carry":{"wood":3.9,"stone":-1}})"),
       "colonists[0]", *world, kSummer);
   EXPECT_EQ(old.state, ActivityState::Idle);
   EXPECT_EQ(old.workPriorities[*workTypeIndex("mining")], 2);
   EXPECT_EQ(old.workPriorities[*workTypeIndex("farming")], 0);
+  EXPECT_EQ(old.workPriorities[kHaulingWork], 2);
+  EXPECT_EQ(old.workPriorities[*workTypeIndex("building")], 2);
+  EXPECT_EQ(old.workPriorities[*workTypeIndex("smithing")], 3);
+  EXPECT_EQ(std::tie(old.loadout, old.stance, old.duty), std::make_tuple("auto", "fight", "work"));
+  EXPECT_FALSE(old.nightShift);
   EXPECT_EQ(old.attributes.dexterity, 1);
   EXPECT_EQ(old.attributes.strength, 1.5);
   EXPECT_FALSE(old.path.has_value());
@@ -120,6 +126,15 @@ TEST(Colonist, SavedRecordRoundTripsAndOlderRecordsTakeDefaults) {
   EXPECT_EQ(old.restQuality, 0.6);
   EXPECT_EQ(old.speed, 10);
   EXPECT_EQ(old.name, std::nullopt);
+
+  // A saved name is held to what rename allows: trimmed and cut, or cleared when nothing is left.
+  for (const auto& [saved, name] : {std::pair<const char*, std::optional<std::string>>{"  Ada  ", "Ada"},
+                                    {"   ", std::nullopt},
+                                    {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwx"}}) {
+    const Colonist named = restoreColonist(
+        parseJson(std::string(R"({"id":7,"x":1,"y":2,"name":")") + saved + R"("})"), "colonists[0]", *world, kSummer);
+    EXPECT_EQ(named.name, name) << saved;
+  }
 }
 
 TEST(Colonist, UnplaceableRecordsAreRefusedWithClearMessages) {

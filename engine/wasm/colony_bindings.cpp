@@ -1,6 +1,6 @@
 // The colony as the page reads it: the colonists' per-frame rows as one Float64Array view into engine
 // memory (kColonistRowStride numbers per colonist, field names once from colonyTables), the storage
-// header, and records on demand (one colonist, the zones, the tasks, a task's job tiles, the job on a
+// header, and records on demand (one colonist, one colonist's settings, the zones, the tasks, a task's job tiles, the job on a
 // tile, whether a tile may be painted and where a crate would snap). The colony's commands go through
 // Simulation.runCommand like every other command.
 //
@@ -91,6 +91,12 @@ val colonistRecord(SimulationHandle& handle, const val& id) {
   return callGuarded([&] { return parsedJson(colonistJson(handle.simulation(), numberArg(id, "colonistRecord: id"))); });
 }
 
+// The colonist card's settings of one colonist, or null for an id that names none.
+val colonistSettings(SimulationHandle& handle, const val& id) {
+  return callGuarded(
+      [&] { return parsedJson(colonistSettingsJson(handle.simulation(), numberArg(id, "colonistSettings: id"))); });
+}
+
 val colonyZones(SimulationHandle& handle) {
   return callGuarded([&] { return parsedJson(zonesJson(handle.simulation())); });
 }
@@ -174,6 +180,7 @@ EMSCRIPTEN_BINDINGS(kelmarn_colony) {
   function("colonistRowsGeneration", &colonistRowsGeneration);
   function("colonyStorageHeader", &colonyStorageHeader);
   function("colonistRecord", &colonistRecord);
+  function("colonistSettings", &colonistSettings);
   function("colonyZones", &colonyZones);
   function("colonyTasks", &colonyTasks);
   function("taskJobTargets", &taskJobTargets);
