@@ -343,6 +343,7 @@ TEST(Colony, CardSettingsByCommandAnswerWhetherTheyAppliedAndSurviveASave) {
                         Case{"setDuty", R"("value":"nap")", false}, Case{"setDuty", R"("value":"rest")", true},
                         Case{"setNightShift", R"("value":true)", true},
                         Case{"setWorkPriority", R"("workType":"cooking","value":1)", false},
+                        Case{"setWorkPriority", R"("workType":"building","value":-1e300)", true},
                         Case{"setWorkPriority", R"("workType":"mining","value":7)", true},
                         Case{"setWorkPriority", R"("workType":"hauling","value":0)", true},
                         Case{"rename", R"("text":"   ")", true}}) {

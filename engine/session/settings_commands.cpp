@@ -1,10 +1,13 @@
 #include "engine/session/settings_commands.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 
 namespace kelmarn {
 namespace {
+
+constexpr double kAnyNumber = std::numeric_limits<double>::max();
 
 CommandResult answer(bool ok, std::string_view done, std::string_view refused) {
   return CommandResult{std::string(ok ? done : refused), {}, {{"ok", ok}}};
@@ -47,7 +50,9 @@ void addSettingsCommands(CommandTable& table, ColonistSettings& settings, std::f
                             "no such colonist");
             });
   table.add({"setWorkPriority", "a colonist's priority for a work type: 0 never, 1 first, 2 normal, 3 last",
-             {id, {.name = "workType", .kind = ParamKind::String}, {.name = "value", .kind = ParamKind::Number}}},
+             // Any number is taken: one outside 0 to 3 is stored as 2, not refused.
+             {id, {.name = "workType", .kind = ParamKind::String},
+              {.name = "value", .kind = ParamKind::Number, .min = -kAnyNumber, .max = kAnyNumber}}},
             [&settings](const CommandArgs& args) {
               return answer(settings.setWorkPriority(*args.number("id"), *args.text("workType"), *args.number("value")),
                             "priority set", "no such colonist or work type");
