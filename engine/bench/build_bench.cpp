@@ -20,8 +20,8 @@ constexpr int kColonists = 8;
 constexpr double kGameSeconds = 30;
 
 // The building colony: the standard start (seed 12345, 1088 × 1088) with its four colonists joined by four
-// more beside them, four more crates holding timber, wood and stone, and 1000 wall blueprints in runs of 40 south and east
-// of the home stockpile, every colonist free to haul and build.
+// more beside them, more crates, every zone holding timber, wood and stone, and 1000 wall blueprints in
+// runs of 40 south of home, every colonist free to haul and build.
 std::unique_ptr<kelmarn::Simulation> buildingColony() {
   auto game = kelmarn::Simulation::newGame({12345, 1088, 1088});
   std::vector<kelmarn::Colonist>& colonists = game->colonists();
@@ -32,7 +32,7 @@ std::unique_ptr<kelmarn::Simulation> buildingColony() {
                                                 [] { return 1.0; }));
   }
   const Tile home = colonists.front().tile();
-  // Four more crates west of home, so the stores hold timber, wood and stone beside the start's food.
+  // Up to four more crates west of home (three fit on the standard start), so the stores hold more.
   int crates = 0;
   for (std::int32_t dx = 4; dx < 40 && crates < 4; dx += 2) {
     const std::string at = R"({"x":)" + std::to_string(home.x - dx) + R"(,"y":)" + std::to_string(home.y - 4) + "}";
