@@ -109,8 +109,12 @@ export interface BuildTools {
   /** A left press at a screen point; `shift` paints freehand with the paving tools. */
   down(sx: number, sy: number, shift: boolean): void;
   move(sx: number, sy: number): void;
+  /** The pointer is over a tile (move's work once the tile is picked; the benchmark's entry). */
+  hoverTile(tile: Tile): void;
   /** The left button came up; `click` when the pointer barely moved since the press. */
   up(sx: number, sy: number, click: boolean): void;
+  /** The button came up over a tile (up's work once the tile is picked; the benchmark's entry). */
+  releaseTile(tile: Tile | null, click: boolean): void;
   /** A wheel step over the canvas: true when it set a paving width (the camera must not zoom). */
   wheel(deltaY: number): boolean;
   leave(): void;
@@ -269,6 +273,47 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
     paint.last = tile;
   };
 
+  const hoverTile = (tile: Tile): void => {
+    if (!state || sameTile(tile, hovered)) return;
+    hovered = tile;
+    if (gesture?.kind === 'run' || gesture?.kind === 'rect') gesture.end = tile;
+    else if (gesture?.kind === 'paint') stamp(gesture, tile);
+    refresh(tile);
+  };
+
+  const releaseTile = (tile: Tile | null, click: boolean): void => {
+    const item = entry();
+    if (!state || !item) return;
+    const done = gesture;
+    gesture = null;
+    if (done?.kind === 'run') {
+      commands.placeRun(runKind(), tilePairArray(runTiles(done.start, done.end)));
+    } else if (done?.kind === 'paint') {
+      commands.placeRun('floor', tilePairArray(done.stamped), material());
+    } else if (done?.kind === 'rect') {
+      // A click without movement places the brush square.
+      const tiles = item.placement === 'paving' && sameTile(done.start, done.end)
+        ? brushTiles(done.start, widths.brush, picking.world)
+        : rectTiles(done.start, done.end);
+      if (item.placement === 'roof') commands.placeRoofs(tilePairArray(tiles));
+      else commands.placeRun('floor', tilePairArray(uniqueTiles(tiles)), material());
+    } else if (click && tile) {
+      if (item.placement === 'paving' && state.route) {
+        if (state.routeStart === null) {
+          state = setRouteStart(state, tile);
+        } else {
+          const plan = engine.planRoad(state.routeStart, tile, widths.route, material());
+          if (plan.status === 'ok') commands.placeRun('floor', plan.tiles, material());
+          state = setRouteStart(state, null);
+        }
+      } else if (PIECES.has(state.item)) {
+        commands.place(state.item as BuildKind, tile.x, tile.y, variantOptions(state));
+      }
+    }
+    // The world changed under the pointer: show the preview afresh.
+    if (tile) hovered = tile;
+    refresh(hovered);
+  };
   return {
     get state() { return state; },
     get widths() { return widths; },
@@ -326,54 +371,18 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
     move(sx, sy) {
       if (!state) return;
       const tile = picking.pick(sx, sy);
-      if (!tile) {
-        // Off the world mid-gesture the last preview stays; otherwise nothing is shown.
-        if (gesture === null) {
-          hovered = null;
-          clear();
-        }
-        return;
+      if (tile) return hoverTile(tile);
+      // Off the world mid-gesture the last preview stays; otherwise nothing is shown.
+      if (gesture === null) {
+        hovered = null;
+        clear();
       }
-      if (sameTile(tile, hovered)) return;
-      hovered = tile;
-      if (gesture?.kind === 'run' || gesture?.kind === 'rect') gesture.end = tile;
-      else if (gesture?.kind === 'paint') stamp(gesture, tile);
-      refresh(tile);
     },
+    hoverTile,
     up(sx, sy, click) {
-      const item = entry();
-      if (!state || !item) return;
-      const tile = picking.pick(sx, sy) ?? hovered;
-      const done = gesture;
-      gesture = null;
-      if (done?.kind === 'run') {
-        commands.placeRun(runKind(), tilePairArray(runTiles(done.start, done.end)));
-      } else if (done?.kind === 'paint') {
-        commands.placeRun('floor', tilePairArray(done.stamped), material());
-      } else if (done?.kind === 'rect') {
-        // A click without movement places the brush square.
-        const tiles = item.placement === 'paving' && sameTile(done.start, done.end)
-          ? brushTiles(done.start, widths.brush, picking.world)
-          : rectTiles(done.start, done.end);
-        if (item.placement === 'roof') commands.placeRoofs(tilePairArray(tiles));
-        else commands.placeRun('floor', tilePairArray(uniqueTiles(tiles)), material());
-      } else if (click && tile) {
-        if (item.placement === 'paving' && state.route) {
-          if (state.routeStart === null) {
-            state = setRouteStart(state, tile);
-          } else {
-            const plan = engine.planRoad(state.routeStart, tile, widths.route, material());
-            if (plan.status === 'ok') commands.placeRun('floor', plan.tiles, material());
-            state = setRouteStart(state, null);
-          }
-        } else if (PIECES.has(state.item)) {
-          commands.place(state.item as BuildKind, tile.x, tile.y, variantOptions(state));
-        }
-      }
-      // The world changed under the pointer: show the preview afresh.
-      if (tile) hovered = tile;
-      refresh(hovered);
+      releaseTile(picking.pick(sx, sy) ?? hovered, click);
     },
+    releaseTile: (tile, click) => releaseTile(tile, click),
     wheel(deltaY) {
       if (!state || entry()?.placement !== 'paving') return false;
       const next = wheelWidths(widths, state.route, deltaY);
