@@ -1,7 +1,8 @@
 // The Build tool's construction placements in the browser, on a fixed world: B, then Wall, and a drag over
 // four tiles aimed through the terrain's projection (the tooltip reads "4 tiles long"); the run sent as one
-// placeRun and listed among the blueprints; the colony building it (the test hook's steps); the wheel setting
-// the Floor brush width without zooming; and a Destroy click marking the wall for demolition. Set
+// placeRun and listed among the blueprints; the wheel setting the Floor brush and road widths without
+// zooming, a road previewed from a start and Escape clearing it, then leaving; a door's footprint turned by R;
+// the colony building the walls (the test hook's steps); and a Destroy click marking one for demolition. Set
 // KELMARN_SCREENSHOTS to a folder to keep the screenshots.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -83,7 +84,7 @@ describe('the Build tool', () => {
     expect([from.picked, to.picked]).toEqual([run[0], run[3]]);
     await game.page.mouse.move(from.px, from.py);
     await game.page.mouse.down();
-    await game.page.mouse.move(to.px, to.py, { steps: 8 });
+    await game.page.mouse.move(to.px, to.py, { steps: 3 });
     await frames(2);
     expect(await text('.placement-tooltip-title')).toBe('4 tiles long');
     expect(await text('.placement-tooltip-cost')).toBe('🪚 4 timber');
@@ -136,7 +137,7 @@ describe('the Build tool', () => {
       throw new Error('no road end near the start');
     }, start);
     const end = await tileOnScreen(game.page, goal.x, goal.y);
-    await game.page.mouse.move(end.px, end.py, { steps: 4 });
+    await game.page.mouse.move(end.px, end.py);
     await frames(2);
     expect(await text('.placement-tooltip-title')).toMatch(/^Road · 3 wide · \d+ tiles$/);
     await saveScreenshot(game.page, 'road-preview.png');
@@ -146,6 +147,23 @@ describe('the Build tool', () => {
     await game.page.keyboard.press('Escape');
     expect(await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).placement.mode)).toBeNull();
     expect((await lastCommand())![0]).toBe('placeRun');
+
+    // A door's preview is its footprint in the current variant; R turns it across.
+    await game.page.keyboard.press('b');
+    await game.page.click('.build-item[data-item="door"]');
+    await game.page.mouse.move(at.px + 2, at.py + 2);
+    await frames(2);
+    const cellsOf = () => game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).placement.preview!.tiles);
+    const along = await cellsOf();
+    expect(await text('.placement-tooltip-title')).toBe('Door');
+    expect(new Set(along.map((t) => t.y)).size).toBe(1);
+    await game.page.keyboard.press('r');
+    await frames(2);
+    const across = await cellsOf();
+    expect(new Set(across.map((t) => t.x)).size).toBe(1);
+    expect(across).toHaveLength(along.length);
+    await saveScreenshot(game.page, 'door-preview.png');
+    await game.page.keyboard.press('Escape');
   });
 
   it('sees the walls built, and a Destroy click marks one for demolition', async () => {

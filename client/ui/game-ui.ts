@@ -227,6 +227,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     ? createBuildTools({
         engine: building,
         picking: options.picking,
+        isWalkable: (x, y) => simulation.navigation.isWalkable(x, y),
         highlights,
         commands: {
           place: (kind, x, y, placement) => void building.place(kind, x, y, placement, run),

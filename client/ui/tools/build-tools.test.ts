@@ -55,6 +55,7 @@ function fixture() {
       placeRun: (kind, tiles, floorMaterial) => void sent.push(['placeRun', kind, pairs(tiles), floorMaterial]),
       placeRoofs: (tiles) => void sent.push(['placeRoofs', pairs(tiles)]),
     },
+    isWalkable: (x) => x !== 30,
   });
   return { tools, checks, sent, shown };
 }
@@ -117,6 +118,9 @@ describe('the Build tool', () => {
     expect(tools.tooltip?.title).toBe('Road · 4 wide');
     expect(tools.wheel(1)).toBe(true);
     expect(tools.widths).toEqual({ brush: 1, route: 3 });
+    // Water (x = 30 here) is no start.
+    tools.up(...at(30, 2), true);
+    expect(tools.state?.routeStart).toBeNull();
     tools.up(...at(2, 2), true);
     expect(tools.state?.routeStart).toEqual({ x: 2, y: 2 });
     tools.move(...at(9, 2));

@@ -82,6 +82,8 @@ export interface BuildToolsOptions {
   commands: BuildCommands;
   picking: TilePicking;
   highlights: PlacementHighlights;
+  /** Whether colonists can stand on a tile: a road starts only on such a tile (every tile without it). */
+  isWalkable?(x: number, y: number): boolean;
 }
 
 export interface BuildPreview {
@@ -235,7 +237,7 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
     if (item.placement === 'fireplace') {
       const ghost = engine.fireplacePreview(tile.x, tile.y);
       showPiece(tilesOfPairs(ghost.cells), ghost.ok);
-      tooltip = { ...FIREPLACE_TOOLTIP, warning: ghost.ok ? '' : '1 blocked' };
+      tooltip = { ...FIREPLACE_TOOLTIP, warning: ghost.ok ? '' : `${ghost.cells.length / 2} blocked` };
       return;
     }
     if (item.placement === 'torch') {
@@ -251,7 +253,7 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
     const ok = check.mask[0] === 1;
     const cells = check.cells.length > 0 ? tilesOfPairs(check.cells) : [tile];
     showPiece(cells, ok);
-    tooltip = pieceTooltip(pieceTitle(item.label), costText(item), ok);
+    tooltip = pieceTooltip(pieceTitle(item.label), costText(item), ok, cells.length);
   };
 
   const exit = (): void => {
@@ -300,7 +302,7 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
     } else if (click && tile) {
       if (item.placement === 'paving' && state.route) {
         if (state.routeStart === null) {
-          state = setRouteStart(state, tile);
+          if (options.isWalkable?.(tile.x, tile.y) !== false) state = setRouteStart(state, tile);
         } else {
           const plan = engine.planRoad(state.routeStart, tile, widths.route, material());
           if (plan.status === 'ok') commands.placeRun('floor', plan.tiles, material());

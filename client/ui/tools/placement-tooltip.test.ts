@@ -3,6 +3,7 @@ import {
   FIREPLACE_TOOLTIP,
   brushTooltip,
   pavingRectTooltip,
+  pieceTooltip,
   roofTooltip,
   routeTooltip,
   runTooltip,
@@ -30,6 +31,8 @@ describe('the placement tooltip', () => {
       lines('Flagstone path · 4', '🧱 4 stone block', '', 'scroll: width · ⇧ drag: paint')],
     ['a roof', roofTooltip(12, 8), lines('Roof', '🪵 8 wood · 🌿 8 thatch', '4 blocked', '')],
     ['the fireplace', FIREPLACE_TOOLTIP, lines('Fireplace', '🪨 15 stone · 🪵 8 wood', '', '')],
+    ['a door that fits', pieceTooltip('Door', '4 timber', true, 4), lines('Door', '4 timber', '', '')],
+    ['a door that does not', pieceTooltip('Door', '4 timber', false, 4), lines('Door', '4 timber', '4 blocked', '')],
   ])('%s', (_, actual, expected) => {
     expect(actual).toEqual(expected);
   });

@@ -126,9 +126,12 @@ export const FIREPLACE_TOOLTIP: TooltipLines = {
   hint: '',
 };
 
-/** A one-piece placement (door, gate, bed, …): its name and cost, and "1 blocked" when it does not fit. */
-export function pieceTooltip(title: string, cost: string, placeable: boolean): TooltipLines {
-  return { title, cost, warning: blockedText(placeable ? 0 : 1), hint: '' };
+/**
+ * A one-piece placement (door, gate, bed, …): its name and cost, and when it does not fit, its footprint's
+ * tile count blocked (the piece fits whole or not at all).
+ */
+export function pieceTooltip(title: string, cost: string, placeable: boolean, tiles = 1): TooltipLines {
+  return { title, cost, warning: blockedText(placeable ? 0 : tiles), hint: '' };
 }
 
 /**
