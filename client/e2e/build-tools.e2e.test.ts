@@ -5,6 +5,11 @@
 // the colony building the walls (the test hook's steps); and a Destroy click marking one for demolition. Set
 // KELMARN_SCREENSHOTS to a folder to keep the screenshots.
 
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { EngineSimulation } from '../engine/engine';
 import type { GameUi } from '../ui/game-ui';
@@ -23,6 +28,8 @@ const SEED = 12345;
 
 let browser: BrowserSession;
 let game: GamePage;
+/** The tester's timber grant, a runner script line of its own. */
+let grant: { t: number; cmd: string; args: Record<string, unknown> } | null = null;
 
 const frames = (n = 3) => framesOn(game.page, n);
 const text = (selector: string) => game.page.locator(selector).first().textContent();
@@ -171,12 +178,15 @@ describe('the Build tool', () => {
       const hook = window.__kelmarn!;
       const sim = hook.read('simulation') as EngineSimulation;
       // Timber for the walls, as a tester's grant.
-      sim.runCommand('grantMaterial', { material: 'timber', amount: 8 });
+      const line = { t: sim.elapsed, cmd: 'grantMaterial', args: { material: 'timber', amount: 8 } };
+      sim.runCommand(line.cmd, line.args);
+      hook.registerReadout('timberGrant', () => line);
       const standing = () => tiles.filter((t) => sim.building.demolitionTarget(t.x, t.y)?.kind === 'wall').length;
       for (let i = 0; i < 60 && standing() < tiles.length; i++) hook.advance(300);
       return { standing: standing(), blueprints: sim.building.blueprints().length };
     }, run);
     expect(built).toEqual({ standing: 4, blueprints: 0 });
+    grant = (await game.page.evaluate(() => window.__kelmarn!.read('timberGrant'))) as typeof grant;
 
     await game.page.keyboard.press('b');
     await game.page.click('.build-item[data-item="destroy"]');
@@ -193,5 +203,27 @@ describe('the Build tool', () => {
     await frames(2);
     await saveScreenshot(game.page, 'demolition-mark.png');
     expect(game.errors).toEqual([]);
+  });
+
+  it("ends on the bytes the headless runner gives when it replays the page's commands and the grant", async () => {
+    await game.page.keyboard.press('p');
+    const played = await game.page.evaluate(() => {
+      const ui = window.__kelmarn!.read('ui') as GameUi;
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return { log: ui.commandLog, elapsed: sim.elapsed, save: sim.serialize() };
+    });
+    expect(played.log.map((l) => l.cmd)).toEqual(['placeRun', 'demolish']);
+    const script = [...played.log.filter((l) => l.t <= grant!.t), grant!, ...played.log.filter((l) => l.t > grant!.t)];
+    const steps = Math.round((played.elapsed - 60) * 30);
+    expect(Math.abs(played.elapsed - 60 - steps / 30)).toBeLessThan(1e-6);
+    const dir = mkdtempSync(join(tmpdir(), 'kelmarn-build-replay-'));
+    try {
+      writeFileSync(join(dir, 'page.json'), JSON.stringify(script));
+      const runner = fileURLToPath(new URL('../../build/native/kelmarn-sim', import.meta.url));
+      execFileSync(runner, ['run', '--seed', String(SEED), '--days', String(steps / 9000), '--script', 'page.json', '--save', 'replayed.json'], { cwd: dir, stdio: 'pipe' });
+      expect(readFileSync(join(dir, 'replayed.json'), 'utf8') === played.save).toBe(true);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });
