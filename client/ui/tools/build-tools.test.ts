@@ -161,9 +161,17 @@ describe('the Build tool', () => {
     expect(tools.wheel(-1)).toBe(false);
   });
 
-  it('drags a roof rectangle to one placeRoofs', () => {
+  it('drags a roof rectangle, aimed at the wall tops, to one placeRoofs', () => {
     const { tools, sent } = fixture();
+    // Raised tops appear one tile up the screen: the point over (1, 2) on the ground aims at roof (1, 1).
+    picking.pickRaised = (sx, sy, lift) => (lift > 0 ? picking.pick(sx, sy - 10) : picking.pick(sx, sy));
     tools.enter('roof');
+    tools.down(...at(1, 2), false);
+    tools.move(...at(2, 3));
+    tools.up(...at(2, 3), false);
+    delete picking.pickRaised;
+    expect(sent).toEqual([['placeRoofs', '1,1 2,1 1,2 2,2']]);
+    sent.length = 0;
     tools.down(...at(1, 1), false);
     tools.move(...at(2, 2));
     expect(tools.tooltip).toMatchObject({ title: 'Roof', cost: '🪵 4 wood · 🌿 4 thatch' });

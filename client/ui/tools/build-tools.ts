@@ -134,6 +134,9 @@ const handled = (item: string): boolean => {
   return entry.placement === 'run' || entry.placement === 'paving' || entry.placement === 'roof' || PIECES.has(item);
 };
 
+/** Roofs are aimed at the top of the walls: this high over the ground (the wall height, world units). */
+export const ROOF_PICK_LIFT = 1.25;
+
 const tileKey = (tile: Tile): number => tile.y * 65536 + tile.x;
 const sameTile = (a: Tile | null, b: Tile | null): boolean => a !== null && b !== null && a.x === b.x && a.y === b.y;
 /** The title a one-piece placement shows: its label without the leading symbol. */
@@ -149,6 +152,9 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
   let tooltip: TooltipLines | null = null;
 
   const entry = () => (state ? BUILD_ITEMS[state.item] : undefined);
+  /** The tile under a screen point: for roofs, at the height of the walls they span. */
+  const pickAt = (sx: number, sy: number): Tile | null =>
+    state?.item === 'roof' && picking.pickRaised ? picking.pickRaised(sx, sy, ROOF_PICK_LIFT) : picking.pick(sx, sy);
   const material = (): PavingMaterial => PAVING_MATERIALS[state?.item ?? ''] ?? 'timber';
   const runKind = (): 'wall' | 'palisade' | 'floor' =>
     state?.item === 'palisade' ? 'palisade' : state?.item === 'wall' ? 'wall' : 'floor';
@@ -354,7 +360,7 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
     down(sx, sy, shift) {
       const item = entry();
       if (!state || !item) return;
-      const tile = picking.pick(sx, sy);
+      const tile = pickAt(sx, sy);
       if (!tile) return;
       hovered = tile;
       if (item.placement === 'run') gesture = { kind: 'run', start: tile, end: tile };
@@ -372,7 +378,7 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
     },
     move(sx, sy) {
       if (!state) return;
-      const tile = picking.pick(sx, sy);
+      const tile = pickAt(sx, sy);
       if (tile) return hoverTile(tile);
       // Off the world mid-gesture the last preview stays; otherwise nothing is shown.
       if (gesture === null) {
@@ -382,7 +388,7 @@ export function createBuildTools(options: BuildToolsOptions): BuildTools {
     },
     hoverTile,
     up(sx, sy, click) {
-      releaseTile(picking.pick(sx, sy) ?? hovered, click);
+      releaseTile(pickAt(sx, sy) ?? hovered, click);
     },
     releaseTile: (tile, click) => releaseTile(tile, click),
     wheel(deltaY) {

@@ -19,6 +19,11 @@ export interface TilePicking {
   pick(sx: number, sy: number): Tile | null;
   /** Where a tile's top centre appears on screen, or null when it is behind the camera. */
   project(x: number, y: number): { x: number; y: number } | null;
+  /**
+   * The column whose top raised by `lift` (world units) lies under a screen point: what a pointer aims at
+   * over walls, where roofs go. Without it the ground column is taken.
+   */
+  pickRaised?(sx: number, sy: number, lift: number): Tile | null;
 }
 
 /** A rectangle smaller than this many pixels either way is one click. */
