@@ -73,6 +73,12 @@ describe('the placement check', () => {
     expect(Array.from(door.cells)).toEqual([at.x, at.y, at.x + 1, at.y, at.x + 2, at.y, at.x + 3, at.y]);
     const bed = b.placementCheck('bed', new Int32Array([at.x, at.y]), { orientation: 'e' });
     expect(bed.cells.length).toBe(30);
+    const crate = b.stockpilePreview(at.x, at.y)!;
+    expect([crate.ok, crate.reason, crate.cells.length]).toEqual([true, '', 8]);
+    expect(b.placementCheck('stockpile', new Int32Array([crate.anchor.x, crate.anchor.y])).mask[0]).toBe(1);
+    const hearth = b.fireplacePreview(at.x, at.y);
+    expect([hearth.ok, hearth.reason, hearth.facing, hearth.cells.length]).toEqual([false, 'no-site', 'n', 12]);
+    expect([b.resolveTorch(at.x, at.y), b.resolveTorch(-1, 0), b.demolitionTarget(at.x, at.y)]).toEqual([null, null, null]);
     expect(() => b.placementCheck('door', new Int32Array([1, 1, 2, 2]))).toThrow(RangeError);
     expect(() => b.placementCheck('door', new Int32Array([1, 1]), { orientation: 'n' })).toThrow(RangeError);
     expect(() => b.placementCheck('wall', [1, 1] as unknown as Int32Array)).toThrow(TypeError);
@@ -102,7 +108,9 @@ describe('the road planner', () => {
 
     const water = b.placementCheck('wall', tilePairs(Array.from({ length: 96 * 96 }, (_, i) => ({ x: i % 96, y: Math.floor(i / 96) }))));
     const wet = Array.from(water.reasons).findIndex((r) => b.reasonName(r) === 'water');
-    if (wet >= 0) expect(b.planRoad(at, { x: wet % 96, y: Math.floor(wet / 96) }, 4).status).toBe('no-route');
+    expect(wet).toBeGreaterThanOrEqual(0);
+    expect(b.planRoad(at, { x: wet % 96, y: Math.floor(wet / 96) }, 4).status).toBe('no-route');
+    expect(b.planRoad(at, { x: -5, y: 3 }, 4).status).toBe('no-route');
     expect(() => b.planRoad(at, at, 7)).toThrow(RangeError);
   });
 });
@@ -135,10 +143,11 @@ describe('the construction records', () => {
     expect(b.cancelBlueprint(at.x + 1, at.y + 2)).toBe(true);
     expect(b.blueprints()).toEqual([]);
 
-    // A demolition mark on a plain wall is there for the destroy tool's hover and the marks list.
+    // A planned wall is cancelled, not demolished: the destroy tool finds nothing there.
     game.runCommand('place', { kind: 'wall', x: at.x, y: at.y + 4 });
     expect(b.demolitionTarget(at.x, at.y + 4)).toBeNull();
     expect(b.demolish(at.x, at.y + 4)).toBe(0);
     expect(Array.from(b.demolitionMarks())).toEqual([]);
+    expect([b.toggleGate(999), b.stations(), b.racks()]).toEqual([false, [], []]);
   });
 });

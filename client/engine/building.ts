@@ -87,7 +87,7 @@ export interface BlueprintRecord {
   group: number | null;
   /** The build job once offered (all delivered). */
   jobId: number | null;
-  /** x, y pairs of the footprint beyond the anchor's own row (empty for one-tile kinds). */
+  /** x, y pairs of the footprint (doors, gates, fireplaces, beds, racks, stockpiles); empty for one-tile kinds. */
   cells: Int32Array;
   materials: BlueprintMaterialRecord[];
 }
