@@ -146,12 +146,14 @@ describe('the HUD, the feed and the stockpile tools', () => {
     await game.page.locator('.build-menu-tab', { hasText: '🌾 Zones' }).click();
     await game.page.locator('.build-item[data-item="stockpile"]').focus();
     expect([await text('.build-details-label'), await text('.build-details-cost')]).toEqual(['📦 Stockpile', 'Cost: 16 timber']);
-    // An entry whose engine command is still to come is shown but does nothing.
+    // The Furniture tab's Rack enters its own placement; B opens the menu again on the tab chosen last.
     await game.page.locator('.build-menu-tab', { hasText: '🛏️ Furniture' }).click();
-    expect(await game.page.locator('.build-item[data-item="rack"]').getAttribute('aria-disabled')).toBe('true');
-    // Playwright treats aria-disabled as disabled: the click is forced, as a player's would land.
-    await game.page.locator('.build-item[data-item="rack"]').click({ force: true });
-    expect(await game.page.locator('.build-menu').isVisible()).toBe(true);
+    await game.page.locator('.build-item[data-item="rack"]').click();
+    expect(await game.page.locator('.build-menu').isHidden()).toBe(true);
+    expect(await game.page.getAttribute('[data-launcher="build"]', 'data-placement')).toBe('rack');
+    await game.page.keyboard.press('b');
+    expect(await game.page.getAttribute('[data-launcher="build"]', 'data-placement')).toBe('');
+    expect(await game.page.locator('.build-menu-tab[aria-selected="true"]').textContent()).toBe('🛏️ Furniture');
     await game.page.locator('.build-menu-tab', { hasText: '🌾 Zones' }).click();
     await game.page.locator('.build-item[data-item="stockpile"]').click();
     expect(await game.page.locator('.build-menu').isHidden()).toBe(true);

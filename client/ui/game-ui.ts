@@ -11,13 +11,16 @@ import { FEED_MESSAGES, type SeasonName } from './event-texts';
 import { createCueTracker, eatFloat, skillUpFloat, yieldFloat, type CueColonist, type FloatingSink } from './floating-feedback';
 import { createClockBox, createResourceCounter } from './hud';
 import { focusKindOf, routeKey, type KeyAction, type KeyState, type MarkToolKind } from './key-router';
-import { BUILD_ITEMS, MARK_COLOURS, MARK_TOOLS, PLACEMENT_COLOURS } from './tools/tool-catalog';
+import { BUILD_ITEMS, DEMOLITION_MARK_COLOUR, MARK_COLOURS, MARK_TOOLS, PLACEMENT_COLOURS } from './tools/tool-catalog';
 import { createMarkTools, type MarkPicking, type MarkTools } from './tools/mark-tools';
 import type { Tile } from './tools/tool-geometry';
 import { createToolbar } from './tools/toolbar';
 import { createCraftMenu } from './tools/craft-menu';
 import { createPlotCard } from './plot-card';
 import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tools/zone-tools';
+import { createBuildTools, type BuildTools } from './tools/build-tools';
+import { createPlacementTooltipView } from './tools/placement-tooltip-view';
+import type { TooltipLines } from './tools/placement-tooltip';
 
 /** The pause and speed controls as the HUD uses them. */
 export interface HudSpeed {
@@ -63,7 +66,17 @@ export interface GameUi {
   readonly toolActive: boolean;
   /** The test hook's view of the interface. */
   readonly feed: EventFeed;
-  readonly placement: { readonly mode: ZoneMode | null; readonly preview: { tiles: Tile[]; mask: number[] } | null };
+  readonly placement: {
+    /** The zone mode or the Build item being placed. */
+    readonly mode: ZoneMode | string | null;
+    readonly preview: { tiles: Tile[]; mask: number[] } | null;
+    /** The placement tooltip's lines, or null. */
+    readonly tooltip: TooltipLines | null;
+    /** The paving widths (they last for the session). */
+    readonly widths: { brush: number; route: number } | null;
+  };
+  /** The Build tool's placements (the hook's and the benchmark's view); null without picking. */
+  readonly build: BuildTools | null;
   /** The mark toolbar's state (tool, hover tile, drag preview); null without picking. */
   readonly marks: Pick<MarkTools, 'tool' | 'dragging' | 'hoverTile' | 'previewTiles'> | null;
   /** Runs a key's action as the router would. */
@@ -196,6 +209,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         },
       }
     : { show() {}, hide() {} };
+  const building = simulation.building;
   const zoneTools = options.picking
     ? createZoneTools({
         simulation,
@@ -203,8 +217,26 @@ export function createGameUi(options: GameUiOptions): GameUi {
         picking: options.picking,
         highlights,
         flash: (text, ms) => toolbar.flashMessage(text, ms),
+        demolition: {
+          target: (x, y) => building.demolitionTarget(x, y),
+          demolish: (x, y) => void building.demolish(x, y, run),
+        },
       })
     : null;
+  const buildTools: BuildTools | null = options.picking
+    ? createBuildTools({
+        engine: building,
+        picking: options.picking,
+        isWalkable: (x, y) => simulation.navigation.isWalkable(x, y),
+        highlights,
+        commands: {
+          place: (kind, x, y, placement) => void building.place(kind, x, y, placement, run),
+          placeRun: (kind, tiles, floorMaterial) => void building.placeRun(kind, tiles, floorMaterial, run),
+          placeRoofs: (tiles) => void building.placeRoofs(tiles, run),
+        },
+      })
+    : null;
+  const tooltipView = createPlacementTooltipView(container);
 
   const layers = options.layers;
   const markTools = options.picking
@@ -227,7 +259,11 @@ export function createGameUi(options: GameUiOptions): GameUi {
           },
         },
         // Selecting a mark tool ends any placement.
-        onToolSelected: () => zoneTools?.exit(),
+        onToolSelected: () => {
+          zoneTools?.exit();
+          buildTools?.exit();
+          tooltipView.hide();
+        },
       })
     : null;
 
@@ -256,17 +292,39 @@ export function createGameUi(options: GameUiOptions): GameUi {
 
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
-    if (!entry || entry.command === null || !zoneTools) return;
+    if (!entry || entry.command === null || !zoneTools || !buildTools) return;
     markTools?.clearTool();
     plotCard?.hide();
+    tooltipView.hide();
     if (entry.placement === 'stockpile' || entry.placement === 'destroy' || entry.placement === 'farm') {
+      buildTools.exit();
       zoneTools.enter(entry.placement);
+    } else if (buildTools.handles(id)) {
+      zoneTools.exit();
+      buildTools.enter(id);
+    } else {
+      return;
     }
     toolbar.setActive(id, null);
   };
   const exitPlacement = (): void => {
     zoneTools?.exit();
+    buildTools?.exit();
+    tooltipView.hide();
     toolbar.setActive(null, markTools?.tool ?? null);
+  };
+  /** The Build item being placed, whichever tool places it. */
+  const placingItem = (): string | null => {
+    const mode = zoneTools?.mode ?? null;
+    if (mode !== null) return mode;
+    return buildTools?.state?.item ?? null;
+  };
+  /** The tooltip follows the pointer, on the side away from the hovered tile's centre. */
+  const showTooltip = (sx: number, sy: number): void => {
+    const lines = buildTools?.tooltip ?? null;
+    if (!lines || !options.picking) return tooltipView.hide();
+    const tile = options.picking.pick(sx, sy);
+    tooltipView.show(lines, { x: sx, y: sy }, tile ? options.picking.project(tile.x, tile.y) : null);
   };
   const selectMarkTool = (kind: MarkToolKind): void => {
     const entry = MARK_TOOLS.find((t) => t.kind === kind);
@@ -283,8 +341,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
 
   // Pointer on the canvas: hover previews, a click without a drag places.
   const canvas = options.canvas;
-  if (canvas && zoneTools && markTools) {
+  let refreshTooltip = (): void => {};
+  if (canvas && zoneTools && markTools && buildTools) {
     let press: { x: number; y: number; id: number } | null = null;
+    let pointer = { x: 0, y: 0 };
     let markPress: number | null = null;
     let cardTile: Tile | null = null;
     /** The plot card follows the tile under the pointer, asked again only when that tile changes. */
@@ -301,8 +361,12 @@ export function createGameUi(options: GameUiOptions): GameUi {
         if (markTools.press(event.clientX, event.clientY)) markPress = event.pointerId;
         return;
       }
-      if (zoneTools.mode === null) return;
+      if (zoneTools.mode === null && buildTools.state === null) return;
       press = { x: event.clientX, y: event.clientY, id: event.pointerId };
+      if (buildTools.state !== null) {
+        buildTools.down(event.clientX, event.clientY, event.shiftKey);
+        showTooltip(event.clientX, event.clientY);
+      }
     };
     const onMove = (event: PointerEvent): void => {
       if (markTools.tool !== null) {
@@ -311,6 +375,12 @@ export function createGameUi(options: GameUiOptions): GameUi {
       }
       if (zoneTools.mode !== null) {
         zoneTools.hover(event.clientX, event.clientY);
+        return;
+      }
+      if (buildTools.state !== null) {
+        pointer = { x: event.clientX, y: event.clientY };
+        buildTools.move(event.clientX, event.clientY);
+        showTooltip(event.clientX, event.clientY);
         return;
       }
       hoverCard(event.clientX, event.clientY);
@@ -324,9 +394,26 @@ export function createGameUi(options: GameUiOptions): GameUi {
       if (!press || event.pointerId !== press.id) return;
       const moved = Math.hypot(event.clientX - press.x, event.clientY - press.y);
       press = null;
-      if (moved < CLICK_SLOP_PX) zoneTools.click(event.clientX, event.clientY);
+      if (buildTools.state !== null) {
+        buildTools.up(event.clientX, event.clientY, moved < CLICK_SLOP_PX);
+        showTooltip(event.clientX, event.clientY);
+      } else if (moved < CLICK_SLOP_PX) {
+        zoneTools.click(event.clientX, event.clientY);
+      }
     };
+    // The wheel over the canvas sets a paving width instead of zooming: heard before the camera's own
+    // listener (capture on the canvas's parent) and kept from it.
+    const onWheel = (event: WheelEvent): void => {
+      if (event.target !== canvas || !buildTools.wheel(event.deltaY)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      showTooltip(event.clientX, event.clientY);
+    };
+    const wheelTarget = canvas.parentElement ?? canvas;
+    wheelTarget.addEventListener('wheel', onWheel, { capture: true, passive: false });
     const onLeave = (): void => {
+      buildTools.leave();
+      if (!buildTools.dragging) tooltipView.hide();
       zoneTools.leave();
       markTools.leave();
       cardTile = null;
@@ -336,7 +423,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
     canvas.addEventListener('pointermove', onMove);
     canvas.addEventListener('pointerup', onUp);
     canvas.addEventListener('pointerleave', onLeave);
+    // Keys that change the placement (R, F, Escape) redraw the tooltip where the pointer last was.
+    refreshTooltip = () => showTooltip(pointer.x, pointer.y);
     disposers.push(() => {
+      wheelTarget.removeEventListener('wheel', onWheel, { capture: true });
       canvas.removeEventListener('pointerdown', onDown);
       canvas.removeEventListener('pointermove', onMove);
       canvas.removeEventListener('pointerup', onUp);
@@ -344,12 +434,32 @@ export function createGameUi(options: GameUiOptions): GameUi {
     });
   }
 
+  // The tiles marked for demolition, while no mark tool uses the targets layer; redrawn when the marks change.
+  let marksShown: Int32Array | null = null;
+  const showDemolitionMarks = (): void => {
+    if (!layers?.targets) return;
+    if (markTools?.tool != null) {
+      marksShown = null;
+      return;
+    }
+    const marks = building.demolitionMarks();
+    if (marks === marksShown) return;
+    marksShown = marks;
+    const tiles: Tile[] = [];
+    for (let i = 0; i + 1 < marks.length; i += 2) tiles.push({ x: marks[i]!, y: marks[i + 1]! });
+    if (tiles.length > 0) layers.targets.show(tiles, DEMOLITION_MARK_COLOUR);
+    else layers.targets.hide();
+  };
+
   const keyState = (target: EventTarget | null): KeyState => {
-    const mode = zoneTools?.mode ?? null;
+    const item = placingItem();
+    const entry = item === null ? undefined : BUILD_ITEMS[item];
     return {
       dialogOpen: false,
       menuOpen: toolbar.buildOpen || craftMenu.isOpen,
-      placement: mode === null ? null : { usesR: false, usesF: false, routeStart: false },
+      placement: !entry
+        ? null
+        : { usesR: entry.usesR, usesF: entry.usesF, routeStart: buildTools?.state?.routeStart != null },
       markTool: markTools?.tool != null ? { dragging: markTools.dragging } : null,
       focus: focusKindOf(target),
     };
@@ -366,6 +476,18 @@ export function createGameUi(options: GameUiOptions): GameUi {
       case 'exitPlacement':
         exitPlacement();
         return true;
+      case 'clearRouteStart':
+        if (buildTools?.escape() !== true) exitPlacement();
+        refreshTooltip();
+        return true;
+      case 'placementR':
+        buildTools?.pressR(action.shift);
+        refreshTooltip();
+        return true;
+      case 'flip':
+        buildTools?.pressF();
+        refreshTooltip();
+        return true;
       case 'toggleBuild':
         toolbar.toggleBuild();
         return true;
@@ -379,7 +501,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       case 'clearTool':
         clearMarkTool();
         return true;
-      // Roofs and the placements using R and F arrive with their engine commands.
+      // The roof view's toggle belongs to the scene.
       default:
         return false;
     }
@@ -397,12 +519,15 @@ export function createGameUi(options: GameUiOptions): GameUi {
 
   let disposed = false;
   return {
-    get toolActive() { return zoneTools?.mode != null || markTools?.tool != null; },
+    get toolActive() { return placingItem() !== null || markTools?.tool != null; },
     feed,
     placement: {
-      get mode() { return zoneTools?.mode ?? null; },
-      get preview() { return zoneTools?.preview ?? null; },
+      get mode() { return placingItem(); },
+      get preview() { return zoneTools?.mode != null ? zoneTools.preview : (buildTools?.preview ?? null); },
+      get tooltip() { return buildTools?.tooltip ?? null; },
+      get widths() { return buildTools?.widths ?? null; },
     },
+    build: buildTools,
     marks: markTools,
     route: (action) => void perform(action),
     commandLog,
@@ -430,6 +555,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       }
       cues.update(cueRows, dt, floating);
       markTools?.update();
+      showDemolitionMarks();
       if (craftMenu.isOpen) craftMenu.update();
       plotCard?.update();
       feed.update();
@@ -439,6 +565,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
       disposed = true;
       for (const dispose of disposers) dispose();
       zoneTools?.exit();
+      buildTools?.exit();
+      tooltipView.dispose();
       markTools?.dispose();
       craftMenu.dispose();
       plotCard?.dispose();

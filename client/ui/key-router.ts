@@ -50,7 +50,7 @@ export type KeyAction =
   | { kind: 'toggleBuild' }
   | { kind: 'toggleCraft' }
   | { kind: 'selectTool'; tool: MarkToolKind }
-  | { kind: 'placementR' }
+  | { kind: 'placementR'; shift: boolean }
   | { kind: 'flip' }
   | { kind: 'toggleRoofs' };
 
@@ -78,7 +78,7 @@ export function routeKey(input: KeyInput, state: KeyState): KeyAction {
   }
   if (key === 'b') return { kind: 'toggleBuild' };
   if (key === 'r') {
-    if (state.placement?.usesR) return { kind: 'placementR' };
+    if (state.placement?.usesR) return { kind: 'placementR', shift: input.shift === true };
     return input.shift ? NONE : { kind: 'toggleRoofs' };
   }
   if (key === 'f' && state.placement?.usesF) return { kind: 'flip' };

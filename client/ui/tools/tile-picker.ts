@@ -40,6 +40,24 @@ export function createTilePicker(
     pick: (sx, sy) => (aim(sx, sy) ? terrain.pickColumn(raycaster) : null),
     pickContent: (sx, sy) => (terrain.pickContentColumn && aim(sx, sy) ? terrain.pickContentColumn(raycaster) : null),
     ...(contentTypeAt ? { contentTypeAt } : {}),
+    pickRaised(sx, sy, lift) {
+      if (!aim(sx, sy)) return null;
+      let tile = terrain.pickColumn(raycaster);
+      if (!tile) return null;
+      const { origin, direction } = raycaster.ray;
+      if (Math.abs(direction.y) < 1e-6) return tile;
+      // Where the ray meets the raised top of the column it crosses there; a few rounds settle it.
+      for (let round = 0; round < 4; round++) {
+        const d = (terrain.columnTopY(tile.x, tile.y) + lift - origin.y) / direction.y;
+        if (!(d > 0)) break;
+        const x = Math.floor((origin.x + direction.x * d - terrain.originX) / TILE);
+        const y = Math.floor((origin.z + direction.z * d - terrain.originZ) / TILE);
+        if (x < 0 || y < 0 || x >= world.width || y >= world.height) break;
+        if (x === tile.x && y === tile.y) break;
+        tile = { x, y };
+      }
+      return tile;
+    },
     project(x, y) {
       const rect = canvas.getBoundingClientRect();
       point.set(terrain.originX + (x + 0.5) * TILE, terrain.columnTopY(x, y), terrain.originZ + (y + 0.5) * TILE);

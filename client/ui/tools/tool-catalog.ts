@@ -84,10 +84,25 @@ const item = (
   extra: Partial<Pick<BuildItem, 'usesR' | 'usesF' | 'command'>> = {},
 ): BuildItem => ({
   id, label, cost, perTile, description, placement,
-  usesR: extra.usesR ?? false, usesF: extra.usesF ?? false, command: extra.command ?? null,
+  usesR: extra.usesR ?? false, usesF: extra.usesF ?? false, command: extra.command ?? PLACEMENT_COMMANDS[placement],
 });
 
-// Costs as shown; they follow the engine's cost constants and move with them when construction lands.
+/** The command each kind of placement sends. */
+const PLACEMENT_COMMANDS: Readonly<Record<PlacementKind, string>> = {
+  run: 'placeRun',
+  paving: 'placeRun',
+  rotatable: 'place',
+  roof: 'placeRoofs',
+  torch: 'place',
+  single: 'place',
+  fireplace: 'place',
+  farm: 'placeFarm',
+  stockpile: 'paintStockpile',
+  // A click on a crate removes its section (removeStockpileSection); anywhere else it marks for demolition.
+  destroy: 'demolish',
+};
+
+// Costs as shown; they follow the engine's cost constants.
 export const BUILD_ITEMS: Readonly<Record<string, BuildItem>> = {
   wall: item('wall', '🧱 Wall', [{ good: 'timber', amount: 1 }], true, 'run',
     'A solid barrier that blocks movement. Drag to plan a straight run of walls; colonists build each tile with timber.'),
@@ -130,13 +145,11 @@ export const BUILD_ITEMS: Readonly<Record<string, BuildItem>> = {
     { usesR: true }),
   farm: item('farm', '🌾 Farm', [], false, 'farm',
     'A plot of tilled soil for growing grain. A colonist tills it, then sows and harvests over the seasons.',
-    { command: 'placeFarm' }),
+),
   stockpile: item('stockpile', '📦 Stockpile', [{ good: 'timber', amount: 16 }], false, 'stockpile',
     'A storage crate for goods. Click to place; colonists haul timber to build it, and adjacent crates merge into one capacity-limited zone.',
-    { command: 'paintStockpile' }),
-  // Destroy's stockpile half works now (removeStockpileSection); marking structures for demolition comes
-  // with construction.
-  destroy: item('destroy', '⛏️ Destroy', [], false, 'destroy', '', { command: 'removeStockpileSection' }),
+),
+  destroy: item('destroy', '⛏️ Destroy', [], false, 'destroy', ''),
 };
 
 export interface BuildCategory {
@@ -172,6 +185,9 @@ export function costText(entry: Pick<BuildItem, 'cost' | 'perTile'>): string {
 }
 
 export const PLACEMENT_COLOURS = { placeable: '#7BBF5A', blocked: '#CC4B3A' } as const;
+
+/** The tiles marked for demolition, under their markers. */
+export const DEMOLITION_MARK_COLOUR = PLACEMENT_COLOURS.blocked;
 
 /** The Destroy tool's refusal on a zone too full to lose the crate, and how long it shows. */
 export const TRASH_FIRST = { text: 'Trash items first', ms: 1600 } as const;

@@ -1,5 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import { beginStroke, brushSpan, brushTiles, rectToTiles, steppedWidth, type TilePicking } from './tool-geometry';
+import {
+  beginStroke,
+  brushSpan,
+  brushTiles,
+  gridLine,
+  rectTiles,
+  rectToTiles,
+  runTiles,
+  steppedWidth,
+  tilePairArray,
+  tilesOfPairs,
+  uniqueTiles,
+  type TilePicking,
+} from './tool-geometry';
 
 /** A top-down camera: each tile is 10 × 10 px, tile (x, y) covers [10x, 10x + 10) × [10y, 10y + 10). */
 function topDown(width: number, height: number): TilePicking & { picks: number } {
@@ -96,5 +109,34 @@ describe('a paint stroke', () => {
   it('started on an unmarked tile only adds', () => {
     expect(beginStroke(false).mode).toBe('add');
     expect(run(0)).toEqual([true, false, false, true, false, true, false, false]);
+  });
+});
+
+describe('runs, lines and rectangles', () => {
+  const xy = (tiles: Array<{ x: number; y: number }>) => tiles.map((t) => `${t.x},${t.y}`).join(' ');
+  it.each<[string, [number, number], [number, number], string]>([
+    ['a horizontal run', [2, 5], [5, 6], '2,5 3,5 4,5 5,5'],
+    ['a tie goes horizontal', [2, 5], [4, 7], '2,5 3,5 4,5'],
+    ['a vertical run upwards', [2, 5], [3, 2], '2,5 2,4 2,3 2,2'],
+    ['leftwards', [2, 5], [0, 5], '2,5 1,5 0,5'],
+    ['one tile', [2, 5], [2, 5], '2,5'],
+  ])('%s', (_, [ax, ay], [bx, by], expected) => {
+    expect(xy(runTiles({ x: ax, y: ay }, { x: bx, y: by }))).toBe(expected);
+  });
+
+  it('joins freehand tiles by a grid line with no gaps', () => {
+    const line = gridLine({ x: 0, y: 0 }, { x: 5, y: -2 });
+    expect(line[0]).toEqual({ x: 0, y: 0 });
+    expect(line.at(-1)).toEqual({ x: 5, y: -2 });
+    for (let i = 1; i < line.length; i++) {
+      expect(Math.max(Math.abs(line[i]!.x - line[i - 1]!.x), Math.abs(line[i]!.y - line[i - 1]!.y))).toBe(1);
+    }
+    expect(gridLine({ x: 3, y: 3 }, { x: 3, y: 3 })).toEqual([{ x: 3, y: 3 }]);
+  });
+
+  it('spans a rectangle from any two corners, and keeps tiles once', () => {
+    expect(xy(rectTiles({ x: 3, y: 2 }, { x: 2, y: 3 }))).toBe('2,2 3,2 2,3 3,3');
+    expect(xy(uniqueTiles([{ x: 1, y: 1 }, { x: 2, y: 1 }, { x: 1, y: 1 }]))).toBe('1,1 2,1');
+    expect(tilesOfPairs(tilePairArray([{ x: 7, y: 9 }, { x: 0, y: 1 }]))).toEqual([{ x: 7, y: 9 }, { x: 0, y: 1 }]);
   });
 });

@@ -19,6 +19,11 @@ export interface TilePicking {
   pick(sx: number, sy: number): Tile | null;
   /** Where a tile's top centre appears on screen, or null when it is behind the camera. */
   project(x: number, y: number): { x: number; y: number } | null;
+  /**
+   * The column whose top raised by `lift` (world units) lies under a screen point: what a pointer aims at
+   * over walls, where roofs go. Without it the ground column is taken.
+   */
+  pickRaised?(sx: number, sy: number, lift: number): Tile | null;
 }
 
 /** A rectangle smaller than this many pixels either way is one click. */
@@ -135,4 +140,86 @@ export function beginStroke(firstMarked: boolean): Stroke {
       return mode === 'remove' ? marked : !marked;
     },
   };
+}
+
+/**
+ * A wall or palisade run from the press to the pointer: a straight line along the drag's dominant axis
+ * (horizontal when the horizontal distance is at least the vertical), from the press tile outwards.
+ */
+export function runTiles(start: Tile, end: Tile): Tile[] {
+  const dx = end.x - start.x;
+  const dy = end.y - start.y;
+  const tiles: Tile[] = [];
+  if (Math.abs(dx) >= Math.abs(dy)) {
+    const step = dx < 0 ? -1 : 1;
+    for (let i = 0; i <= Math.abs(dx); i++) tiles.push({ x: start.x + i * step, y: start.y });
+  } else {
+    const step = dy < 0 ? -1 : 1;
+    for (let i = 0; i <= Math.abs(dy); i++) tiles.push({ x: start.x, y: start.y + i * step });
+  }
+  return tiles;
+}
+
+/** The tiles of a grid line from a to b, both ends included, each step to a neighbour (diagonals allowed). */
+export function gridLine(a: Tile, b: Tile): Tile[] {
+  const dx = Math.abs(b.x - a.x);
+  const dy = Math.abs(b.y - a.y);
+  const sx = b.x < a.x ? -1 : 1;
+  const sy = b.y < a.y ? -1 : 1;
+  let x = a.x;
+  let y = a.y;
+  let error = dx - dy;
+  const tiles: Tile[] = [{ x, y }];
+  while (x !== b.x || y !== b.y) {
+    const twice = 2 * error;
+    if (twice > -dy) {
+      error -= dy;
+      x += sx;
+    }
+    if (twice < dx) {
+      error += dx;
+      y += sy;
+    }
+    tiles.push({ x, y });
+  }
+  return tiles;
+}
+
+/** The tiles of the rectangle spanned by two corner tiles, row by row. */
+export function rectTiles(a: Tile, b: Tile): Tile[] {
+  const tiles: Tile[] = [];
+  for (let y = Math.min(a.y, b.y); y <= Math.max(a.y, b.y); y++) {
+    for (let x = Math.min(a.x, b.x); x <= Math.max(a.x, b.x); x++) tiles.push({ x, y });
+  }
+  return tiles;
+}
+
+/** Distinct tiles in first-seen order. */
+export function uniqueTiles(tiles: Iterable<Tile>): Tile[] {
+  const seen = new Set<number>();
+  const out: Tile[] = [];
+  for (const tile of tiles) {
+    const key = tile.y * 65536 + tile.x;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    out.push(tile);
+  }
+  return out;
+}
+
+/** Tiles as the engine's x, y pairs. */
+export function tilePairArray(tiles: readonly Tile[]): Int32Array {
+  const pairs = new Int32Array(tiles.length * 2);
+  tiles.forEach((tile, i) => {
+    pairs[2 * i] = tile.x;
+    pairs[2 * i + 1] = tile.y;
+  });
+  return pairs;
+}
+
+/** The engine's x, y pairs as tiles. */
+export function tilesOfPairs(pairs: ArrayLike<number>): Tile[] {
+  const tiles: Tile[] = [];
+  for (let i = 0; i + 1 < pairs.length; i += 2) tiles.push({ x: pairs[i]!, y: pairs[i + 1]! });
+  return tiles;
 }

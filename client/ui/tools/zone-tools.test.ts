@@ -1,6 +1,7 @@
 // The Stockpile, Farm and Destroy placements against the real engine on a small world, with a top-down
 // fake camera: the preview's mask from one engine call, a click painting the crate, a plot placed at the
-// snapped anchor, Destroy removing the whole section, and the refusal on a zone too full to lose its crate.
+// snapped anchor, Destroy removing the whole section or marking a plot for demolition, and the refusal on a
+// zone too full to lose its crate.
 
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { createSimulation, type EngineModule, type EngineSimulation } from '../../engine/engine';
@@ -35,6 +36,10 @@ function setUp(): { game: EngineSimulation; tools: ZoneTools; shown: Array<[Tile
     picking,
     highlights: { show: (ok, blocked) => void shown.push([[...ok], [...blocked]]), hide: () => void shown.push([[], []]) },
     flash: (text) => void flashed.push(text),
+    demolition: {
+      target: (x, y) => game.building.demolitionTarget(x, y),
+      demolish: (x, y) => void game.building.demolish(x, y),
+    },
   });
   return { game, tools, shown, flashed };
 }
@@ -100,9 +105,9 @@ describe('the stockpile placement', () => {
     tools.click(...screenOf(hx, hy));
     expect(flashed).toEqual(['Trash items first']);
     expect(zoneTiles(game)).toBe(before);
-    // A click off any crate does nothing until demolition marks exist.
+    // A click on bare ground marks nothing.
     tools.click(...screenOf(crate.x, crate.y));
-    expect([zoneTiles(game), flashed.length]).toEqual([before, 1]);
+    expect([zoneTiles(game), flashed.length, game.building.demolitionMarks().length]).toEqual([before, 1, 0]);
     tools.exit();
     expect([tools.mode, tools.preview]).toEqual([null, null]);
   });
@@ -122,6 +127,24 @@ function plotSite(game: EngineSimulation): Tile {
   }
   throw new Error('no plot site');
 }
+
+describe('the demolition mark', () => {
+  it('shows what a click would mark (a whole plot) and marks it once', () => {
+    const { game, tools, shown } = setUp();
+    const site = plotSite(game);
+    game.runCommand('placeFarm', { x: site.x, y: site.y });
+    tools.enter('destroy');
+    tools.hover(...screenOf(site.x + 2, site.y + 1));
+    expect(tools.preview!.tiles).toHaveLength(16);
+    expect(shown.at(-1)![1]).toHaveLength(16);
+    tools.click(...screenOf(site.x + 2, site.y + 1));
+    const marks = Array.from(game.building.demolitionMarks());
+    expect(marks).toHaveLength(2);
+    // A second click on the marked plot adds no second mark.
+    tools.click(...screenOf(site.x + 1, site.y + 3));
+    expect(Array.from(game.building.demolitionMarks())).toEqual(marks);
+  });
+});
 
 describe('the farm placement', () => {
   it('previews the 4 × 4 plot, places it at the snapped anchor, and tiles the next one across the nearest edge', () => {

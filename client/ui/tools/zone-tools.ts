@@ -1,6 +1,7 @@
-// The placement modes that work today: Stockpile (a 2 × 2 crate snapped to a zone it touches), Farm (a
-// 4 × 4 plot; a pointer inside a plot snaps one plot across its nearest edge, so plots tile edge to edge)
-// and the stockpile half of Destroy (a click on a crate removes its whole section). The page decides no
+// The zone placements and Destroy: Stockpile (a 2 × 2 crate snapped to a zone it touches), Farm (a 4 × 4
+// plot; a pointer inside a plot snaps one plot across its nearest edge, so plots tile edge to edge) and
+// Destroy (a click on a crate removes its whole section; anywhere else it marks what stands there for
+// demolition, the hovered target highlighted first). The page decides no
 // rule: each click is one engine command, and the engine checks the placement again. The preview asks the
 // engine once per hovered tile for the whole footprint (the crate's mask, the plot's snapped anchor and
 // whether it fits), never once per tile.
@@ -25,6 +26,12 @@ export interface ZoneToolsOptions {
   highlights: PlacementHighlights;
   /** A refusal to show above the toolbar. */
   flash(text: string, ms: number): void;
+  /** What a Destroy click would mark, and the mark itself; without it Destroy only removes crates. */
+  demolition?: {
+    /** x, y pairs of the target's tiles, or null for nothing there. */
+    target(x: number, y: number): { tiles: ArrayLike<number> } | null;
+    demolish(x: number, y: number): void;
+  };
 }
 
 export interface ZoneTools {
@@ -85,10 +92,15 @@ export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
       if (ok) highlights.show(tiles, []);
       else highlights.show([], tiles);
     } else if (mode === 'destroy') {
-      // A crate's whole section shows in the blocked colour; the rest waits for demolition marks.
-      const section = sectionAt(tile);
-      preview = section.length > 0 ? { tiles: section, mask: section.map(() => 0) } : null;
-      if (section.length > 0) highlights.show([], section);
+      // A crate's whole section, or the thing a demolition mark would take, in the blocked colour.
+      let target = sectionAt(tile);
+      if (target.length === 0 && options.demolition) {
+        const pairs = options.demolition.target(tile.x, tile.y)?.tiles ?? [];
+        target = [];
+        for (let i = 0; i + 1 < pairs.length; i += 2) target.push({ x: pairs[i]!, y: pairs[i + 1]! });
+      }
+      preview = target.length > 0 ? { tiles: target, mask: target.map(() => 0) } : null;
+      if (target.length > 0) highlights.show([], target);
       else highlights.hide();
     }
   };
@@ -125,6 +137,8 @@ export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
       } else if (sectionAt(tile).length > 0) {
         const result = run('removeStockpileSection', { x: tile.x, y: tile.y });
         if (result.ok === false) options.flash(TRASH_FIRST.text, TRASH_FIRST.ms);
+      } else {
+        options.demolition?.demolish(tile.x, tile.y);
       }
       // The world changed under the pointer: show the preview afresh.
       hovered = tile;

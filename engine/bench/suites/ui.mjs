@@ -5,6 +5,11 @@
 // minute; the feed holds its full 150 entries, 20 of them still showing as chips. Goal ≤ 0.5 ms. Needs the
 // browser-test page (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite
 // reports nothing.
+//
+// `ui.route_preview_ms`: the page's own cost of one road preview beyond the engine's planRoad (reading the
+// planned tiles, the highlight's rebuild, the tooltip's lines), for a road of about 200 tiles at width 4
+// from the stockpile, the pointer alternating between two neighbouring end tiles. Mean over 80 previews,
+// with planRoad's own time taken out. Goal ≤ 8 ms.
 
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -77,7 +82,54 @@ export async function run({ root }) {
     if (timed.entries !== 150 || timed.chips !== 20) {
       throw new Error(`ui suite: the feed held ${timed.entries} entries and ${timed.chips} chips, not 150 and 20`);
     }
-    return { 'ui.hud_frame_ms': timed.mean };
+    const route = await page.evaluate(() => {
+      const hook = window.__kelmarn;
+      const sim = hook.read('simulation');
+      const build = hook.read('ui').build;
+      const [hx, hy] = sim.colony.zones()[0].tiles[0];
+      // A start near the stockpile and an end about 200 tiles of walking away, in whichever direction has one.
+      let found = null;
+      for (let r = 3; r < 12 && !found; r++) {
+        for (const [dx, dy] of [[1, 0], [0, 1], [-1, 0], [0, -1], [1, 1], [-1, 1], [1, -1], [-1, -1]]) {
+          const start = { x: hx + r, y: hy + r };
+          const end = { x: start.x + dx * 190, y: start.y + dy * 190 };
+          const plan = sim.building.planRoad(start, end, 4);
+          if (plan.status === 'ok' && plan.count >= 600) {
+            found = { start, end };
+            break;
+          }
+        }
+      }
+      if (!found) throw new Error('ui suite: no 200-tile road from the stockpile');
+      const planRoad = sim.building.planRoad;
+      let planning = 0;
+      sim.building.planRoad = (...args) => {
+        const start = performance.now();
+        const plan = planRoad(...args);
+        planning += performance.now() - start;
+        return plan;
+      };
+      try {
+        build.enter('floor');
+        build.pressR(false);
+        build.hoverTile(found.start);
+        build.releaseTile(found.start, true);
+        const ends = [found.end, { x: found.end.x + 1, y: found.end.y }];
+        // Warm: both plans cached by the engine, the highlight's buffers grown.
+        for (const end of ends) build.hoverTile(end);
+        planning = 0;
+        const previews = 80;
+        const start = performance.now();
+        for (let i = 0; i < previews; i++) build.hoverTile(ends[i % 2]);
+        const spent = performance.now() - start;
+        return { mean: (spent - planning) / previews, tiles: build.preview.tiles.length, title: build.tooltip.title };
+      } finally {
+        sim.building.planRoad = planRoad;
+        build.exit();
+      }
+    });
+    if (!route.title.startsWith('Road · 4 wide · ')) throw new Error(`ui suite: the road preview read "${route.title}"`);
+    return { 'ui.hud_frame_ms': timed.mean, 'ui.route_preview_ms': route.mean };
   } finally {
     await browser.close();
     server.close();
