@@ -194,6 +194,10 @@ async function startPage(container: HTMLElement): Promise<void> {
         : null;
     });
     hook.registerReadout('effectsControl', () => session?.effects ?? null);
+    hook.registerReadout('fires', () => {
+      const fires = session?.fires;
+      return fires ? { fires: fires.renderer.readout(), glow: fires.glow.readout(), lights: fires.lights.readout() } : null;
+    });
     // A line-up of figures on hand-made rows in the running game's scene, for looking at colonists up close.
     hook.registerReadout('colonistShowcase', () => {
       if (!session) return null;

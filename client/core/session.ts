@@ -11,6 +11,7 @@ import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '
 import type { EngineWorld } from '../engine/world';
 import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
 import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
+import { createSessionFires, type SessionFires } from '../render/effects/session-fires';
 import { createWorldGround } from '../render/world-ground';
 
 export interface GameSummary {
@@ -55,6 +56,8 @@ export interface GameSession {
   readonly colonists: ColonistRenderer | null;
   /** Floating texts, tile badges, fish and snowfall; null without a scene. */
   readonly effects: SessionEffects | null;
+  /** Fires, their ground glow and the scene's pool of warm lights; null without a scene. */
+  readonly fires: SessionFires | null;
 }
 
 /** A new game from a seed, or a saved game's JSON text to restore. */
@@ -113,6 +116,13 @@ export function createGameSession(options: SessionOptions): GameSession {
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
+  const fires = options.scene && ground && world
+    ? createSessionFires(options.scene.scene, ground, world, simulation.hearth, simulation.navigation.isWalkable)
+    : null;
+  // A wall built or taken down, a gate opened or a column changed: the glows over it are worked out again.
+  if (fires) {
+    for (const type of ['structure', 'column'] as const) events.subscribe(type, (event) => fires.tileChanged(event.x, event.y));
+  }
   let ui: SessionUi | null = null;
 
   const session: GameSession = {
@@ -139,6 +149,7 @@ export function createGameSession(options: SessionOptions): GameSession {
       if (frame && effects && world) {
         effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
       }
+      if (frame && fires) fires.update(dt, frame.target, frame.radius, simulation.fireGlowDarkness());
       if (colonists && statusCodes) {
         const status = colonistStatus(simulation.colony.rows(), statusCodes);
         colonists.setShivering(status.shivering);
@@ -156,6 +167,7 @@ export function createGameSession(options: SessionOptions): GameSession {
       ui?.dispose();
       colonists?.dispose();
       effects?.dispose();
+      fires?.dispose();
       terrain?.dispose();
       view?.dispose();
       simulation.dispose();
@@ -182,6 +194,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     terrain,
     colonists,
     effects,
+    fires,
   };
   try {
     ui = options.ui?.(session) ?? null;
