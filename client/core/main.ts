@@ -204,6 +204,13 @@ async function startPage(container: HTMLElement): Promise<void> {
       const { world, colony } = session.simulation;
       const showcase = createColonistShowcase(colony.tables, createWorldGround(world), world.seed);
       sceneRenderer.scene.add(showcase.renderer.group);
+      // Its torches shine from the session's light pool while it lives.
+      const removeLights = session.fires?.addLights(() => showcase.renderer.lightSources());
+      const dispose = showcase.dispose;
+      showcase.dispose = () => {
+        removeLights?.();
+        dispose();
+      };
       return showcase;
     });
     hook.registerReadout('render', () => ({

@@ -11,7 +11,8 @@ import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '
 import type { EngineWorld } from '../engine/world';
 import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
 import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
-import { createSessionFires, type SessionFires } from '../render/effects/session-fires';
+import { carriedTorchesReader, createSessionFires, fireViewsReader, type SessionFires } from '../render/effects/session-fires';
+import type { FireView } from '../render/effects/fire-renderer';
 import { createWorldGround } from '../render/world-ground';
 
 export interface GameSummary {
@@ -110,16 +111,26 @@ export function createGameSession(options: SessionOptions): GameSession {
   if (terrain) events.subscribe('wearBand', (event) => terrain.applyEvents([event]));
   if (terrain) events.subscribe('contentRepaint', (event) => terrain.applyEvents([event]));
   const ground = options.scene && world ? createWorldGround(world) : null;
+  const fireViews = options.scene ? fireViewsReader(simulation.hearth) : null;
+  let frameFires: readonly FireView[] = [];
   const colonists = options.scene && world && ground
-    ? createColonistRenderer({ colony: simulation.colony, ground, worldSeed: world.seed })
+    ? createColonistRenderer({
+        colony: simulation.colony,
+        ground,
+        worldSeed: world.seed,
+        beds: () => simulation.hearth.beds(),
+        fires: () => frameFires,
+        torches: carriedTorchesReader(simulation.hearth),
+      })
     : null;
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
   const fires = options.scene && ground && world
-    ? createSessionFires(options.scene.scene, ground, world, simulation.hearth, simulation.navigation.isWalkable)
+    ? createSessionFires(options.scene.scene, ground, world, () => frameFires, simulation.navigation.isWalkable)
     : null;
   // A wall built or taken down, a gate opened or a column changed: the glows over it are worked out again.
+  if (fires && colonists) fires.addLights(() => colonists.lightSources());
   if (fires) {
     for (const type of ['structure', 'column'] as const) events.subscribe(type, (event) => fires.tileChanged(event.x, event.y));
   }
@@ -149,15 +160,18 @@ export function createGameSession(options: SessionOptions): GameSession {
       if (frame && effects && world) {
         effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
       }
-      if (frame && fires) fires.update(dt, frame.target, frame.radius, simulation.fireGlowDarkness());
+      if (fireViews) frameFires = fireViews();
       if (colonists && statusCodes) {
         const status = colonistStatus(simulation.colony.rows(), statusCodes);
         colonists.setShivering(status.shivering);
         colonists.setTrembling(status.trembling);
+        colonists.setColdBreath(calendar.season === 'winter');
         colonists.update(dt);
         // Trees being chopped shed leaves: 6.5 a second per tree.
         if (terrain && status.chopping.length > 0) terrain.renderer.emitChopLeaves(status.chopping, dt);
       }
+      // After the figures: their carried torches join the fires in the light pool.
+      if (frame && fires) fires.update(dt, frame.target, frame.radius, simulation.fireGlowDarkness());
       effects?.updateTexts(dt);
       ui?.update(dt);
     },
