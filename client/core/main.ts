@@ -7,6 +7,7 @@ import { litMaterialName } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
 import { colonistSleepTune } from '../render/colonists/colonist-renderer';
+import { colonistAnimTune, forceGesture, gestureOverride } from '../render/colonists/colonist-gestures';
 import { createColonistShowcase } from '../render/colonists/colonist-showcase';
 import { createWorldGround } from '../render/world-ground';
 import { terrainReadout } from '../render/terrain/terrain-readout';
@@ -35,6 +36,9 @@ export const GAME_VERSION = '0.3.7';
 declare global {
   interface Window {
     colonistSleepTune?: typeof colonistSleepTune;
+    colonistAnimTune?: typeof colonistAnimTune;
+    /** One of "eat", "melee", "bow", "rally" forces it on every colonist; anything else lets them be. */
+    colonistForceGesture?: unknown;
   }
 }
 
@@ -98,6 +102,12 @@ async function startPage(container: HTMLElement): Promise<void> {
   performance.mark(START_MARKS.renderer);
   // The colonist figures' live-tunable numbers, for adjusting poses in the running page.
   window.colonistSleepTune = colonistSleepTune;
+  window.colonistAnimTune = colonistAnimTune;
+  Object.defineProperty(window, 'colonistForceGesture', {
+    configurable: true,
+    get: () => gestureOverride.gesture,
+    set: (value: unknown) => forceGesture(value),
+  });
 
   container.classList.add('pre-start');
   const startScreen = createStartScreen({

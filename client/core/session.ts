@@ -11,6 +11,7 @@ import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '
 import type { EngineWorld } from '../engine/world';
 import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
 import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
+import { createWorkWiggle } from '../render/effects/work-wiggle';
 import { carriedTorchesReader, createSessionFires, fireViewsReader, type SessionFires } from '../render/effects/session-fires';
 import type { FireView } from '../render/effects/fire-renderer';
 import { createWorldGround } from '../render/world-ground';
@@ -126,6 +127,19 @@ export function createGameSession(options: SessionOptions): GameSession {
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
+  // Work on a tile shakes what stands there: bursts while picking or cutting, a knock at each blow.
+  const wiggles = terrain
+    ? {
+        burst: createWorkWiggle((x, y) => terrain.renderer.contentObjectAt(x, y), 'burst'),
+        knock: createWorkWiggle((x, y) => terrain.renderer.contentObjectAt(x, y), 'impulse'),
+      }
+    : null;
+  // A catch splashes beside the fished tile.
+  if (effects) {
+    events.subscribe('yield', (event) => {
+      if (event.good === 'fish') effects.rings.splash(event);
+    });
+  }
   const fires = options.scene && ground && world
     ? createSessionFires(options.scene.scene, ground, world, () => frameFires, simulation.navigation.isWalkable)
     : null;
@@ -169,6 +183,15 @@ export function createGameSession(options: SessionOptions): GameSession {
         colonists.update(dt);
         // Trees being chopped shed leaves: 6.5 a second per tree.
         if (terrain && status.chopping.length > 0) terrain.renderer.emitChopLeaves(status.chopping, dt);
+        if (wiggles) {
+          wiggles.burst.update(status.burst);
+          for (const id of colonists.getChopStrikes()) {
+            const tile = status.strikes.get(id);
+            if (tile) wiggles.knock.strike(tile.x, tile.y);
+          }
+          wiggles.knock.update([]);
+        }
+        effects?.rings.update(status.fishing, dt);
       }
       // After the figures: their carried torches join the fires in the light pool.
       if (frame && fires) fires.update(dt, frame.target, frame.radius, simulation.fireGlowDarkness());
@@ -180,6 +203,8 @@ export function createGameSession(options: SessionOptions): GameSession {
       disposed = true;
       ui?.dispose();
       colonists?.dispose();
+      wiggles?.burst.reset();
+      wiggles?.knock.reset();
       effects?.dispose();
       fires?.dispose();
       terrain?.dispose();
@@ -221,30 +246,70 @@ export function createGameSession(options: SessionOptions): GameSession {
 
 interface StatusCodes {
   workPhase: number;
+  sleeping: number;
   /** Job type indices whose work is chopping a tree. */
   chopJobs: Set<number>;
+  /** Jobs whose tile shakes in bursts while worked: picking, cutting, harvesting. */
+  burstJobs: Set<number>;
+  /** Jobs whose tile is knocked at each blow of the colonist's swing: chopping and breaking boulders. */
+  strikeJobs: Set<number>;
+  fishing: number;
 }
 
-function statusCodesOf(tables: ColonyTables): StatusCodes {
+const BURST_JOBS = new Set(['forage', 'farm-harvest', 'harvest-grass', 'forage-mushroom']);
+
+export function statusCodesOf(tables: ColonyTables): StatusCodes {
   const chopJobs = new Set<number>();
+  const burstJobs = new Set<number>();
+  const strikeJobs = new Set<number>();
   tables.jobTypes.forEach((type, i) => {
     if (type.includes('chop')) chopJobs.add(i);
+    if (BURST_JOBS.has(type)) burstJobs.add(i);
+    if (type.includes('chop') || type === 'break-boulder') strikeJobs.add(i);
   });
-  return { workPhase: tables.jobPhases.indexOf('work'), chopJobs };
+  return {
+    workPhase: tables.jobPhases.indexOf('work'),
+    sleeping: tables.activityStates.indexOf('sleeping'),
+    chopJobs,
+    burstJobs,
+    strikeJobs,
+    fishing: tables.jobTypes.indexOf('fishing'),
+  };
 }
 
-/** From this frame's rows: who shivers (cold past their own threshold), who trembles (very hungry), and the trees in work. */
-function colonistStatus(rows: ColonistRows, codes: StatusCodes): { shivering: number[]; trembling: number[]; chopping: Array<{ x: number; y: number }> } {
+export interface ColonistStatus {
+  shivering: number[];
+  trembling: number[];
+  /** Trees being chopped (they shed leaves). */
+  chopping: Array<{ x: number; y: number }>;
+  /** Tiles shaking in bursts while awake colonists work them. */
+  burst: Array<{ x: number; y: number }>;
+  /** The tile each awake chopper or boulder breaker strikes, by colonist id. */
+  strikes: Map<number, { x: number; y: number }>;
+  /** Tiles fished from. */
+  fishing: Array<{ x: number; y: number }>;
+}
+
+/** From this frame's rows: who shivers (cold past their own threshold), who trembles (very hungry), and the work in hand. */
+export function colonistStatus(rows: ColonistRows, codes: StatusCodes): ColonistStatus {
   const { values, stride, fields } = rows;
-  const out = { shivering: [] as number[], trembling: [] as number[], chopping: [] as Array<{ x: number; y: number }> };
+  const out: ColonistStatus = { shivering: [], trembling: [], chopping: [], burst: [], strikes: new Map(), fishing: [] };
   for (let at = 0; at + stride <= values.length; at += stride) {
     const id = values[at + fields.id]!;
     if (values[at + fields.cold]! >= 100 + values[at + fields.coldJitter]!) out.shivering.push(id);
     if (values[at + fields.hunger]! >= 175) out.trembling.push(id);
-    if (values[at + fields.jobPhase] === codes.workPhase && codes.chopJobs.has(values[at + fields.jobType]!)) {
-      const x = values[at + fields.faceX]!;
-      const y = values[at + fields.faceY]!;
-      if (x >= 0 && y >= 0) out.chopping.push({ x, y });
+    if (values[at + fields.jobPhase] !== codes.workPhase || values[at + fields.state] === codes.sleeping) continue;
+    const job = values[at + fields.jobType]!;
+    const fx = values[at + fields.faceX]!;
+    const fy = values[at + fields.faceY]!;
+    const face = fx >= 0 && fy >= 0 ? { x: fx, y: fy } : null;
+    if (face && codes.chopJobs.has(job)) out.chopping.push(face);
+    if (face && codes.burstJobs.has(job)) out.burst.push(face);
+    if (face && codes.strikeJobs.has(job)) out.strikes.set(id, face);
+    if (job === codes.fishing) {
+      const tx = values[at + fields.targetX]!;
+      const ty = values[at + fields.targetY]!;
+      if (tx >= 0 && ty >= 0) out.fishing.push({ x: tx, y: ty });
     }
   }
   return out;

@@ -155,4 +155,41 @@ describe('colonists through the night', () => {
     await saveScreenshot(game.page, 'colonists-winter-breath.png');
     expect(pageErrors(game.errors)).toEqual([]);
   });
+
+  it('plays each gesture on every colonist when the page forces it', async () => {
+    const [px, py] = await freePatch();
+    await look(px + 5, py + 3);
+    for (const gesture of ['eat', 'melee', 'bow', 'rally']) {
+      const r = await game.page.evaluate(({ px, py, gesture }) => {
+        const hook = window.__kelmarn!;
+        const sim = hook.read('simulation') as EngineSimulation;
+        sim.runCommand('season', { season: 'summer', dayInSeason: 10 });
+        sim.runCommand('time', { phase: 'day' });
+        (window as unknown as { colonistForceGesture: unknown }).colonistForceGesture = gesture;
+        const w = window as unknown as { __showcase: { set(f: Array<Record<string, unknown>>): void; update(dt: number): void; renderer: { readout(): Readout } } };
+        const figures = [0, 1, 2, 3, 4].map((k) => ({ id: 300 + k, x: px + 1 + k * 2, y: py + 3 - k * 0.5, state: k % 2 ? 'walking' : 'idle' }));
+        w.__showcase.set(figures.map((f) => ({ ...f, x: f.x - 0.2, y: f.y - 0.2 })));
+        w.__showcase.update(1 / 30);
+        w.__showcase.set(figures);
+        // Into each gesture's telling moment: the bite, the raised blow, the full draw, the sway.
+        const seconds = { eat: 0.6, melee: 0.3, bow: 1.1, rally: 0.9 }[gesture]!;
+        for (let t = 0; t < seconds + 1; t += 1 / 30) w.__showcase.update(1 / 30);
+        return w.__showcase.renderer.readout();
+      }, { px, py, gesture });
+      for (const id of [300, 301, 302, 303, 304]) {
+        expect(r.gestures[id]).toBe(gesture);
+        expect(r.roles[id]).toBe('idle');
+      }
+      await frames(game.page, 2);
+      await saveScreenshot(game.page, `colonists-gesture-${gesture}.png`);
+    }
+    // Anything but a gesture's name lets the colonists be.
+    const cleared = await game.page.evaluate(() => {
+      const w = window as unknown as { colonistForceGesture: unknown };
+      w.colonistForceGesture = 'cartwheel';
+      return w.colonistForceGesture;
+    });
+    expect(cleared).toBeNull();
+    expect(pageErrors(game.errors)).toEqual([]);
+  });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { attackMoment, blendGesture, chooseGesture, gestureTurns, type GestureName } from './colonist-gestures';
+import { attackMoment, blendGesture, chooseGesture, forceGesture, gestureOverride, gestureTurns, type GestureName } from './colonist-gestures';
 
 const angle = (name: GestureName, time: number, bone: string, axis: readonly number[]) =>
   gestureTurns(name, time, 1)
@@ -69,5 +69,17 @@ describe('gesture turns', () => {
     half.forEach((t, i) => expect(t.angle).toBeCloseTo(full[i]!.angle / 2));
     // Turns too small to see are left out.
     expect(gestureTurns('eat', 0, 1)).toEqual([]);
+  });
+});
+
+describe('forcing a gesture from the page', () => {
+  it.each([
+    ['melee', 'melee'], ['bow', 'bow'], ['eat', 'eat'], ['rally', 'rally'],
+    ['dance', null], ['', null], [null, null], [undefined, null], [3, null], [{ toString: () => 'bow' }, null], ['__proto__', null],
+  ] as const)('%s → %s', (value, want) => {
+    forceGesture('melee');
+    expect(forceGesture(value)).toBe(want);
+    expect(gestureOverride.gesture).toBe(want);
+    forceGesture(null);
   });
 });

@@ -18,6 +18,12 @@ export const colonistAnimTune = {
 /** What forces a gesture on every colonist (window.colonistForceGesture); null leaves them to their activity. */
 export const gestureOverride: { gesture: GestureName | null } = { gesture: null };
 
+/** Sets the forced gesture from the page: a gesture's name forces it; anything else clears the force. */
+export function forceGesture(value: unknown): GestureName | null {
+  gestureOverride.gesture = typeof value === 'string' && (GESTURE_NAMES as readonly string[]).includes(value) ? (value as GestureName) : null;
+  return gestureOverride.gesture;
+}
+
 export interface GestureActivity {
   state: string;
   /** Fighting a wolf in place (fight mode, no path, the wolf exists). */
