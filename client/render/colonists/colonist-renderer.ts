@@ -288,9 +288,13 @@ interface Figure {
   actions: Map<ClipName, AnimationAction>;
   role: ClipName | null;
   active: AnimationAction | null;
-  eyes: Mesh[];
+  /** Where each eye sits on the head bone; the eyes of every figure are drawn as one instanced batch. */
+  eyes: Object3D[];
   eyeScaleY: number[];
-  /** The satchel's parts, shown together while the colonist carries something. */
+  /**
+   * The satchel's parts, shown together while the colonist carries something. On a rig they are anchors on
+   * Spine02 drawn by the shared satchel batches; on blocks, one group of meshes.
+   */
   satchel: Object3D[];
   /** Materials of this figure alone (highlight, fading); shared ones are not listed. */
   materials: Array<MeshLambertMaterial | MeshStandardMaterial | MeshBasicMaterial>;
@@ -353,6 +357,13 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   const box = new BoxGeometry(1, 1, 1);
   const sphere = new SphereGeometry(0.5, 8, 6);
   const eyeMaterial = new MeshBasicMaterial({ color: COLOURS.eyes });
+  // Eyes and satchels repeat on every rigged figure: one instanced batch each (two for the satchel's box
+  // and ball shapes), posed from their anchors on the bones each frame. The satchel fades with a dying
+  // figure through its per-instance opacity.
+  const satchelMaterial = withInstanceOpacity(makeLitMaterial({ color: COLOURS.satchel, flatShading: true, roughness: 0.9, metalness: 0 }));
+  const eyeBatch = createInstanceBatch(group, box, eyeMaterial, { capacity: 16, name: 'colonist-eyes' });
+  const satchelBoxes = createInstanceBatch(group, box, satchelMaterial, { opacity: true, castShadow: true, capacity: 24, name: 'colonist-satchels' });
+  const satchelBalls = createInstanceBatch(group, sphere, satchelMaterial, { opacity: true, castShadow: true, capacity: 8, name: 'colonist-satchel-bags' });
   const fields = colony.rows().fields;
   const tables = colony.tables;
   const stateIndex = (name: string): number => tables.activityStates.indexOf(name);
@@ -450,7 +461,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         const normal = new Vector3(...eyes.normal);
         const turn = new Quaternion().setFromUnitVectors(new Vector3(0, 0, 1), normal);
         for (const centre of eyes.centres) {
-          const eye = new Mesh(box, eyeMaterial);
+          const eye = new Object3D();
           const at = new Vector3(...centre).addScaledVector(normal, r);
           const matrix = new Matrix4().compose(at, turn, new Vector3(2.4 * r, 2.8 * r, 1.2 * r));
           if (attachInBindSpace(mesh, 'Head', eye, matrix)) {
@@ -474,8 +485,6 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       clone.position.set(-(minX + maxX) / 2, -minY, -(minZ + maxZ) / 2);
     }
     if (mesh) {
-      const satchelMaterial = makeLitMaterial({ color: COLOURS.satchel, flatShading: true, roughness: 0.9, metalness: 0 });
-      figure.materials.push(satchelMaterial);
       const parts: Array<[BufferGeometry, [number, number, number], [number, number, number], number]> = [
         [box, [0.1, 0.22, 0.19], [-0.14, 0.565, 0], 0],
         [sphere, [0.07, 0.17, 0.15], [-0.185, 0.56, 0], 0],
@@ -483,8 +492,8 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         [box, [0.15, 0.016, 0.045], [-0.03, 0.6, -0.06], -0.2],
       ];
       for (const [shape, scale, at, roll] of parts) {
-        const part = new Mesh(shape, satchelMaterial);
-        part.castShadow = true;
+        const part = new Object3D();
+        part.userData.shape = shape === sphere ? 'sphere' : 'box';
         const matrix = new Matrix4().compose(
           new Vector3(...at),
           new Quaternion().setFromAxisAngle(new Vector3(0, 0, 1), roll),
@@ -608,6 +617,19 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
     for (const skeleton of figure.skeletons) skeleton.dispose();
   }
 
+  /** A rigged figure's eyes and satchel into the shared batches, posed on its bones as they stand now. */
+  function drawAttachments(figure: Figure, opacity: number): void {
+    if (figure.kind !== 'rigged') return;
+    const shown = figure.eyes.some((eye) => eye.visible) || figure.satchel.some((part) => part.visible);
+    if (!shown) return;
+    figure.root.updateMatrixWorld(true);
+    for (const eye of figure.eyes) if (eye.visible) eyeBatch.add(eye.matrixWorld);
+    for (const part of figure.satchel) {
+      if (!part.visible) continue;
+      (part.userData.shape === 'sphere' ? satchelBalls : satchelBoxes).add(part.matrixWorld, undefined, opacity);
+    }
+  }
+
   function updateDying(dt: number): void {
     for (let i = dying.length - 1; i >= 0; i--) {
       const entry = dying[i]!;
@@ -617,8 +639,10 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       if (entry.clipLength !== null) {
         figure.mixer?.update(dt);
         const fadeStart = entry.clipLength + 0.3;
-        setOpacity(figure, age <= fadeStart ? 1 : Math.max(0, 1 - (age - fadeStart) / 0.5));
+        const opacity = age <= fadeStart ? 1 : Math.max(0, 1 - (age - fadeStart) / 0.5);
+        setOpacity(figure, opacity);
         done = age >= fadeStart + 0.5;
+        if (!done) drawAttachments(figure, opacity);
       } else {
         const p = age / FALLBACK_DEATH_SECONDS;
         const u = Math.min(1, p / 0.45);
@@ -743,6 +767,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   const puffs = Array.from({ length: BREATH_PUFFS }, () => ({ x: 0, y: 0, z: 0, vx: 0, vy: 0, vz: 0, age: 0, life: 0, alive: false }));
 
   function beginFrame(): void {
+    eyeBatch.begin();
+    satchelBoxes.begin();
+    satchelBalls.begin();
     torchSolid.begin();
     torchFlames.begin();
     torchLights.length = 0;
@@ -755,6 +782,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   }
 
   function finishFrame(dt: number): void {
+    eyeBatch.finish();
+    satchelBoxes.finish();
+    satchelBalls.finish();
     torchSolid.finish();
     torchFlames.finish();
     const step = dt > 0 && Number.isFinite(dt) ? dt : 0;
@@ -940,6 +970,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         // The carried torch: while its light is equipped, awake, and the torches know its torch.
         const torch = !sleeping && values[at + fields.light] === 1 ? torchesByOwner.get(id) : undefined;
         if (torch) drawTorch(figure, torch);
+        drawAttachments(figure, 1);
         if (!sleeping && breathOn && shivering.has(id)) {
           breathPoints.push(root.position.x + Math.sin(figure.yaw) * 0.14, root.position.y + 0.62, root.position.z + Math.cos(figure.yaw) * 0.14, figure.yaw);
         }
@@ -1023,6 +1054,10 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       for (const entry of dying) disposeFigure(entry.figure);
       figures.clear();
       dying.length = 0;
+      eyeBatch.dispose();
+      satchelBoxes.dispose();
+      satchelBalls.dispose();
+      satchelMaterial.dispose();
       torchSolid.dispose();
       torchFlames.dispose();
       breath.dispose();
