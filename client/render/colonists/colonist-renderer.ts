@@ -3,9 +3,14 @@
 // vertex colours from its own palette over the look derived from the model's texture, with blinking eye
 // blocks and a satchel while it carries something. The clip follows the colonist's activity and cross-
 // fades on a change; the figure turns toward where it goes or works at a limited rate and sways for its
-// status. If the model cannot be loaded the colonists are two blocks each.
+// status. Sleepers lie in their bed or turned away from a nearby fire; bone gestures (eating, and the
+// others as their activities arrive) lie over the clip; a colonist with its light equipped carries a torch
+// whose light joins the scene's light pool; shivering colonists breathe out in winter. Eyes, satchels,
+// torches and breath are instanced batches shared by all figures, so a rigged colonist costs one draw of
+// its own. If the model cannot be loaded the colonists are two blocks each.
 //
-// Reads only: the colonists' rows (one typed view per frame, no object per colonist) and the ground.
+// Reads only: the colonists' rows (one typed view per frame, no object per colonist), the beds, fires and
+// carried torches as the session hands them over, and the ground.
 
 import {
   AnimationMixer,
