@@ -56,7 +56,7 @@ export interface GameSession {
   readonly terrain: SessionTerrain | null;
   /** The colonists' figures; null without a scene. */
   readonly colonists: ColonistRenderer | null;
-  /** Floating texts, tile badges, fish and snowfall; null without a scene. */
+  /** Floating texts, tile badges, fish, snowfall and the fishing rings; null without a scene. */
   readonly effects: SessionEffects | null;
   /** Fires, their ground glow and the scene's pool of warm lights; null without a scene. */
   readonly fires: SessionFires | null;
@@ -143,8 +143,9 @@ export function createGameSession(options: SessionOptions): GameSession {
   const fires = options.scene && ground && world
     ? createSessionFires(options.scene.scene, ground, world, () => frameFires, simulation.navigation.isWalkable)
     : null;
-  // A wall built or taken down, a gate opened or a column changed: the glows over it are worked out again.
+  // The carried torches shine from the same pool as the fires.
   if (fires && colonists) fires.addLights(() => colonists.lightSources());
+  // A wall built or taken down, a gate opened or a column changed: the glows over it are worked out again.
   if (fires) {
     for (const type of ['structure', 'column'] as const) events.subscribe(type, (event) => fires.tileChanged(event.x, event.y));
   }
