@@ -144,8 +144,18 @@ describe('colonists through the night', () => {
     expect(lights.size).toBe(16);
     expect(lights.lit).toBeGreaterThanOrEqual(3);
 
-    const winter = await show('winter', 'day', true);
-    expect(winter.breath).toBeGreaterThan(0);
+    await show('winter', 'day', true);
+    // Puffs come at random, 0.8 a second from each shivering colonist: some are in the air within seconds.
+    const breath = await game.page.evaluate(() => {
+      const w = window as unknown as { __showcase: { update(dt: number): void; renderer: { readout(): { breath: number } } } };
+      let most = 0;
+      for (let i = 0; i < 150; i++) {
+        w.__showcase.update(1 / 30);
+        most = Math.max(most, w.__showcase.renderer.readout().breath);
+      }
+      return most;
+    });
+    expect(breath).toBeGreaterThan(0);
     await look(px + 5, py + 3.5);
     await game.page.evaluate(() => {
       const w = window as unknown as { __showcase: { update(dt: number): void } };
@@ -167,7 +177,7 @@ describe('colonists through the night', () => {
         sim.runCommand('time', { phase: 'day' });
         (window as unknown as { colonistForceGesture: unknown }).colonistForceGesture = gesture;
         const w = window as unknown as { __showcase: { set(f: Array<Record<string, unknown>>): void; update(dt: number): void; renderer: { readout(): Readout } } };
-        const figures = [0, 1, 2, 3, 4].map((k) => ({ id: 300 + k, x: px + 1 + k * 2, y: py + 3 - k * 0.5, state: k % 2 ? 'walking' : 'idle' }));
+        const figures = [0, 1, 2, 3, 4].map((k) => ({ id: 300 + k, x: px + 1 + k * 2, y: py + 3 - k * 0.5, state: k % 2 ? 'walking' : 'idle', carry: k === 0 ? 2 : 0 }));
         w.__showcase.set(figures.map((f) => ({ ...f, x: f.x - 0.2, y: f.y - 0.2 })));
         w.__showcase.update(1 / 30);
         w.__showcase.set(figures);
@@ -183,6 +193,19 @@ describe('colonists through the night', () => {
       await frames(game.page, 2);
       await saveScreenshot(game.page, `colonists-gesture-${gesture}.png`);
     }
+    // Hovering the carrier lights its satchel with the rest of it, from the glowing copy of the batch.
+    const satchels = await game.page.evaluate(() => {
+      const w = window as unknown as { __showcase: { update(dt: number): void; renderer: { group: { getObjectByName(n: string): { count: number } | undefined }; setHighlighted(id: number | null): void } } };
+      const count = (name: string) => w.__showcase.renderer.group.getObjectByName(name)?.count ?? 0;
+      w.__showcase.renderer.setHighlighted(300);
+      w.__showcase.update(1 / 30);
+      const hovered = { plain: count('colonist-satchels'), glowing: count('colonist-satchel-hovered') };
+      w.__showcase.renderer.setHighlighted(null);
+      w.__showcase.update(1 / 30);
+      return { hovered, after: { plain: count('colonist-satchels'), glowing: count('colonist-satchel-hovered') } };
+    });
+    expect(satchels.hovered.glowing).toBe(3);
+    expect(satchels.after).toEqual({ plain: satchels.hovered.plain + 3, glowing: 0 });
     // Anything but a gesture's name lets the colonists be.
     const cleared = await game.page.evaluate(() => {
       const w = window as unknown as { colonistForceGesture: unknown };

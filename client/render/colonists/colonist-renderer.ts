@@ -369,6 +369,11 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   const eyeBatch = createInstanceBatch(group, box, eyeMaterial, { capacity: 16, name: 'colonist-eyes' });
   const satchelBoxes = createInstanceBatch(group, box, satchelMaterial, { opacity: true, castShadow: true, capacity: 24, name: 'colonist-satchels' });
   const satchelBalls = createInstanceBatch(group, sphere, satchelMaterial, { opacity: true, castShadow: true, capacity: 8, name: 'colonist-satchel-bags' });
+  // The hovered colonist's satchel glows with the rest of it: its parts go to a glowing copy of the batches.
+  const glowSatchelMaterial = withInstanceOpacity(makeLitMaterial({ color: COLOURS.satchel, emissive: COLOURS.highlight, flatShading: true, roughness: 0.9, metalness: 0 }));
+  const glowSatchelBoxes = createInstanceBatch(group, box, glowSatchelMaterial, { opacity: true, castShadow: true, capacity: 4, name: 'colonist-satchel-hovered' });
+  const glowSatchelBalls = createInstanceBatch(group, sphere, glowSatchelMaterial, { opacity: true, castShadow: true, capacity: 2, name: 'colonist-satchel-bag-hovered' });
+  const satchelBatches = [satchelBoxes, satchelBalls, glowSatchelBoxes, glowSatchelBalls];
   const fields = colony.rows().fields;
   const tables = colony.tables;
   const stateIndex = (name: string): number => tables.activityStates.indexOf(name);
@@ -629,9 +634,12 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
     if (!shown) return;
     figure.root.updateMatrixWorld(true);
     for (const eye of figure.eyes) if (eye.visible) eyeBatch.add(eye.matrixWorld);
+    const glowing = highlighted === figure.id && figure.materials.some((m) => 'emissive' in m && m.emissive.getHex() !== 0);
     for (const part of figure.satchel) {
       if (!part.visible) continue;
-      (part.userData.shape === 'sphere' ? satchelBalls : satchelBoxes).add(part.matrixWorld, undefined, opacity);
+      const ball = part.userData.shape === 'sphere';
+      const batch = glowing ? (ball ? glowSatchelBalls : glowSatchelBoxes) : ball ? satchelBalls : satchelBoxes;
+      batch.add(part.matrixWorld, undefined, opacity);
     }
   }
 
@@ -773,8 +781,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
 
   function beginFrame(): void {
     eyeBatch.begin();
-    satchelBoxes.begin();
-    satchelBalls.begin();
+    for (const batch of satchelBatches) batch.begin();
     torchSolid.begin();
     torchFlames.begin();
     torchLights.length = 0;
@@ -788,8 +795,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
 
   function finishFrame(dt: number): void {
     eyeBatch.finish();
-    satchelBoxes.finish();
-    satchelBalls.finish();
+    for (const batch of satchelBatches) batch.finish();
     torchSolid.finish();
     torchFlames.finish();
     const step = dt > 0 && Number.isFinite(dt) ? dt : 0;
@@ -1060,9 +1066,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       figures.clear();
       dying.length = 0;
       eyeBatch.dispose();
-      satchelBoxes.dispose();
-      satchelBalls.dispose();
+      for (const batch of satchelBatches) batch.dispose();
       satchelMaterial.dispose();
+      glowSatchelMaterial.dispose();
       torchSolid.dispose();
       torchFlames.dispose();
       breath.dispose();
