@@ -7,6 +7,7 @@ import { litMaterialName } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
 import { colonistSleepTune } from '../render/colonists/colonist-renderer';
+import { colonistAnimTune, forceGesture, gestureOverride } from '../render/colonists/colonist-gestures';
 import { createColonistShowcase } from '../render/colonists/colonist-showcase';
 import { createWorldGround } from '../render/world-ground';
 import { terrainReadout } from '../render/terrain/terrain-readout';
@@ -35,6 +36,9 @@ export const GAME_VERSION = '0.3.7';
 declare global {
   interface Window {
     colonistSleepTune?: typeof colonistSleepTune;
+    colonistAnimTune?: typeof colonistAnimTune;
+    /** One of "eat", "melee", "bow", "rally" forces it on every colonist; anything else lets them be. */
+    colonistForceGesture?: unknown;
   }
 }
 
@@ -98,6 +102,12 @@ async function startPage(container: HTMLElement): Promise<void> {
   performance.mark(START_MARKS.renderer);
   // The colonist figures' live-tunable numbers, for adjusting poses in the running page.
   window.colonistSleepTune = colonistSleepTune;
+  window.colonistAnimTune = colonistAnimTune;
+  Object.defineProperty(window, 'colonistForceGesture', {
+    configurable: true,
+    get: () => gestureOverride.gesture,
+    set: (value: unknown) => forceGesture(value),
+  });
 
   container.classList.add('pre-start');
   const startScreen = createStartScreen({
@@ -197,12 +207,23 @@ async function startPage(container: HTMLElement): Promise<void> {
         : null;
     });
     hook.registerReadout('effectsControl', () => session?.effects ?? null);
+    hook.registerReadout('fires', () => {
+      const fires = session?.fires;
+      return fires ? { fires: fires.renderer.readout(), glow: fires.glow.readout(), lights: fires.lights.readout() } : null;
+    });
     // A line-up of figures on hand-made rows in the running game's scene, for looking at colonists up close.
     hook.registerReadout('colonistShowcase', () => {
       if (!session) return null;
       const { world, colony } = session.simulation;
       const showcase = createColonistShowcase(colony.tables, createWorldGround(world), world.seed);
       sceneRenderer.scene.add(showcase.renderer.group);
+      // Its torches shine from the session's light pool while it lives.
+      const removeLights = session.fires?.addLights(() => showcase.renderer.lightSources());
+      const dispose = showcase.dispose;
+      showcase.dispose = () => {
+        removeLights?.();
+        dispose();
+      };
       return showcase;
     });
     hook.registerReadout('render', () => ({

@@ -11,6 +11,9 @@ import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '
 import type { EngineWorld } from '../engine/world';
 import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
 import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
+import { createWorkWiggle } from '../render/effects/work-wiggle';
+import { carriedTorchesReader, createSessionFires, fireViewsReader, type SessionFires } from '../render/effects/session-fires';
+import type { FireView } from '../render/effects/fire-renderer';
 import { createWorldGround } from '../render/world-ground';
 
 export interface GameSummary {
@@ -55,8 +58,10 @@ export interface GameSession {
   readonly terrain: SessionTerrain | null;
   /** The colonists' figures; null without a scene. */
   readonly colonists: ColonistRenderer | null;
-  /** Floating texts, tile badges, fish and snowfall; null without a scene. */
+  /** Floating texts, tile badges, fish, snowfall and the fishing rings; null without a scene. */
   readonly effects: SessionEffects | null;
+  /** Fires, their ground glow and the scene's pool of warm lights; null without a scene. */
+  readonly fires: SessionFires | null;
 }
 
 /** A new game from a seed, or a saved game's JSON text to restore. */
@@ -111,12 +116,43 @@ export function createGameSession(options: SessionOptions): GameSession {
   if (terrain) events.subscribe('wearBand', (event) => terrain.applyEvents([event]));
   if (terrain) events.subscribe('contentRepaint', (event) => terrain.applyEvents([event]));
   const ground = options.scene && world ? createWorldGround(world) : null;
+  const fireViews = options.scene ? fireViewsReader(simulation.hearth) : null;
+  let frameFires: readonly FireView[] = [];
   const colonists = options.scene && world && ground
-    ? createColonistRenderer({ colony: simulation.colony, ground, worldSeed: world.seed })
+    ? createColonistRenderer({
+        colony: simulation.colony,
+        ground,
+        worldSeed: world.seed,
+        beds: () => simulation.hearth.beds(),
+        fires: () => frameFires,
+        torches: carriedTorchesReader(simulation.hearth),
+      })
     : null;
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
+  // Work on a tile shakes what stands there: bursts while picking or cutting, a knock at each blow.
+  const wiggles = terrain
+    ? {
+        burst: createWorkWiggle((x, y) => terrain.renderer.contentObjectAt(x, y), 'burst'),
+        knock: createWorkWiggle((x, y) => terrain.renderer.contentObjectAt(x, y), 'impulse'),
+      }
+    : null;
+  // A catch splashes beside the fished tile.
+  if (effects) {
+    events.subscribe('yield', (event) => {
+      if (event.good === 'fish') effects.rings.splash(event);
+    });
+  }
+  const fires = options.scene && ground && world
+    ? createSessionFires(options.scene.scene, ground, world, () => frameFires, simulation.navigation.isWalkable)
+    : null;
+  // The carried torches shine from the same pool as the fires.
+  if (fires && colonists) fires.addLights(() => colonists.lightSources());
+  // A wall built or taken down, a gate opened or a column changed: the glows over it are worked out again.
+  if (fires) {
+    for (const type of ['structure', 'column'] as const) events.subscribe(type, (event) => fires.tileChanged(event.x, event.y));
+  }
   let ui: SessionUi | null = null;
   const requestSave = options.requestSave ?? ((): void => {});
   const colonistSettings = settingsWithSave(simulation.colony.settings, requestSave);
@@ -145,14 +181,27 @@ export function createGameSession(options: SessionOptions): GameSession {
       if (frame && effects && world) {
         effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
       }
+      if (fireViews) frameFires = fireViews();
       if (colonists && statusCodes) {
         const status = colonistStatus(simulation.colony.rows(), statusCodes);
         colonists.setShivering(status.shivering);
         colonists.setTrembling(status.trembling);
+        colonists.setColdBreath(calendar.season === 'winter');
         colonists.update(dt);
         // Trees being chopped shed leaves: 6.5 a second per tree.
         if (terrain && status.chopping.length > 0) terrain.renderer.emitChopLeaves(status.chopping, dt);
+        if (wiggles) {
+          wiggles.burst.update(status.burst);
+          for (const id of colonists.getChopStrikes()) {
+            const tile = status.strikes.get(id);
+            if (tile) wiggles.knock.strike(tile.x, tile.y);
+          }
+          wiggles.knock.update([]);
+        }
+        effects?.rings.update(status.fishing, dt);
       }
+      // After the figures: their carried torches join the fires in the light pool.
+      if (frame && fires) fires.update(dt, frame.target, frame.radius, simulation.fireGlowDarkness());
       effects?.updateTexts(dt);
       ui?.update(dt);
     },
@@ -161,7 +210,10 @@ export function createGameSession(options: SessionOptions): GameSession {
       disposed = true;
       ui?.dispose();
       colonists?.dispose();
+      wiggles?.burst.reset();
+      wiggles?.knock.reset();
       effects?.dispose();
+      fires?.dispose();
       terrain?.dispose();
       view?.dispose();
       simulation.dispose();
@@ -189,6 +241,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     terrain,
     colonists,
     effects,
+    fires,
   };
   try {
     ui = options.ui?.(session) ?? null;
@@ -201,30 +254,70 @@ export function createGameSession(options: SessionOptions): GameSession {
 
 interface StatusCodes {
   workPhase: number;
+  sleeping: number;
   /** Job type indices whose work is chopping a tree. */
   chopJobs: Set<number>;
+  /** Jobs whose tile shakes in bursts while worked: picking, cutting, harvesting. */
+  burstJobs: Set<number>;
+  /** Jobs whose tile is knocked at each blow of the colonist's swing: chopping and breaking boulders. */
+  strikeJobs: Set<number>;
+  fishing: number;
 }
 
-function statusCodesOf(tables: ColonyTables): StatusCodes {
+const BURST_JOBS = new Set(['forage', 'farm-harvest', 'harvest-grass', 'forage-mushroom']);
+
+export function statusCodesOf(tables: ColonyTables): StatusCodes {
   const chopJobs = new Set<number>();
+  const burstJobs = new Set<number>();
+  const strikeJobs = new Set<number>();
   tables.jobTypes.forEach((type, i) => {
     if (type.includes('chop')) chopJobs.add(i);
+    if (BURST_JOBS.has(type)) burstJobs.add(i);
+    if (type.includes('chop') || type === 'break-boulder') strikeJobs.add(i);
   });
-  return { workPhase: tables.jobPhases.indexOf('work'), chopJobs };
+  return {
+    workPhase: tables.jobPhases.indexOf('work'),
+    sleeping: tables.activityStates.indexOf('sleeping'),
+    chopJobs,
+    burstJobs,
+    strikeJobs,
+    fishing: tables.jobTypes.indexOf('fishing'),
+  };
 }
 
-/** From this frame's rows: who shivers (cold past their own threshold), who trembles (very hungry), and the trees in work. */
-function colonistStatus(rows: ColonistRows, codes: StatusCodes): { shivering: number[]; trembling: number[]; chopping: Array<{ x: number; y: number }> } {
+export interface ColonistStatus {
+  shivering: number[];
+  trembling: number[];
+  /** Trees being chopped (they shed leaves). */
+  chopping: Array<{ x: number; y: number }>;
+  /** Tiles shaking in bursts while awake colonists work them. */
+  burst: Array<{ x: number; y: number }>;
+  /** The tile each awake chopper or boulder breaker strikes, by colonist id. */
+  strikes: Map<number, { x: number; y: number }>;
+  /** Tiles fished from. */
+  fishing: Array<{ x: number; y: number }>;
+}
+
+/** From this frame's rows: who shivers (cold past their own threshold), who trembles (very hungry), and the work in hand. */
+export function colonistStatus(rows: ColonistRows, codes: StatusCodes): ColonistStatus {
   const { values, stride, fields } = rows;
-  const out = { shivering: [] as number[], trembling: [] as number[], chopping: [] as Array<{ x: number; y: number }> };
+  const out: ColonistStatus = { shivering: [], trembling: [], chopping: [], burst: [], strikes: new Map(), fishing: [] };
   for (let at = 0; at + stride <= values.length; at += stride) {
     const id = values[at + fields.id]!;
     if (values[at + fields.cold]! >= 100 + values[at + fields.coldJitter]!) out.shivering.push(id);
     if (values[at + fields.hunger]! >= 175) out.trembling.push(id);
-    if (values[at + fields.jobPhase] === codes.workPhase && codes.chopJobs.has(values[at + fields.jobType]!)) {
-      const x = values[at + fields.faceX]!;
-      const y = values[at + fields.faceY]!;
-      if (x >= 0 && y >= 0) out.chopping.push({ x, y });
+    if (values[at + fields.jobPhase] !== codes.workPhase || values[at + fields.state] === codes.sleeping) continue;
+    const job = values[at + fields.jobType]!;
+    const fx = values[at + fields.faceX]!;
+    const fy = values[at + fields.faceY]!;
+    const face = fx >= 0 && fy >= 0 ? { x: fx, y: fy } : null;
+    if (face && codes.chopJobs.has(job)) out.chopping.push(face);
+    if (face && codes.burstJobs.has(job)) out.burst.push(face);
+    if (face && codes.strikeJobs.has(job)) out.strikes.set(id, face);
+    if (job === codes.fishing) {
+      const tx = values[at + fields.targetX]!;
+      const ty = values[at + fields.targetY]!;
+      if (tx >= 0 && ty >= 0) out.fishing.push({ x: tx, y: ty });
     }
   }
   return out;

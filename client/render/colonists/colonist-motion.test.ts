@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blinkScale, colonistRole, crossedPhase, swayRoll, turnToward, type Activity } from './colonist-motion';
+import { blinkScale, colonistRole, crossedPhase, sleeperPose, swayRoll, turnToward, type Activity } from './colonist-motion';
 
 describe('the clip an activity plays', () => {
   const cases: Array<[string, Activity, string]> = [
@@ -78,5 +78,29 @@ describe('the figure\'s small motions', () => {
       [0.4, 0.4, false],
     ];
     for (const [previous, current, crossed] of cases) expect([previous, current, crossedPhase(previous, current, 0.328)]).toEqual([previous, current, crossed]);
+  });
+});
+
+describe('the sleeping pose', () => {
+  const tune = { drop: 0.171, bedHeadOffset: 1.8, groundDrop: 0.234 };
+  it.each([
+    // A bed facing north: its head 2.5 tiles north of its centre, the sleeper 1.8 tiles from the head.
+    { name: 'in a bed facing n', bed: { orientation: 'n', centerX: 11, centerY: 12 }, fires: [], want: { x: 11, y: 11.3, yaw: Math.atan2(0, -1) - Math.PI / 2, drop: 0.171 } },
+    { name: 'in a bed facing e', bed: { orientation: 'e', centerX: 12, centerY: 11 }, fires: [], want: { x: 12.7, y: 11, yaw: 0, drop: 0.171 } },
+    { name: 'in a bed, fires ignored', bed: { orientation: 's', centerX: 5, centerY: 5 }, fires: [{ x: 5, y: 7 }], want: { x: 5, y: 5.7, yaw: -Math.PI / 2, drop: 0.171 } },
+    // On the ground, turned away from the nearest fire within 5 tiles.
+    { name: 'by a fire to the west', bed: null, fires: [{ x: 17, y: 20 }], want: { x: 20, y: 20, yaw: Math.PI / 2 - Math.PI / 2, drop: 0.234 } },
+    { name: 'the nearer of two fires', bed: null, fires: [{ x: 20, y: 25 }, { x: 20, y: 17 }], want: { x: 20, y: 20, yaw: 0 - Math.PI / 2, drop: 0.234 } },
+    { name: 'a fire beyond 5 tiles', bed: null, fires: [{ x: 26, y: 20 }], want: { x: 20, y: 20, yaw: null, drop: 0.234 } },
+    { name: 'no fire', bed: null, fires: [], want: { x: 20, y: 20, yaw: null, drop: 0.234 } },
+    { name: 'on the fire itself', bed: null, fires: [{ x: 20, y: 20 }], want: { x: 20, y: 20, yaw: null, drop: 0.234 } },
+  ] as const)('$name', ({ bed, fires, want }) => {
+    const x = bed ? 0 : 20;
+    const pose = sleeperPose(x, x, { bed, fires }, tune);
+    expect(pose.x).toBeCloseTo(want.x);
+    expect(pose.y).toBeCloseTo(want.y);
+    expect(pose.drop).toBe(want.drop);
+    if (want.yaw === null) expect(pose.yaw).toBeNull();
+    else expect(pose.yaw).toBeCloseTo(want.yaw);
   });
 });

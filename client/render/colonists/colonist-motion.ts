@@ -97,3 +97,64 @@ export function crossedPhase(previous: number, current: number, mark: number): b
   // Wrapped past the end of the clip.
   return previous < mark || current >= mark;
 }
+
+export type Facing = 'n' | 'e' | 's' | 'w';
+const FACING_STEP: Readonly<Record<Facing, readonly [number, number]>> = { n: [0, -1], e: [1, 0], s: [0, 1], w: [-1, 0] };
+/** A bed's head lies at the end of its 5 tiles along its facing: 2.5 tiles from its centre tile. */
+const BED_HALF_LENGTH = 2.5;
+
+export interface SleepTune {
+  drop: number;
+  bedHeadOffset: number;
+  groundDrop: number;
+}
+
+export interface SleepingPlace {
+  /** The bed the colonist sleeps in tonight, or null. */
+  bed: { orientation: Facing; centerX: number; centerY: number } | null;
+  /** Fires near enough to lie by (any fire, tile positions). */
+  fires: ReadonlyArray<{ x: number; y: number }>;
+}
+
+export interface SleeperPose {
+  /** Where the figure lies (tile coordinates). */
+  x: number;
+  y: number;
+  /** The figure's yaw, or null to keep the one it had. */
+  yaw: number | null;
+  /** How far it sinks below the tile top. */
+  drop: number;
+}
+
+/**
+ * A rigged sleeper's pose. In a bed: along it, its head toward the bed's head, lying bedHeadOffset tiles
+ * from the head toward the centre. On the ground: turned away from the nearest fire within 5 tiles
+ * (Chebyshev; the first of equals), if any. The yaw is the direction's, less a quarter turn, because the
+ * sleep clip lies along the model's z.
+ */
+export function sleeperPose(x: number, y: number, place: SleepingPlace, tune: SleepTune): SleeperPose {
+  if (place.bed) {
+    const [sx, sy] = FACING_STEP[place.bed.orientation];
+    const along = BED_HALF_LENGTH - tune.bedHeadOffset;
+    return {
+      x: place.bed.centerX + sx * along,
+      y: place.bed.centerY + sy * along,
+      yaw: Math.atan2(sx, sy) - Math.PI / 2,
+      drop: tune.drop,
+    };
+  }
+  const tx = Math.round(x);
+  const ty = Math.round(y);
+  let best: { x: number; y: number } | null = null;
+  let bestDistance = Infinity;
+  for (const fire of place.fires) {
+    const d = Math.max(Math.abs(fire.x - tx), Math.abs(fire.y - ty));
+    if (d <= 5 && d < bestDistance) {
+      best = fire;
+      bestDistance = d;
+    }
+  }
+  // Lying on the fire's own tile gives no direction away from it.
+  const yaw = best && bestDistance > 0 ? Math.atan2(tx - best.x, ty - best.y) - Math.PI / 2 : null;
+  return { x, y, yaw, drop: tune.groundDrop };
+}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ColonistRows, ColonyTables } from '../../engine/colony';
 import type { WorldGround } from '../world-ground';
-import { createColonistRenderer, type ColonistModel } from './colonist-renderer';
+import { createColonistRenderer, type ColonistModel, type ColonistRenderer } from './colonist-renderer';
 
 const FIELDS = ['id', 'x', 'y', 'state', 'jobType', 'jobPhase', 'targetX', 'targetY', 'faceX', 'faceY', 'errand', 'warming',
   'carryWeight', 'hunger', 'cold', 'tiredness', 'health', 'coldJitter', 'light', 'weapon', 'tool', 'stuck', 'nightShift'];
@@ -51,6 +51,10 @@ const ground: WorldGround = {
 
 const tick = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
 
+/** The figures' roots (the group also holds the shared torch and breath batches). */
+const figureRoots = (renderer: ColonistRenderer) =>
+  renderer.group.children.filter((c) => c.userData.colonistId !== undefined);
+
 describe('colonist figures without the model', () => {
   it('stand as blocks on the tile centre and its floor, lie down asleep, and show the satchel while carrying', async () => {
     let list: Array<[number, number, number, string, number]> = [[1, 5, 5, 'idle', 0], [2, 3.4, 7, 'sleeping', 2]];
@@ -58,7 +62,7 @@ describe('colonist figures without the model', () => {
     await tick();
     renderer.update(1 / 30);
     expect(renderer.readout()).toMatchObject({ model: 'failed', figures: 2, blocks: 2, rigged: 0 });
-    const [first, second] = renderer.group.children;
+    const [first, second] = figureRoots(renderer);
     expect(first!.position.toArray()).toEqual([ground.sceneX(5), 3 + 0.055, ground.sceneZ(5)]);
     // Rounded to tile 3 for its height; drawn at its continuous position.
     expect(second!.position.x).toBeCloseTo(ground.sceneX(3.4));
@@ -93,13 +97,13 @@ describe('colonist figures without the model', () => {
     list = [[1, 4, 4, 'idle', 0]];
     renderer.update(0.1);
     expect(renderer.readout()).toMatchObject({ figures: 1, dying: 1 });
-    expect(renderer.group.children).toHaveLength(2);
+    expect(figureRoots(renderer)).toHaveLength(2);
     // 1.1 s into the death it still fades; by 1.2 s it is gone.
     for (let i = 0; i < 10; i++) renderer.update(0.1);
     expect(renderer.readout().dying).toBe(1);
     renderer.update(0.15);
     expect(renderer.readout()).toMatchObject({ figures: 1, dying: 0 });
-    expect(renderer.group.children).toHaveLength(1);
+    expect(figureRoots(renderer)).toHaveLength(1);
     renderer.dispose();
   });
 });

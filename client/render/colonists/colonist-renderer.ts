@@ -3,12 +3,19 @@
 // vertex colours from its own palette over the look derived from the model's texture, with blinking eye
 // blocks and a satchel while it carries something. The clip follows the colonist's activity and cross-
 // fades on a change; the figure turns toward where it goes or works at a limited rate and sways for its
-// status. If the model cannot be loaded the colonists are two blocks each.
+// status. Sleepers lie in their bed or turned away from a nearby fire; bone gestures (eating, and the
+// others as their activities arrive) lie over the clip; a colonist with its light equipped carries a torch
+// whose light joins the scene's light pool; shivering colonists breathe out in winter. Eyes, satchels,
+// torches and breath are instanced batches shared by all figures, so a rigged colonist costs one draw of
+// its own. If the model cannot be loaded the colonists are two blocks each.
 //
-// Reads only: the colonists' rows (one typed view per frame, no object per colonist) and the ground.
+// Reads only: the colonists' rows (one typed view per frame, no object per colonist), the beds, fires and
+// carried torches as the session hands them over, and the ground.
 
 import {
   AnimationMixer,
+  Bone,
+  Euler,
   BoxGeometry,
   BufferAttribute,
   BufferGeometry,
@@ -50,9 +57,23 @@ import {
   turnToward,
   TURN_RATE,
   WANDER_WALK_SPEED,
+  sleeperPose,
   type ClipName,
+  type Facing,
 } from './colonist-motion';
 import { colonistPalette } from './colonist-palette';
+import {
+  attackMoment,
+  blendGesture,
+  chooseGesture,
+  gestureOverride,
+  gestureTurns,
+  type GestureName,
+  type GestureState,
+} from './colonist-gestures';
+import { createInstanceBatch } from '../effects/instance-batch';
+import { withInstanceOpacity } from '../effects/instanced-opacity';
+import type { LightSource } from '../effects/light-pool';
 
 export const COLONIST_MODEL_PATH = 'models/colonist.glb';
 const MODEL_SCALE = 0.9;
@@ -64,6 +85,7 @@ const HEAD_TOP = 1.12;
  */
 export const colonistSleepTune = { drop: 0.171, bedHeadOffset: 1.8, groundDrop: 0.234, tiltX: -0.3, tiltZ: 0 };
 const FALLBACK_DEATH_SECONDS = 1.2;
+const BED_STEP: Readonly<Record<Facing, readonly [number, number]>> = { n: [0, -1], e: [1, 0], s: [0, 1], w: [-1, 0] };
 
 const COLOURS = {
   fallbackBody: 0xb5763f,
@@ -193,10 +215,33 @@ export function colonistVertexColours(look: ColonistLook, id: number, worldSeed:
 
 // ---- The renderer --------------------------------------------------------------------------------
 
+/** A bed as the sleepers read it (the engine's bed list). */
+export interface SleeperBed {
+  id: number;
+  orientation: Facing;
+  centerX: number;
+  centerY: number;
+}
+
+/** A carried torch as its owner's figure reads it (the engine's torch rows). */
+export interface CarriedTorchView {
+  owner: number;
+  fuel: number;
+  lit: boolean;
+}
+
 export interface ColonistRendererOptions {
   colony: { rows(): ColonistRows; readonly tables: ColonyTables };
   ground: WorldGround;
   worldSeed: number;
+  /** The beds, by id through their rows' "bed" field; none when omitted. */
+  beds?: () => readonly SleeperBed[];
+  /** The fires sleepers lie by (tile positions). */
+  fires?: () => ReadonlyArray<{ x: number; y: number; fuel?: number }>;
+  /** The carried torches this frame. */
+  torches?: () => readonly CarriedTorchView[];
+  /** The platform's random source, for the flicker and the breath. */
+  random?: () => number;
   /** The model's loader; the program's one load of models/colonist.glb by default. */
   loadModel?: ColonistModelLoader;
   /** Wall clock in milliseconds, for the status sways (they go on while paused). */
@@ -211,12 +256,24 @@ export interface ColonistRendererReadout {
   dying: number;
   roles: Record<number, string>;
   eyes: number;
+  /** Each figure's gesture (or null) by id. */
+  gestures: Record<number, string | null>;
+  /** Figures lying down to sleep, in a bed or not. */
+  sleepers: { inBed: number; onGround: number };
+  torches: number;
+  breath: number;
 }
 
 export interface ColonistRenderer {
   readonly group: Group;
   update(dt: number): void;
   setHighlighted(id: number | null): void;
+  /** Jumps the gesture clock to the blow or the release, so the visible strike meets the hit. */
+  notifyAttack(id: number, kind: 'melee' | 'bow'): void;
+  /** Winter breath from the shivering colonists. */
+  setColdBreath(on: boolean): void;
+  /** The carried torches' lights this frame, for the light pool (reused objects). */
+  lightSources(): readonly LightSource[];
   /** The point above a colonist's head (tile top + floor + 1.12) into out; null for an unknown id. */
   headWorldPos(id: number, out: Vector3): Vector3 | null;
   shake(id: number): void;
@@ -236,9 +293,13 @@ interface Figure {
   actions: Map<ClipName, AnimationAction>;
   role: ClipName | null;
   active: AnimationAction | null;
-  eyes: Mesh[];
+  /** Where each eye sits on the head bone; the eyes of every figure are drawn as one instanced batch. */
+  eyes: Object3D[];
   eyeScaleY: number[];
-  /** The satchel's parts, shown together while the colonist carries something. */
+  /**
+   * The satchel's parts, shown together while the colonist carries something. On a rig they are anchors on
+   * Spine02 drawn by the shared satchel batches; on blocks, one group of meshes.
+   */
   satchel: Object3D[];
   /** Materials of this figure alone (highlight, fading); shared ones are not listed. */
   materials: Array<MeshLambertMaterial | MeshStandardMaterial | MeshBasicMaterial>;
@@ -249,6 +310,10 @@ interface Figure {
   yaw: number;
   targetYaw: number;
   prevChopPhase: number;
+  bones: Map<string, Bone>;
+  gesture: GestureState;
+  /** Asleep this frame, and where: in a bed or not. */
+  asleep: 'bed' | 'ground' | null;
   tileX: number;
   tileY: number;
   top: number;
@@ -297,6 +362,18 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   const box = new BoxGeometry(1, 1, 1);
   const sphere = new SphereGeometry(0.5, 8, 6);
   const eyeMaterial = new MeshBasicMaterial({ color: COLOURS.eyes });
+  // Eyes and satchels repeat on every rigged figure: one instanced batch each (two for the satchel's box
+  // and ball shapes), posed from their anchors on the bones each frame. The satchel fades with a dying
+  // figure through its per-instance opacity.
+  const satchelMaterial = withInstanceOpacity(makeLitMaterial({ color: COLOURS.satchel, flatShading: true, roughness: 0.9, metalness: 0 }));
+  const eyeBatch = createInstanceBatch(group, box, eyeMaterial, { capacity: 16, name: 'colonist-eyes' });
+  const satchelBoxes = createInstanceBatch(group, box, satchelMaterial, { opacity: true, castShadow: true, capacity: 24, name: 'colonist-satchels' });
+  const satchelBalls = createInstanceBatch(group, sphere, satchelMaterial, { opacity: true, castShadow: true, capacity: 8, name: 'colonist-satchel-bags' });
+  // The hovered colonist's satchel glows with the rest of it: its parts go to a glowing copy of the batches.
+  const glowSatchelMaterial = withInstanceOpacity(makeLitMaterial({ color: COLOURS.satchel, emissive: COLOURS.highlight, flatShading: true, roughness: 0.9, metalness: 0 }));
+  const glowSatchelBoxes = createInstanceBatch(group, box, glowSatchelMaterial, { opacity: true, castShadow: true, capacity: 4, name: 'colonist-satchel-hovered' });
+  const glowSatchelBalls = createInstanceBatch(group, sphere, glowSatchelMaterial, { opacity: true, castShadow: true, capacity: 2, name: 'colonist-satchel-bag-hovered' });
+  const satchelBatches = [satchelBoxes, satchelBalls, glowSatchelBoxes, glowSatchelBalls];
   const fields = colony.rows().fields;
   const tables = colony.tables;
   const stateIndex = (name: string): number => tables.activityStates.indexOf(name);
@@ -328,6 +405,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       yaw: 0,
       targetYaw: 0,
       prevChopPhase: 0,
+      bones: new Map(),
+      gesture: { name: null, weight: 0, time: 0 },
+      asleep: null,
       tileX: Math.round(x),
       tileY: Math.round(y),
       top: 0,
@@ -361,6 +441,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
     holder.add(clone);
     const mesh = firstSkinnedMesh(clone);
     clone.traverse((object) => {
+      if ((object as Bone).isBone) figure.bones.set(object.name, object as Bone);
+    });
+    clone.traverse((object) => {
       const m = object as Mesh;
       if (!m.isMesh) return;
       m.castShadow = true;
@@ -388,7 +471,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         const normal = new Vector3(...eyes.normal);
         const turn = new Quaternion().setFromUnitVectors(new Vector3(0, 0, 1), normal);
         for (const centre of eyes.centres) {
-          const eye = new Mesh(box, eyeMaterial);
+          const eye = new Object3D();
           const at = new Vector3(...centre).addScaledVector(normal, r);
           const matrix = new Matrix4().compose(at, turn, new Vector3(2.4 * r, 2.8 * r, 1.2 * r));
           if (attachInBindSpace(mesh, 'Head', eye, matrix)) {
@@ -412,8 +495,6 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       clone.position.set(-(minX + maxX) / 2, -minY, -(minZ + maxZ) / 2);
     }
     if (mesh) {
-      const satchelMaterial = makeLitMaterial({ color: COLOURS.satchel, flatShading: true, roughness: 0.9, metalness: 0 });
-      figure.materials.push(satchelMaterial);
       const parts: Array<[BufferGeometry, [number, number, number], [number, number, number], number]> = [
         [box, [0.1, 0.22, 0.19], [-0.14, 0.565, 0], 0],
         [sphere, [0.07, 0.17, 0.15], [-0.185, 0.56, 0], 0],
@@ -421,8 +502,8 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         [box, [0.15, 0.016, 0.045], [-0.03, 0.6, -0.06], -0.2],
       ];
       for (const [shape, scale, at, roll] of parts) {
-        const part = new Mesh(shape, satchelMaterial);
-        part.castShadow = true;
+        const part = new Object3D();
+        part.userData.shape = shape === sphere ? 'sphere' : 'box';
         const matrix = new Matrix4().compose(
           new Vector3(...at),
           new Quaternion().setFromAxisAngle(new Vector3(0, 0, 1), roll),
@@ -535,6 +616,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
 
   function disposeFigure(figure: Figure): void {
     group.remove(figure.root);
+    turnedBones.delete(figure);
     figure.mixer?.stopAllAction();
     for (const material of figure.materials) material.dispose();
     for (const geometry of figure.geometries) {
@@ -543,6 +625,22 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       geometry.dispose();
     }
     for (const skeleton of figure.skeletons) skeleton.dispose();
+  }
+
+  /** A rigged figure's eyes and satchel into the shared batches, posed on its bones as they stand now. */
+  function drawAttachments(figure: Figure, opacity: number): void {
+    if (figure.kind !== 'rigged') return;
+    const shown = figure.eyes.some((eye) => eye.visible) || figure.satchel.some((part) => part.visible);
+    if (!shown) return;
+    figure.root.updateMatrixWorld(true);
+    for (const eye of figure.eyes) if (eye.visible) eyeBatch.add(eye.matrixWorld);
+    const glowing = highlighted === figure.id && figure.materials.some((m) => 'emissive' in m && m.emissive.getHex() !== 0);
+    for (const part of figure.satchel) {
+      if (!part.visible) continue;
+      const ball = part.userData.shape === 'sphere';
+      const batch = glowing ? (ball ? glowSatchelBalls : glowSatchelBoxes) : ball ? satchelBalls : satchelBoxes;
+      batch.add(part.matrixWorld, undefined, opacity);
+    }
   }
 
   function updateDying(dt: number): void {
@@ -554,8 +652,10 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       if (entry.clipLength !== null) {
         figure.mixer?.update(dt);
         const fadeStart = entry.clipLength + 0.3;
-        setOpacity(figure, age <= fadeStart ? 1 : Math.max(0, 1 - (age - fadeStart) / 0.5));
+        const opacity = age <= fadeStart ? 1 : Math.max(0, 1 - (age - fadeStart) / 0.5);
+        setOpacity(figure, opacity);
         done = age >= fadeStart + 0.5;
+        if (!done) drawAttachments(figure, opacity);
       } else {
         const p = age / FALLBACK_DEATH_SECONDS;
         const u = Math.min(1, p / 0.45);
@@ -569,6 +669,175 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         dying.splice(i, 1);
       }
     }
+  }
+
+  // ---- Sleeping places, fires, gestures, carried torches and breath ----------------------------
+
+  const IDLE = stateIndex('idle');
+  const bedsById = new Map<number, SleeperBed>();
+  let fireList: ReadonlyArray<{ x: number; y: number; fuel?: number }> = [];
+  const torchesByOwner = new Map<number, CarriedTorchView>();
+  const random = options.random ?? Math.random;
+  let breathOn = false;
+  const breathPoints: number[] = [];
+
+  function nearestFuelledFire(tx: number, ty: number): { x: number; y: number } | null {
+    let best: { x: number; y: number } | null = null;
+    let bestDistance = Infinity;
+    for (const fire of fireList) {
+      if (!((fire.fuel ?? 1) > 0)) continue;
+      const d = (fire.x - tx) ** 2 + (fire.y - ty) ** 2;
+      if (d < bestDistance) {
+        best = fire;
+        bestDistance = d;
+      }
+    }
+    return best;
+  }
+
+  // The bones a gesture turned last frame, with their poses before it: the clip poses only the bones it
+  // animates, so a turn must never pile up from frame to frame on one it leaves alone.
+  const turnedBones = new Map<Figure, Array<[Bone, Quaternion]>>();
+  const turnAxis = new Vector3();
+  const turnQuat = new Quaternion();
+
+  function restoreGestureBones(figure: Figure): void {
+    const turned = turnedBones.get(figure);
+    if (!turned) return;
+    for (const [bone, rest] of turned) bone.quaternion.copy(rest);
+    turnedBones.delete(figure);
+  }
+
+  function applyGesture(figure: Figure): void {
+    const { name, time: t, weight } = figure.gesture;
+    if (!name) return;
+    const turned: Array<[Bone, Quaternion]> = [];
+    for (const turn of gestureTurns(name, t, weight)) {
+      const bone = figure.bones.get(turn.bone);
+      if (!bone) continue;
+      if (!turned.some(([b]) => b === bone)) turned.push([bone, bone.quaternion.clone()]);
+      turnQuat.setFromAxisAngle(turnAxis.set(turn.axis[0], turn.axis[1], turn.axis[2]), turn.angle);
+      bone.quaternion.multiply(turnQuat);
+    }
+    if (turned.length > 0) turnedBones.set(figure, turned);
+  }
+
+  // Carried torches, instanced for every figure: the bracket and spent head in one lit batch, the flames
+  // in one glowing batch. The torch model stands upright (no lean) in the figure's hand.
+  const torchSolidMaterial = makeLitMaterial({ flatShading: true, roughness: 0.9, metalness: 0 });
+  const torchFlameMaterial = new MeshBasicMaterial({ transparent: true, opacity: 0.92, depthWrite: false });
+  const torchSolid = createInstanceBatch(group, box, torchSolidMaterial, { colours: true, castShadow: true, capacity: 8, name: 'carried-torch' });
+  const torchFlames = createInstanceBatch(group, box, torchFlameMaterial, { colours: true, capacity: 8, name: 'carried-torch-flames' });
+  const torchLights: LightSource[] = [];
+  const torchLightPool: LightSource[] = [];
+  const TORCH = {
+    at: new Vector3(0.26, 0.3, 0.04),
+    turn: new Quaternion().setFromEuler(new Euler(0.6, 0, -0.5)),
+    scale: new Vector3(0.7, 0.7, 0.7),
+    bracket: new Color(0x4a3526),
+    spent: new Color(0x2b2118),
+    flame: new Color(0xff7a26).multiplyScalar(0.9),
+    hot: new Color(0xffd24a).multiplyScalar(1.1),
+  };
+  const torchMatrix = new Matrix4();
+  const partMatrix = new Matrix4();
+  const outMatrix = new Matrix4();
+  const partAt = new Vector3();
+  const partScale = new Vector3();
+  const noTurn = new Quaternion();
+  const lightAt = new Vector3();
+
+  function drawTorch(figure: Figure, torch: CarriedTorchView): void {
+    figure.root.updateMatrix();
+    torchMatrix.compose(TORCH.at, TORCH.turn, TORCH.scale).premultiply(figure.root.matrix);
+    const part = (batch: typeof torchSolid, y: number, w: number, h: number, colour: Color): void => {
+      partMatrix.compose(partAt.set(0, y, 0), noTurn, partScale.set(w, h, w));
+      outMatrix.multiplyMatrices(torchMatrix, partMatrix);
+      batch.add(outMatrix, colour);
+    };
+    part(torchSolid, 0.1125, 0.05, 0.225, TORCH.bracket);
+    if (torch.lit) {
+      part(torchFlames, 0.325, 0.1, 0.2, TORCH.flame);
+      part(torchFlames, 0.37, 0.06, 0.12, TORCH.hot);
+    } else {
+      part(torchSolid, 0.275, 0.1, 0.1, TORCH.spent);
+    }
+    const light = (torchLightPool[torchLights.length] ??= { x: 0, y: 0, z: 0, intensity: 0, distance: 4, decay: 2 });
+    lightAt.set(0, 0.225 + 0.2 * 0.6, 0).applyMatrix4(torchMatrix);
+    light.x = lightAt.x;
+    light.y = lightAt.y;
+    light.z = lightAt.z;
+    const flicker = 0.85 + 0.15 * Math.sin(11 * time + 2.3 * figure.id) + (random() - 0.5) * 0.06;
+    const fuel = Math.min(1, Math.max(0, torch.fuel / 12));
+    light.intensity = torch.lit ? (0.4 + 1.2 * fuel) * flicker : 0;
+    torchLights.push(light);
+  }
+
+  // Cold breath: 18 puffs, one instanced batch with an opacity of their own.
+  const BREATH_PUFFS = 18;
+  const breathMaterial = withInstanceOpacity(new MeshBasicMaterial({ color: 0xe4ecf0, depthWrite: false }));
+  const breath = createInstanceBatch(group, box, breathMaterial, { opacity: true, capacity: BREATH_PUFFS, renderOrder: 1, name: 'breath' });
+  const puffs = Array.from({ length: BREATH_PUFFS }, () => ({ x: 0, y: 0, z: 0, vx: 0, vy: 0, vz: 0, age: 0, life: 0, alive: false }));
+
+  function beginFrame(): void {
+    eyeBatch.begin();
+    for (const batch of satchelBatches) batch.begin();
+    torchSolid.begin();
+    torchFlames.begin();
+    torchLights.length = 0;
+    breathPoints.length = 0;
+    bedsById.clear();
+    for (const bed of options.beds?.() ?? []) bedsById.set(bed.id, bed);
+    fireList = options.fires?.() ?? [];
+    torchesByOwner.clear();
+    for (const torch of options.torches?.() ?? []) torchesByOwner.set(torch.owner, torch);
+  }
+
+  function finishFrame(dt: number): void {
+    eyeBatch.finish();
+    for (const batch of satchelBatches) batch.finish();
+    torchSolid.finish();
+    torchFlames.finish();
+    const step = dt > 0 && Number.isFinite(dt) ? dt : 0;
+    const points = breathPoints.length / 4;
+    if (points > 0 && step > 0) {
+      const wanted = 0.8 * points * step;
+      let emit = Math.floor(wanted) + (random() < wanted - Math.floor(wanted) ? 1 : 0);
+      for (const puff of puffs) {
+        if (emit <= 0) break;
+        if (puff.alive) continue;
+        const k = Math.min(points - 1, Math.floor(random() * points)) * 4;
+        const yaw = breathPoints[k + 3]!;
+        puff.x = breathPoints[k]!;
+        puff.y = breathPoints[k + 1]!;
+        puff.z = breathPoints[k + 2]!;
+        puff.vx = Math.sin(yaw) * 0.12;
+        puff.vy = 0.1 + random() * 0.1;
+        puff.vz = Math.cos(yaw) * 0.12;
+        puff.age = 0;
+        puff.life = 0.6 + random() * 0.4;
+        puff.alive = true;
+        emit--;
+      }
+    }
+    breath.begin();
+    for (const puff of puffs) {
+      if (!puff.alive) continue;
+      puff.age += step;
+      if (puff.age >= puff.life) {
+        puff.alive = false;
+        continue;
+      }
+      puff.x += puff.vx * step;
+      puff.y += puff.vy * step;
+      puff.z += puff.vz * step;
+      const a = puff.age / puff.life;
+      const size = 0.03 + 0.06 * a;
+      const opacity = 0.4 * Math.min(1, a / 0.2) * (a <= 0.5 ? 1 : 1 - (a - 0.5) / 0.5);
+      partMatrix.compose(partAt.set(puff.x, puff.y, puff.z), noTurn, partScale.set(size, size, size));
+      breath.add(partMatrix, undefined, opacity);
+    }
+    breath.finish();
   }
 
   const seen = new Set<number>();
@@ -587,6 +856,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       const values = rows.values;
       const stride = rows.stride;
       seen.clear();
+      beginFrame();
       for (let at = 0; at + stride <= values.length; at += stride) {
         const id = values[at + fields.id]!;
         const x = values[at + fields.x]!;
@@ -599,6 +869,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
           figures.set(id, figure);
         }
         const state = values[at + fields.state]!;
+        const stateName = tables.activityStates[state] ?? 'idle';
         const sleeping = state === SLEEPING;
         const wandering = state === WANDERING;
         const jobTypeIndex = values[at + fields.jobType]!;
@@ -614,11 +885,16 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         figure.top = top;
         const root = figure.root;
         root.position.set(ground.sceneX(x), top, ground.sceneZ(y));
+        const bedId = values[at + fields.bed]!;
+        const bed = sleeping && bedId >= 0 ? (bedsById.get(bedId) ?? null) : null;
+        figure.asleep = sleeping ? (bed ? 'bed' : 'ground') : null;
 
-        // Facing: where it moves, else what it works on.
+        // Facing: where it moves, else what it works on, else the fire it warms at.
         const dx = x - figure.prevX;
         const dy = y - figure.prevY;
-        if (dx * dx + dy * dy > 1e-8) {
+        if (sleeping) {
+          // The sleeping pose below sets the yaw.
+        } else if (dx * dx + dy * dy > 1e-8) {
           figure.targetYaw = Math.atan2(dx, dy);
         } else if (working) {
           const fx = values[at + fields.faceX]!;
@@ -631,10 +907,13 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
             const water = firstWaterBeside(tx, ty);
             if (water) figure.targetYaw = Math.atan2(water[0] - x, water[1] - y);
           }
+        } else if (state === IDLE && values[at + fields.warming] === 1) {
+          const fire = nearestFuelledFire(tx, ty);
+          if (fire && (fire.x !== tx || fire.y !== ty)) figure.targetYaw = Math.atan2(fire.x - x, fire.y - y);
         }
         figure.prevX = x;
         figure.prevY = y;
-        figure.yaw = turnToward(figure.yaw, figure.targetYaw, TURN_RATE * dt);
+        if (!sleeping) figure.yaw = turnToward(figure.yaw, figure.targetYaw, TURN_RATE * dt);
         root.rotation.y = figure.yaw;
 
         const blink = blinkScale(id, time, sleeping);
@@ -648,20 +927,30 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
           wandering,
         });
         if (figure.kind === 'rigged') {
+          restoreGestureBones(figure);
+          let gesturing = false;
           if (sleeping) {
-            root.position.y -= colonistSleepTune.groundDrop;
+            const pose = sleeperPose(x, y, { bed, fires: fireList }, colonistSleepTune);
+            root.position.set(ground.sceneX(pose.x), top - pose.drop, ground.sceneZ(pose.y));
+            if (pose.yaw !== null) figure.yaw = figure.targetYaw = pose.yaw;
+            root.rotation.y = figure.yaw;
             root.rotation.x = colonistSleepTune.tiltX;
             root.rotation.z = colonistSleepTune.tiltZ;
+            figure.gesture = { name: null, weight: 0, time: 0 };
             shaken.delete(id);
           } else {
+            const chosen: GestureName | null = gestureOverride.gesture ?? chooseGesture({ state: stateName });
+            figure.gesture = blendGesture(figure.gesture, chosen, dt);
+            gesturing = chosen !== null;
             root.rotation.x = 0;
-            root.rotation.z = sway;
+            root.rotation.z = gesturing ? 0 : sway;
           }
-          const role = colonistRole({ state: tables.activityStates[state] ?? 'idle', jobType, working });
+          const role: ClipName = gesturing ? 'idle' : colonistRole({ state: stateName, jobType, working });
           playRole(figure, role);
           const walk = figure.actions.get('walk');
           if (walk) walk.timeScale = wandering ? WANDER_WALK_SPEED : CLIP_PLAY.walk.speed;
           figure.mixer!.update(dt);
+          if (figure.gesture.name && figure.gesture.weight > 0.001 && !sleeping) applyGesture(figure);
           if (figure.role === 'chop' && figure.active) {
             const length = figure.active.getClip().duration;
             const phase = length > 0 ? (figure.active.time % length) / length : 0;
@@ -670,6 +959,16 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
           }
         } else if (figure.kind === 'blocks') {
           if (sleeping) {
+            if (bed) {
+              // Along the bed, 0.38 units from its centre away from the head.
+              const [sx, sy] = BED_STEP[bed.orientation];
+              figure.yaw = Math.atan2(sx, sy);
+              root.position.set(ground.sceneX(bed.centerX) - sx * 0.38, top, ground.sceneZ(bed.centerY) - sy * 0.38);
+            } else {
+              const pose = sleeperPose(x, y, { bed: null, fires: fireList }, colonistSleepTune);
+              if (pose.yaw !== null) figure.yaw = pose.yaw + Math.PI / 2;
+            }
+            root.rotation.y = figure.yaw;
             root.rotation.x = Math.PI / 2;
             root.rotation.z = 0;
             root.position.y += 0.17;
@@ -677,6 +976,14 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
             root.rotation.x = 0;
             root.rotation.z = sway;
           }
+        }
+
+        // The carried torch: while its light is equipped, awake, and the torches know its torch.
+        const torch = !sleeping && values[at + fields.light] === 1 ? torchesByOwner.get(id) : undefined;
+        if (torch) drawTorch(figure, torch);
+        drawAttachments(figure, 1);
+        if (!sleeping && breathOn && shivering.has(id)) {
+          breathPoints.push(root.position.x + Math.sin(figure.yaw) * 0.14, root.position.y + 0.62, root.position.z + Math.cos(figure.yaw) * 0.14, figure.yaw);
         }
       }
       for (const [id, figure] of figures) {
@@ -686,7 +993,17 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         startDeath(figure);
       }
       updateDying(dt);
+      finishFrame(dt);
     },
+    notifyAttack(id, kind) {
+      const figure = figures.get(id);
+      if (!figure) return;
+      if (figure.gesture.name === null || figure.gesture.name === kind) figure.gesture = { name: kind, weight: figure.gesture.weight, time: attackMoment(kind) };
+    },
+    setColdBreath(on) {
+      breathOn = on;
+    },
+    lightSources: () => torchLights,
     setHighlighted(id) {
       if (highlighted === id) return;
       const previous = highlighted === null ? undefined : figures.get(highlighted);
@@ -721,7 +1038,26 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         if (figure.kind === 'blocks') blocks++;
         eyes += figure.eyes.length;
       }
-      return { model: modelState, figures: figures.size, rigged, blocks, dying: dying.length, roles, eyes };
+      const gestures: Record<number, string | null> = {};
+      const sleepers = { inBed: 0, onGround: 0 };
+      for (const figure of figures.values()) {
+        gestures[figure.id] = figure.gesture.name;
+        if (figure.asleep === 'bed') sleepers.inBed++;
+        if (figure.asleep === 'ground') sleepers.onGround++;
+      }
+      return {
+        model: modelState,
+        figures: figures.size,
+        rigged,
+        blocks,
+        dying: dying.length,
+        roles,
+        eyes,
+        gestures,
+        sleepers,
+        torches: torchLights.length,
+        breath: puffs.filter((p) => p.alive).length,
+      };
     },
     dispose() {
       disposed = true;
@@ -729,6 +1065,16 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       for (const entry of dying) disposeFigure(entry.figure);
       figures.clear();
       dying.length = 0;
+      eyeBatch.dispose();
+      for (const batch of satchelBatches) batch.dispose();
+      satchelMaterial.dispose();
+      glowSatchelMaterial.dispose();
+      torchSolid.dispose();
+      torchFlames.dispose();
+      breath.dispose();
+      torchSolidMaterial.dispose();
+      torchFlameMaterial.dispose();
+      breathMaterial.dispose();
       box.dispose();
       sphere.dispose();
       eyeMaterial.dispose();

@@ -4,7 +4,7 @@
 
 import type { ColonistRows, ColonyTables, ColonistRowField } from '../../engine/colony';
 import type { WorldGround } from '../world-ground';
-import { createColonistRenderer, type ColonistRenderer } from './colonist-renderer';
+import { createColonistRenderer, type CarriedTorchView, type ColonistRenderer, type SleeperBed } from './colonist-renderer';
 
 export interface ShowcaseFigure {
   id: number;
@@ -16,12 +16,18 @@ export interface ShowcaseFigure {
   job?: string;
   face?: [number, number];
   carry?: number;
+  /** Carries a burning torch (its light equipped). */
+  torch?: boolean;
+  /** Asleep in this bed (its facing and centre tile). */
+  bed?: { orientation: 'n' | 'e' | 's' | 'w'; centerX: number; centerY: number };
+  /** Shivering with cold (breathes out in winter). */
+  cold?: boolean;
 }
 
 export interface ColonistShowcase {
   readonly renderer: ColonistRenderer;
-  /** Replaces the figures' rows; missing ids die as colonists do. */
-  set(figures: readonly ShowcaseFigure[]): void;
+  /** Replaces the figures' rows (and the fires sleepers lie by); missing ids die as colonists do. */
+  set(figures: readonly ShowcaseFigure[], fires?: ReadonlyArray<{ x: number; y: number }>): void;
   update(dt: number): void;
   dispose(): void;
 }
@@ -36,10 +42,23 @@ export function createColonistShowcase(tables: ColonyTables, ground: WorldGround
     stride,
     fields,
   };
-  const renderer = createColonistRenderer({ colony: { rows: () => rows, tables }, ground, worldSeed });
+  let beds: SleeperBed[] = [];
+  let torches: CarriedTorchView[] = [];
+  let fireList: ReadonlyArray<{ x: number; y: number }> = [];
+  const renderer = createColonistRenderer({
+    colony: { rows: () => rows, tables },
+    ground,
+    worldSeed,
+    beds: () => beds,
+    torches: () => torches,
+    fires: () => fireList,
+  });
   return {
     renderer,
-    set(figures) {
+    set(figures, fires = []) {
+      fireList = fires;
+      beds = [];
+      torches = [];
       const next = new Float64Array(figures.length * stride).fill(-1);
       figures.forEach((f, i) => {
         const at = i * stride;
@@ -56,7 +75,19 @@ export function createColonistShowcase(tables: ColonyTables, ground: WorldGround
         }
         for (const field of ['carryWeight', 'hunger', 'cold', 'coldJitter', 'warming', 'light', 'stuck', 'nightShift'] as const) put(field, 0);
         put('carryWeight', f.carry ?? 0);
+        if (f.torch) {
+          put('light', 1);
+          torches.push({ owner: f.id, fuel: 12, lit: true });
+        }
+        if (f.bed && fields.bed !== undefined) {
+          const id = 1000 + i;
+          beds.push({ id, ...f.bed });
+          put('bed', id);
+        }
       });
+      const cold = figures.filter((f) => f.cold).map((f) => f.id);
+      renderer.setShivering(cold);
+      renderer.setColdBreath(cold.length > 0);
       values = next;
     },
     update: (dt) => renderer.update(dt),

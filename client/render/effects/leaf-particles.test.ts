@@ -12,7 +12,7 @@ function sequence(seed = 7): () => number {
 }
 
 const GREEN = new Color(0.2, 0.5, 0.1);
-const visible = (leaves: ReturnType<typeof createLeafParticles>) => leaves.group.children.filter((c) => c.visible);
+const visible = (leaves: ReturnType<typeof createLeafParticles>) => leaves.slots.filter((s) => s.alive);
 
 describe('falling leaves', () => {
   it.each([
@@ -34,22 +34,22 @@ describe('falling leaves', () => {
     const leaves = createLeafParticles(sequence());
     leaves.emit(0, 1, 0, 0.3, 0.4, GREEN, 30 / 6.5 + 1e-9);
     expect(leaves.alive()).toBe(30);
-    const before = leaves.group.children.map((c) => c.position.clone());
+    const before = leaves.slots.map((s) => s.position.clone());
     leaves.emit(5, 1, 5, 0.3, 0.4, GREEN, 20 / 6.5 + 1e-9);
     expect(leaves.alive()).toBe(LEAF_POOL_SIZE);
     // The thirty in the air were not moved to the new burst.
-    expect(leaves.group.children.slice(0, 30).every((c, i) => c.position.equals(before[i]!))).toBe(true);
+    expect(leaves.slots.slice(0, 30).every((s, i) => s.position.equals(before[i]!))).toBe(true);
   });
 
   it('places leaves around the crown, falls, sways, fades over the last 40 % of life and then hides', () => {
     const leaves = createLeafParticles(sequence(11));
     leaves.emit(2, 3, -1, 0.5, 0.4, GREEN, 4);
-    const meshes = visible(leaves) as unknown as { position: { x: number; y: number; z: number }; material: { opacity: number; color: Color } }[];
+    const meshes = visible(leaves);
     for (const m of meshes) {
       expect(Math.hypot(m.position.x - 2, m.position.z + 1)).toBeLessThanOrEqual(0.5 + 1e-12);
       expect(Math.abs(m.position.y - 3)).toBeLessThanOrEqual(0.2 + 1e-12);
-      expect(m.material.color.g / GREEN.g).toBeGreaterThanOrEqual(0.85 - 1e-9);
-      expect(m.material.color.g / GREEN.g).toBeLessThanOrEqual(1.15 + 1e-9);
+      expect(m.colour.g / GREEN.g).toBeGreaterThanOrEqual(0.85 - 1e-9);
+      expect(m.colour.g / GREEN.g).toBeLessThanOrEqual(1.15 + 1e-9);
     }
     const startY = meshes.map((m) => m.position.y);
     // Paused game time moves nothing.
@@ -57,7 +57,7 @@ describe('falling leaves', () => {
     expect(meshes.map((m) => m.position.y)).toEqual(startY);
     // Half a second in, even the shortest life (1.4 s) is above its last 40 %: fully opaque.
     for (let i = 0; i < 5; i++) leaves.update(0.1);
-    expect(meshes.every((m) => m.material.opacity === 1)).toBe(true);
+    expect(meshes.every((m) => m.opacity === 1)).toBe(true);
     // A second of falling: at least the slowest start speed, at most the cap.
     for (let i = 0; i < 5; i++) leaves.update(0.1);
     meshes.forEach((m, i) => {
@@ -67,7 +67,7 @@ describe('falling leaves', () => {
     });
     // Lives are 1.4 to 2.4 s: by 2.3 s every leaf is fading or gone, by 2.5 s all are gone.
     for (let i = 0; i < 13; i++) leaves.update(0.1);
-    expect(meshes.every((m, i) => !leaves.group.children[i]!.visible || m.material.opacity < 1)).toBe(true);
+    expect(meshes.every((m, i) => !leaves.slots[i]!.alive || m.opacity < 1)).toBe(true);
     leaves.update(0.2);
     expect(leaves.alive()).toBe(0);
     expect(visible(leaves)).toHaveLength(0);
@@ -80,6 +80,21 @@ describe('falling leaves', () => {
     expect(leaves.alive()).toBe(0);
     leaves.emit(0, 0, 0, 0.2, 0.2, GREEN, 10);
     expect(leaves.alive()).toBe(LEAF_POOL_SIZE);
+    leaves.dispose();
+  });
+
+  it('draws the whole pool as one instanced mesh, each leaf fading on its own', () => {
+    const leaves = createLeafParticles(sequence(5));
+    expect(leaves.group.children).toHaveLength(1);
+    const mesh = leaves.group.children[0] as unknown as { visible: boolean; isInstancedMesh: boolean; geometry: { getAttribute(n: string): { getX(i: number): number } } };
+    expect(mesh.isInstancedMesh).toBe(true);
+    expect(mesh.visible).toBe(false);
+    leaves.emit(0, 1, 0, 0.3, 0.4, GREEN, 1);
+    for (let i = 0; i < 19; i++) leaves.update(0.1);
+    const opacity = mesh.geometry.getAttribute('instanceOpacity');
+    leaves.slots.forEach((slot, i) => expect(opacity.getX(i)).toBeCloseTo(slot.alive ? slot.opacity : 0));
+    expect(leaves.slots.some((s) => s.alive && s.opacity < 1)).toBe(true);
+    expect(mesh.visible).toBe(true);
     leaves.dispose();
   });
 });

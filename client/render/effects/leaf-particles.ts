@@ -1,10 +1,12 @@
 // Falling leaves: a fixed pool of 32 small boxes shared by autumn leaf drop and trees being chopped. A
 // burst larger than the free slots is cut short rather than recycling leaves in mid-air, so a busy forest
 // never makes leaves blink out. Cosmetic only: the platform's ordinary random source, and leaves hold
-// still while game time does.
+// still while game time does. The pool is one instanced mesh, each leaf with its own colour and
+// opacity, so falling leaves are one draw however many fall.
 
-import { BoxGeometry, Color, Group, Mesh, type MeshLambertMaterial, type MeshStandardMaterial } from 'three';
+import { BoxGeometry, Color, Euler, Group, InstancedBufferAttribute, InstancedMesh, Matrix4, Quaternion, Vector3 } from 'three';
 import { makeLitMaterial } from '../lit-material';
+import { addInstanceOpacity, withInstanceOpacity } from './instanced-opacity';
 
 export const LEAF_POOL_SIZE = 32;
 /** Leaves per unit of emission amount. */
@@ -16,8 +18,20 @@ const SWAY = 0.2;
 // Below this share of its life a leaf fades out linearly.
 const FADE_SHARE = 0.4;
 
+/** One slot of the pool as the tests and the renderer read it. */
+export interface LeafView {
+  readonly alive: boolean;
+  readonly position: Vector3;
+  readonly rotation: Euler;
+  readonly colour: Color;
+  readonly opacity: number;
+}
+
 interface Leaf {
-  mesh: Mesh<BoxGeometry, MeshLambertMaterial | MeshStandardMaterial>;
+  position: Vector3;
+  rotation: Euler;
+  colour: Color;
+  opacity: number;
   alive: boolean;
   life: number;
   total: number;
@@ -32,8 +46,10 @@ interface Leaf {
 }
 
 export interface LeafParticles {
-  /** Parent of the pool's meshes; the terrain renderer adds it to its group. */
+  /** Parent of the pool's instanced mesh; the terrain renderer adds it to its group. */
   readonly group: Group;
+  /** The pool's slots, in slot order. */
+  readonly slots: readonly LeafView[];
   /** Emits ⌊6.5·amount⌋ leaves, plus one more with the fractional chance, into free slots only. */
   emit(x: number, y: number, z: number, radius: number, height: number, colour: Color, amount: number): void;
   update(dt: number): void;
@@ -48,31 +64,54 @@ export function createLeafParticles(random: () => number = Math.random): LeafPar
   const group = new Group();
   group.name = 'leaves';
   const geometry = new BoxGeometry(...LEAF_SIZE);
+  // Each leaf fades on its own: a per-instance opacity over one shared material.
+  const material = withInstanceOpacity(makeLitMaterial({ color: 0xffffff, flatShading: true, roughness: 0.9, metalness: 0 }));
+  const mesh = new InstancedMesh(geometry, material, LEAF_POOL_SIZE);
+  mesh.name = 'leaves';
+  mesh.castShadow = false;
+  mesh.frustumCulled = false;
+  mesh.visible = false;
+  mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(LEAF_POOL_SIZE * 3).fill(1), 3);
+  const opacities = addInstanceOpacity(mesh, LEAF_POOL_SIZE);
+  group.add(mesh);
   const leaves: Leaf[] = [];
   for (let i = 0; i < LEAF_POOL_SIZE; i++) {
-    // Each leaf fades on its own, so each has its own material.
-    const material = makeLitMaterial({ color: 0xffffff, flatShading: true, transparent: true, roughness: 0.9, metalness: 0 });
-    const mesh = new Mesh(geometry, material);
-    mesh.visible = false;
-    mesh.castShadow = false;
-    group.add(mesh);
-    leaves.push({ mesh, alive: false, life: 0, total: 1, age: 0, fall: 0, vx: 0, vz: 0, swayFrequency: 0, swayPhase: 0, spinX: 0, spinZ: 0 });
+    leaves.push({
+      position: new Vector3(), rotation: new Euler(), colour: new Color(), opacity: 0,
+      alive: false, life: 0, total: 1, age: 0, fall: 0, vx: 0, vz: 0, swayFrequency: 0, swayPhase: 0, spinX: 0, spinZ: 0,
+    });
+  }
+  const matrix = new Matrix4();
+  const turn = new Quaternion();
+  const one = new Vector3(1, 1, 1);
+  const none = new Vector3(0, 0, 0);
+
+  /** Writes every slot into the instances; a slot without a leaf is shrunk to nothing. */
+  function draw(): void {
+    leaves.forEach((leaf, i) => {
+      matrix.compose(leaf.position, turn.setFromEuler(leaf.rotation), leaf.alive ? one : none);
+      mesh.setMatrixAt(i, matrix);
+      mesh.setColorAt(i, leaf.colour);
+      opacities.setX(i, leaf.alive ? leaf.opacity : 0);
+    });
+    mesh.instanceMatrix.needsUpdate = true;
+    mesh.instanceColor!.needsUpdate = true;
+    opacities.needsUpdate = true;
+    mesh.visible = aliveCount > 0;
   }
   const between = (low: number, high: number): number => low + (high - low) * random();
   const signed = (low: number, high: number): number => (random() < 0.5 ? -1 : 1) * between(low, high);
-  let aliveCount = 0;
 
   function hide(leaf: Leaf): void {
     if (leaf.alive) aliveCount--;
     leaf.alive = false;
-    leaf.mesh.visible = false;
   }
 
   function launch(leaf: Leaf, x: number, y: number, z: number, radius: number, height: number, colour: Color): void {
     const r = Math.sqrt(random()) * radius;
     const theta = random() * Math.PI * 2;
-    leaf.mesh.position.set(x + r * Math.cos(theta), y + (random() - 0.5) * height, z + r * Math.sin(theta));
-    leaf.mesh.rotation.set(random() * Math.PI * 2, random() * Math.PI * 2, random() * Math.PI * 2);
+    leaf.position.set(x + r * Math.cos(theta), y + (random() - 0.5) * height, z + r * Math.sin(theta));
+    leaf.rotation.set(random() * Math.PI * 2, random() * Math.PI * 2, random() * Math.PI * 2);
     leaf.total = between(1.4, 2.4);
     leaf.life = leaf.total;
     leaf.age = 0;
@@ -83,15 +122,17 @@ export function createLeafParticles(random: () => number = Math.random): LeafPar
     leaf.swayPhase = random() * Math.PI * 2;
     leaf.spinX = signed(2, 5.5);
     leaf.spinZ = signed(2, 5.5);
-    leaf.mesh.material.color.copy(colour).multiplyScalar(between(0.85, 1.15));
-    leaf.mesh.material.opacity = 1;
-    leaf.mesh.visible = true;
+    leaf.colour.copy(colour).multiplyScalar(between(0.85, 1.15));
+    leaf.opacity = 1;
     leaf.alive = true;
     aliveCount++;
   }
 
+  let aliveCount = 0;
+
   return {
     group,
+    slots: leaves,
     emit(x, y, z, radius, height, colour, amount) {
       if (!(amount > 0) || !Number.isFinite(amount)) return;
       const exact = LEAVES_PER_AMOUNT * amount;
@@ -103,6 +144,7 @@ export function createLeafParticles(random: () => number = Math.random): LeafPar
         launch(leaf, x, y, z, radius, height, colour);
         count--;
       }
+      draw();
     },
     update(dt) {
       if (!(dt > 0) || aliveCount === 0) return;
@@ -116,25 +158,26 @@ export function createLeafParticles(random: () => number = Math.random): LeafPar
         leaf.age += dt;
         leaf.fall = Math.min(MAX_FALL_SPEED, leaf.fall + FALL_ACCELERATION * dt);
         const sway = leaf.swayFrequency * leaf.age + leaf.swayPhase;
-        const p = leaf.mesh.position;
+        const p = leaf.position;
         p.x += (leaf.vx + SWAY * Math.sin(sway)) * dt;
         p.y -= leaf.fall * dt;
         p.z += (leaf.vz + SWAY * Math.cos(sway)) * dt;
-        leaf.mesh.rotation.x += leaf.spinX * dt;
-        leaf.mesh.rotation.z += leaf.spinZ * dt;
+        leaf.rotation.x += leaf.spinX * dt;
+        leaf.rotation.z += leaf.spinZ * dt;
         const share = leaf.life / leaf.total;
-        leaf.mesh.material.opacity = share < FADE_SHARE ? share / FADE_SHARE : 1;
+        leaf.opacity = share < FADE_SHARE ? share / FADE_SHARE : 1;
       }
+      draw();
     },
     reset() {
       for (const leaf of leaves) hide(leaf);
+      draw();
     },
     alive: () => aliveCount,
     dispose() {
-      for (const leaf of leaves) {
-        hide(leaf);
-        leaf.mesh.material.dispose();
-      }
+      for (const leaf of leaves) hide(leaf);
+      mesh.dispose();
+      material.dispose();
       geometry.dispose();
       group.clear();
     },

@@ -1,5 +1,6 @@
 // The session's short-lived and ambient effects in one place: floating texts (the interface words and
-// sends them), the tile badges, fish shoals near the camera and the winter snowfall.
+// sends them), the tile badges, fish shoals near the camera, the winter snowfall and the rings where
+// colonists fish.
 
 import { Group, type Scene } from 'three';
 import type { WorldGround } from '../world-ground';
@@ -7,12 +8,15 @@ import { createFishShoals, type FishShoals } from './fish-shoals';
 import { createFloatingText, type FloatingText } from './floating-text';
 import { createSnowfall, type Snowfall } from './snowfall';
 import { createTileBadges, type TileBadges } from './tile-badges';
+import { createWaterRings, type WaterRings } from './water-rings';
 
 export interface SessionEffects {
   readonly texts: FloatingText;
   readonly badges: TileBadges;
   readonly fish: FishShoals;
   readonly snow: Snowfall;
+  /** Ripples where colonists fish, splashes at a catch. */
+  readonly rings: WaterRings;
   /** Fish and snow around the camera target (scene units), snowing or not today. */
   update(dt: number, target: { x: number; y: number; z: number }, radius: number, snowing: boolean): void;
   /** The floating texts, after the figures (texts rise in game time). */
@@ -27,13 +31,15 @@ export function createSessionEffects(scene: Scene, ground: WorldGround): Session
   const badges = createTileBadges(ground);
   const fish = createFishShoals(ground);
   const snow = createSnowfall();
-  group.add(texts.group, badges.group, fish.mesh, snow.group);
+  const rings = createWaterRings(ground);
+  group.add(texts.group, badges.group, fish.mesh, snow.group, rings.group);
   scene.add(group);
   return {
     texts,
     badges,
     fish,
     snow,
+    rings,
     update(dt, target, radius, snowing) {
       fish.update(dt, target.x, target.z, radius);
       snow.update(dt, target, snowing, radius);
@@ -44,6 +50,7 @@ export function createSessionEffects(scene: Scene, ground: WorldGround): Session
       badges.dispose();
       fish.dispose();
       snow.dispose();
+      rings.dispose();
       group.removeFromParent();
     },
   };

@@ -1,7 +1,10 @@
 // The world on screen, in headless Chromium at 1280 × 800 with software WebGL: milliseconds from Play
 // until every chunk within the stream radius is built, draw calls and triangles of a frame at the opening
 // zoom, and the CPU time of one frame's update and reconcile (simulation plus terrain streaming), apart
-// from render time (meaningless as an absolute on a software renderer). Needs the browser-test page
+// from render time (meaningless as an absolute on a software renderer). Then the same view with a busy
+// colony in it (30 colonists at work, walking, carrying and with torches, eight fires, at night): its
+// frame CPU, the draw calls of the frame's main pass over the whole scene (as `info.render.calls` counts
+// them), and the shadow pass's calls on their own, which three.js leaves out of that count. Needs the browser-test page
 // (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite reports nothing.
 
 import { launchChromium, pageFolder, serve } from '../browser.mjs';
@@ -57,6 +60,84 @@ function streamTime(page) {
   }), STREAM_LIMIT_MS);
 }
 
+// The busy colony: the colony's own four colonists and 26 more from hand-made rows (the colonist
+// showcase), on walkable tiles around the camera target at the opening zoom: choppers and foragers at
+// work, walkers, carriers, torch bearers; eight campfires among them; night, so fires glow and torches
+// shine. Wolves are not in it yet. The frame CPU times the session's update plus the extra figures'.
+async function busyColony(page) {
+  await page.evaluate(async () => {
+    const hook = window.__kelmarn;
+    const sim = hook.read('simulation');
+    const terrain = hook.read('terrain');
+    const target = hook.read('camera').target;
+    const r = terrain.renderer;
+    const cx = Math.round((target.x - r.originX) / 0.25 - 0.5);
+    const cy = Math.round((target.z - r.originZ) / 0.25 - 0.5);
+    const tiles = [];
+    for (let ring = 0; ring < 14 && tiles.length < 80; ring++) {
+      for (let dx = -ring; dx <= ring; dx++) {
+        for (let dy = -ring; dy <= ring; dy++) {
+          if (Math.max(Math.abs(dx), Math.abs(dy)) !== ring) continue;
+          const x = cx + dx * 2;
+          const y = cy + dy * 2;
+          if (sim.navigation.isWalkable(x, y)) tiles.push([x, y]);
+        }
+      }
+    }
+    sim.runCommand('time', { phase: 'night' });
+    const fires = tiles.filter((_, i) => i % 9 === 4).slice(0, 8);
+    for (const [x, y] of fires) sim.runCommand('placeCampfire', { x, y, fuel: 24 });
+    const free = tiles.filter((t) => !fires.includes(t));
+    const looks = [
+      { state: 'idle', job: 'chop' }, { state: 'idle', job: 'forage' }, { state: 'walking' }, { state: 'walking', carry: 3 },
+      { state: 'idle', torch: true }, { state: 'wandering' }, { state: 'idle', job: 'mine' }, { state: 'walking', torch: true },
+    ];
+    const figures = free.slice(0, 26).map(([x, y], k) => ({ id: 500 + k, x, y, face: [x + 1, y], ...looks[k % looks.length] }));
+    const showcase = hook.read('colonistShowcase');
+    await new Promise((done) => setTimeout(done, 100));
+    showcase.set(figures.map((f) => ({ ...f, x: f.x - 0.1 })));
+    showcase.update(1 / 30);
+    showcase.set(figures);
+    for (let i = 0; i < 30; i++) {
+      hook.advance(1);
+      showcase.update(1 / 30);
+    }
+    window.__kelmarnShowcase = showcase;
+  });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+  const frame = await page.evaluate(() => {
+    const { scene } = window.__kelmarn.read('render');
+    const info = scene.renderer.info;
+    scene.render();
+    const calls = info.render.calls;
+    // The renderer resets its counts after the shadow pass; counting the whole frame once without the
+    // reset gives the shadow pass's share.
+    info.autoReset = false;
+    info.reset();
+    scene.renderer.shadowMap.needsUpdate = true;
+    scene.render();
+    const whole = info.render.calls;
+    info.autoReset = true;
+    return { calls, shadowCalls: whole - calls };
+  });
+  const cpuMs = await page.evaluate(() => {
+    const hook = window.__kelmarn;
+    const showcase = window.__kelmarnShowcase;
+    const samples = [];
+    for (let i = 0; i < 9; i++) {
+      const start = performance.now();
+      for (let f = 0; f < 30; f++) {
+        hook.advance(1);
+        showcase.update(1 / 30);
+      }
+      samples.push((performance.now() - start) / 30);
+    }
+    samples.sort((a, b) => a - b);
+    return samples[4];
+  });
+  return { calls: frame.calls, shadowCalls: frame.shadowCalls, cpuMs };
+}
+
 // Chromium's processes (page, GPU, mesh worker) need the whole machine, as a player's browser has it.
 export const usesAllProcessors = true;
 
@@ -94,6 +175,7 @@ export async function run({ root }) {
       return samples[4];
     });
     const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
+    const colony = await busyColony(page);
     return {
       'view.stream_ms': streamMs,
       'view.stream_ms_undrawn': undrawnMs,
@@ -101,6 +183,9 @@ export async function run({ root }) {
       'view.draw_calls': frame.calls,
       'view.triangles': frame.triangles,
       'view.frame_cpu_ms': cpuMs,
+      'view.frame_cpu_ms_colony': colony.cpuMs,
+      'view.draw_calls_colony': colony.calls,
+      'view.shadow_calls_colony': colony.shadowCalls,
     };
   } finally {
     await browser.close();
