@@ -7,6 +7,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/colonists/behaviour.cpp
   engine/colonists/needs.cpp
   engine/colonists/sleep.cpp
+  engine/colonists/home_flag.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/colonists/colonist_test.cpp
