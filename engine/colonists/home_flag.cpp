@@ -221,6 +221,7 @@ void Reinforcements::dump(JsonWriter& writer) const {
   writer.key("lastSpawnedYear").number(lastSpawnedYear_);
   writer.key("silenceAnnounced").boolean(silenceAnnounced_);
   writer.key("lastChecked").number(lastChecked_);
+  if (arrivals_ > 0) writer.key("arrivals").number(arrivals_);
   writer.endObject();
 }
 
@@ -235,6 +236,7 @@ void Reinforcements::restore(const JsonValue& record) {
     const JsonValue* silence = record.find("silenceAnnounced");
     silenceAnnounced_ = silence != nullptr && silence->isBoolean() && silence->boolean();
     lastChecked_ = numberOf("lastChecked");
+    arrivals_ = jsMax(0, numberOf("arrivals"));
     return;
   }
   // Older saves: what the days gone by would have brought.
@@ -252,6 +254,7 @@ void Reinforcements::reset() {
   lastSpawnedYear_ = 0;
   silenceAnnounced_ = false;
   lastChecked_ = 0;
+  arrivals_ = 0;
 }
 
 }  // namespace kelmarn

@@ -106,6 +106,10 @@ class Reinforcements {
   double lastSpawnedYear() const noexcept { return lastSpawnedYear_; }
   bool silenceAnnounced() const noexcept { return silenceAnnounced_; }
   double lastChecked() const noexcept { return lastChecked_; }
+  // Newcomers that came in this game, the developer's too; saved beside the record (as `arrivals`, once
+  // there is one) so a loaded game keeps counting.
+  double arrivals() const noexcept { return arrivals_; }
+  void countArrival() noexcept { arrivals_ += 1; }
 
   void dump(JsonWriter& writer) const;
   // Without a record (older saves) the fields are derived from the current day.
@@ -130,6 +134,7 @@ class Reinforcements {
   double lastSpawnedYear_ = 0;
   bool silenceAnnounced_ = false;
   double lastChecked_ = 0;
+  double arrivals_ = 0;
 };
 
 }  // namespace kelmarn

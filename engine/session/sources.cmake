@@ -6,6 +6,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/time_controls.cpp
   engine/session/colony_commands.cpp
   engine/session/hearth_commands.cpp
+  engine/session/threat_commands.cpp
   engine/session/gathering_commands.cpp
   engine/session/crafting_commands.cpp
   engine/session/farming_commands.cpp

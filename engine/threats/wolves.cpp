@@ -525,6 +525,7 @@ void WolfPack::dump(JsonWriter& writer) const {
     writer.endObject();
   }
   writer.endArray();
+  if (killed_ > 0) writer.key("killed").number(killed_);
   writer.endObject();
 }
 
@@ -536,6 +537,7 @@ void WolfPack::restore(const JsonValue& record) {
   if (!(nextId_ >= 1) || nextId_ > 9007199254740991.0) throw GameError("Invalid save: wolves.nextId must be a whole number of at least 1");
   nextId_ = std::floor(nextId_);
   lastRollDay_ = numberOr(record, "lastRollDay", 0);
+  killed_ = jsMax(0, numberOr(record, "killed", 0));
   if (const JsonValue* pending = record.find("pendingSpawn"); pending != nullptr && pending->isNumber() && std::isfinite(pending->number())) {
     pendingSpawn_ = pending->number();
   }
@@ -611,6 +613,7 @@ void WolfPack::reset() {
   nextId_ = 1;
   lastRollDay_ = 0;
   pendingSpawn_.reset();
+  killed_ = 0;
 }
 
 }  // namespace kelmarn

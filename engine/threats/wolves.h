@@ -89,6 +89,10 @@ class WolfPack {
   double nextId() const noexcept { return nextId_; }
   double lastRollDay() const noexcept { return lastRollDay_; }
   std::optional<double> pendingSpawn() const noexcept { return pendingSpawn_; }
+  // Wolves slain in this game; saved beside the pack (as `killed`, once there is one) so a loaded game
+  // keeps counting.
+  double killed() const noexcept { return killed_; }
+  void countKill() noexcept { killed_ += 1; }
 
   // Appends a wolf at the tile and announces it.
   Wolf& spawnWolf(double x, double y, std::optional<Direction> edge = std::nullopt,
@@ -140,6 +144,7 @@ class WolfPack {
   double nextId_ = 1;
   double lastRollDay_ = 0;
   std::optional<double> pendingSpawn_;
+  double killed_ = 0;
   bool night_ = false;
 };
 

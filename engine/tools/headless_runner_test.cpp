@@ -126,7 +126,7 @@ TEST(HeadlessRunner, BuildingScenarioEndsBuiltAndContinuesFromAnySave) {
   ASSERT_FALSE(files.files["build.json"].empty());
   const RunnerResult straight = files.run({"run", "--seed", "12345", "--days", "6", "--script", "build.json"});
   ASSERT_EQ(straight.code, 0) << straight.err;
-  EXPECT_NE(straight.out.find(" blueprints=0 roofed=72 marks=0\n"), std::string::npos) << straight.out;
+  EXPECT_NE(straight.out.find(" blueprints=0 roofed=72 marks=0 "), std::string::npos) << straight.out;
   // 26 walls, 4 door cells and 4 floors; the gate's 6 cells went with its demolition.
   EXPECT_NE(straight.out.find(" structures=34 doors=1 "), std::string::npos) << straight.out;
   for (const char* firstDays : {"0.1", "0.5", "2.5", "4.5"}) {
