@@ -7,6 +7,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/colony_commands.cpp
   engine/session/hearth_commands.cpp
   engine/session/threat_commands.cpp
+  engine/session/threat_reads.cpp
   engine/session/gathering_commands.cpp
   engine/session/crafting_commands.cpp
   engine/session/farming_commands.cpp

@@ -7,4 +7,5 @@ list(APPEND KELMARN_ENGINE_SOURCES
 list(APPEND KELMARN_ENGINE_TESTS
   engine/threats/combat_rules_test.cpp
   engine/threats/wolves_test.cpp
+  engine/threats/combat_test.cpp
 )
