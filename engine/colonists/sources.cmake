@@ -13,4 +13,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/colonists/colonist_test.cpp
   engine/colonists/behaviour_test.cpp
   engine/colonists/needs_test.cpp
+  engine/colonists/home_flag_test.cpp
 )

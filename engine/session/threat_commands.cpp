@@ -48,6 +48,11 @@ void addThreatCommands(CommandTable& table, Simulation& sim) {
               const Wolf& wolf = sim.spawnWolfAt(at.x, at.y);
               return answer("wolf spawned", true, {{"wolfId", wolf.id}});
             });
+  table.add({"clearWolves", "developer: send every wolf away and forget a rolled spawn", {}}, [&sim](const CommandArgs&) {
+    const double count = static_cast<double>(sim.pack().wolves().size());
+    sim.pack().sendAway();
+    return answer("wolves sent away", true, {{"count", count}});
+  });
   table.add({"spawnReinforcement", "developer: a newcomer from the Crown, now", {}}, [&sim](const CommandArgs&) {
     if (!sim.spawnNewcomer()) return answer("no entry tile on the edge", false);
     return answer("a newcomer is on the way", true, {{"colonistId", sim.colonists().back().id}});

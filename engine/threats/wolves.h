@@ -98,6 +98,11 @@ class WolfPack {
   Wolf& spawnWolf(double x, double y, std::optional<Direction> edge = std::nullopt,
                   WolfState state = WolfState::Hunting);
   void removeWolf(double id);
+  // Developer: every wolf gone at once and a rolled spawn forgotten (today's roll stays made).
+  void sendAway() noexcept {
+    wolves_.clear();
+    pendingSpawn_.reset();
+  }
   Wolf* wolfById(double id) noexcept;
   // True while any wolf is not leaving.
   bool hasActiveWolf() const noexcept;
