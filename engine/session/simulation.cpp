@@ -420,6 +420,9 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   // Farming: the number of plots and of growing ones; the plot rows themselves are a read (farming().rows()).
   frame_.addCount("plots", [this] { return static_cast<double>(farming_->plots().size()); });
   frame_.addCount("plotsGrowing", [this] { return farming_->growingCount(); });
+  // Wolves and the flag: the wolves about (the rows are a read, threat_reads.h) and the rally's seconds left.
+  frame_.addCount("wolves", [this] { return static_cast<double>(pack_->wolves().size()); });
+  frame_.addCount("rallyRemaining", [this] { return flag_->rallyRemaining(); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {
