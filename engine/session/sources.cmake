@@ -29,3 +29,7 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/building_session_test.cpp
   engine/session/threats_session_test.cpp
 )
+# Timed by `make bench` (engine/bench/run.mjs with the suite engine/bench/suites/sim.mjs).
+list(APPEND KELMARN_ENGINE_BENCHES
+  engine/session/simulation_bench.cpp
+)
