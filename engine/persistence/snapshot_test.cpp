@@ -189,6 +189,24 @@ TEST(Snapshot, SpoiltSavesAreRefusedWithTheirReason) {
   }
 }
 
+// A save with a wolf at a colonist's side, a rally called and a newcomer walking in (32 × 32, seed 7) loads
+// and writes back byte for byte: the pack, the flag, the Crown and the newcomer's target come back as saved.
+TEST(Snapshot, AWolfARallyAndANewcomerComeBackAsSaved) {
+  const std::string path = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) +
+                           "/testdata/wolves-rally-newcomer-v46.json";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto restored = Simulation::restore(text.str());
+  EXPECT_EQ(restored->serialize(), text.str());
+  ASSERT_EQ(restored->pack().wolves().size(), 1u);
+  EXPECT_EQ(restored->pack().wolves().front().state, WolfState::Attacking);
+  EXPECT_GT(restored->homeFlag().rallyRemaining(), 0);
+  EXPECT_EQ(restored->crown().arrivals(), 1);
+  EXPECT_TRUE(restored->colonists().back().arriveTarget.has_value());
+}
+
 // Saves made by earlier builds load forever. Each fixture is a real save of its build (made by
 // kelmarn-sim run with the script beside it). A save from before storage zones existed holds the
 // resources record {"peak":0} and no colonists: it loads with the starting stockpile every game has

@@ -125,8 +125,8 @@ class Simulation {
   double fireGlowDarkness() const noexcept;
 
   // The colony's muster tile (the home flag's point): the rounded average of the stockpile tiles if that tile
-  // is walkable, else the first walkable tile ring by ring out from the map centre, else the centre. Fixed
-  // when a new game is built and saved under `homeFlag`.
+  // is walkable, else the first walkable tile ring by ring out from the map centre, else the centre, when a
+  // new game is built; the player moves it (setHome) and it is saved under `homeFlag`.
   Tile homePoint() const { return flag_->point(); }
   // The home flag (its point and the rally), the wolves, the fights and the Crown's newcomers.
   HomeFlag& homeFlag() noexcept { return *flag_; }
