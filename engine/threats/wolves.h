@@ -8,6 +8,7 @@
 // Wolves share the colonists' walkability: walls, palisades and closed gates keep them out, doors do not.
 // At night they sense farther and give up sooner, but shun tiles lit by fires and wall torches.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
