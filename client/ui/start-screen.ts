@@ -8,6 +8,9 @@ export interface StartScreenOptions {
   container: HTMLElement;
   version: string;
   onPlay(): void;
+  /** The "SEE WHAT'S NEW" and "CONTROLS" links; each works before and after ready. */
+  onWhatsNew?(): void;
+  onControls?(): void;
 }
 
 export interface StartScreen {
@@ -39,11 +42,25 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
   play.type = 'button';
   play.disabled = true;
   play.textContent = 'LOADING…';
+  const corner = doc.createElement('div');
+  corner.className = 'start-corner';
+  const link = (text: string, action: (() => void) | undefined): void => {
+    if (!action) return;
+    const button = doc.createElement('button');
+    button.type = 'button';
+    button.className = 'start-link';
+    button.textContent = text;
+    button.addEventListener('click', () => action());
+    corner.append(button);
+  };
+  link('CONTROLS', options.onControls);
+  link("SEE WHAT'S NEW", options.onWhatsNew);
   const version = doc.createElement('div');
   version.className = 'start-version';
   version.textContent = `ALPHA · v${options.version}`;
+  corner.append(version);
 
-  element.append(eyebrow, title, tagline, play, version);
+  element.append(eyebrow, title, tagline, play, corner);
   options.container.append(element);
 
   let ready = false;

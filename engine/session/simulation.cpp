@@ -337,6 +337,31 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   // Farming: the number of plots and of growing ones; the plot rows themselves are a read (farming().rows()).
   frame_.addCount("plots", [this] { return static_cast<double>(farming_->plots().size()); });
   frame_.addCount("plotsGrowing", [this] { return farming_->growingCount(); });
+  // The tutorial's context, read once a frame: the goal counts and the conditions its tips rise on.
+  frame_.addCount("stockpileSections", [this] { return storage_->sectionsPlaced(); });
+  frame_.addCount("beds", [this] { return static_cast<double>(beds_->beds().size()); });
+  frame_.addCount("stations", [this] { return static_cast<double>(stations_->stations().size()); });
+  frame_.addCount("fueledFire", [this] {
+    for (const Fire& fire : fires_->fires()) {
+      if (fire.burning()) return 1.0;
+    }
+    return 0.0;
+  });
+  frame_.addCount("shelteredFireplace", [this] { return fires_->hasShelteredFireplace() ? 1.0 : 0.0; });
+  frame_.addCount("hungriest", [this] {
+    double most = 0;
+    for (const Colonist& colonist : colonists_) most = std::max(most, colonist.hunger);
+    return most;
+  });
+  frame_.addCount("stuckColonists", [this] {
+    double stuck = 0;
+    for (const Colonist& colonist : colonists_) stuck += colonist.stuck ? 1 : 0;
+    return stuck;
+  });
+  // The game over screen's figures: all food ever gathered, the highest stored total, tasks finished.
+  frame_.addCount("foodGathered", [this] { return storage_->gathered(); });
+  frame_.addCount("peakFood", [this] { return storage_->peak(); });
+  frame_.addCount("tasksCompleted", [this] { return queue_->tasksCompleted(); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {

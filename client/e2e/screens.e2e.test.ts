@@ -1,0 +1,136 @@
+// The screens around play in the browser, on a fresh profile: Play brings the welcome tip, which holds
+// game time and swallows keys until "Got it" (written to the tutorial storage); the console runs a
+// command; "\" hides the interface; a death of the whole colony brings the game over screen, and Restart
+// starts a new running game. Set KELMARN_SCREENSHOTS to a folder to keep the screenshots.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { EngineSimulation } from '../engine/engine';
+import { frames as framesOn, saveScreenshot, startBrowser, type BrowserSession, type GamePage } from './browser';
+
+let browser: BrowserSession;
+let game: GamePage;
+const frames = (n = 3) => framesOn(game.page, n);
+const screenshot = (name: string) => saveScreenshot(game.page, name);
+const elapsed = () => game.page.evaluate(() => window.__kelmarn!.clock()!.elapsed);
+
+beforeAll(async () => {
+  browser = await startBrowser();
+  game = await browser.openGame(12345, { width: 1280, height: 800, tutorial: 'fresh' });
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+describe('the tutorial, the console and game over', () => {
+  it('opens What\'s New and the controls help from the start screen, each closing with Escape', async () => {
+    expect(await game.page.locator('.start-play').textContent()).toBe('▶ PLAY NOW');
+    await game.page.click('.start-link:has-text("SEE WHAT\'S NEW")');
+    expect(await game.page.locator('.whats-new').isVisible()).toBe(true);
+    expect(await game.page.locator('.whats-new-list h3').first().textContent()).toBe('v0.3.7 · August 20, 2026');
+    await screenshot('whats-new.png');
+    await game.page.keyboard.press('Escape');
+    expect(await game.page.locator('.whats-new').isHidden()).toBe(true);
+    await game.page.keyboard.press('F1');
+    expect(await game.page.locator('.controls-help').isVisible()).toBe(true);
+    await game.page.hover('.controls-help-key:has(.controls-help-key-label:text-is("R"))');
+    expect(await game.page.locator('.controls-help-tooltip-heading').textContent()).toBe('R — VIEW');
+    await screenshot('controls-help.png');
+    await game.page.keyboard.press('Escape');
+    expect(await game.page.locator('.controls-help').isHidden()).toBe(true);
+  });
+
+  it('shows the welcome tip after Play, holds time and keys until Got it, and stores it as seen', async () => {
+    expect(await game.page.locator('.tutorial-modal').isHidden()).toBe(true);
+    await game.page.click('.start-play');
+    await game.page.waitForSelector('.tutorial-modal:not([hidden])', { timeout: 10000 });
+    expect(await game.page.locator('.tutorial-tip-title').textContent()).toBe('Welcome to Kelmarn');
+    expect(await game.page.evaluate(() => document.activeElement?.className)).toBe('tutorial-got-it');
+    await frames(3);
+    const held = await elapsed();
+    // Keys go nowhere while the tip waits: "=" would speed the game up.
+    await game.page.keyboard.press('=');
+    await game.page.keyboard.press('F3');
+    await frames(3);
+    expect(await elapsed()).toBe(held);
+    expect(await game.page.evaluate(() => window.__kelmarn!.state().speed)).toBe(1);
+    expect(await game.page.locator('.perf-overlay').isHidden()).toBe(true);
+    await screenshot('tutorial-welcome.png');
+    await game.page.keyboard.press('Enter');
+    await frames(3);
+    expect(await game.page.locator('.tutorial-modal').isHidden()).toBe(true);
+    expect(await elapsed()).toBeGreaterThan(held);
+    const stored = await game.page.evaluate(() => window.__kelmarn!.tutorialStorage().getItem('kelmarn.tutorial'));
+    expect(JSON.parse(stored!).seenTips).toEqual(['welcome']);
+    expect(await game.page.locator('.tutorial-history-title').allTextContents()).toEqual(['Welcome to Kelmarn']);
+    await screenshot('tutorial-panel.png');
+  });
+
+  it('runs console lines typed after the backquote, without the game hearing the keys', async () => {
+    await game.page.keyboard.press('`');
+    expect(await game.page.locator('.dev-console').isVisible()).toBe(true);
+    await game.page.keyboard.type('wood 7');
+    await game.page.keyboard.press('Enter');
+    await game.page.keyboard.type('bogus');
+    await game.page.keyboard.press('Enter');
+    const lines = await game.page.locator('.dev-console-line').allTextContents();
+    expect(lines.slice(-4)).toEqual(['> wood 7', 'granted 7 wood', '> bogus', 'unknown command "bogus" — type \'help\'']);
+    // "b" typed above did not open the Build menu.
+    expect(await game.page.locator('.build-menu').isHidden()).toBe(true);
+    await screenshot('console.png');
+    await game.page.keyboard.type('tip first-wolf');
+    await game.page.keyboard.press('Enter');
+    // The tip takes the keyboard from the console until it is read; then the focus goes back.
+    await game.page.waitForSelector('.tutorial-modal:not([hidden])');
+    expect(await game.page.locator('.tutorial-tip-title').textContent()).toBe('A wolf is prowling');
+    await game.page.keyboard.press('Escape');
+    expect(await game.page.locator('.dev-console').isVisible()).toBe(true);
+    await game.page.keyboard.press(' ');
+    expect(await game.page.locator('.tutorial-modal').isHidden()).toBe(true);
+    expect(await game.page.evaluate(() => document.activeElement?.className)).toBe('dev-console-input');
+    await game.page.keyboard.press('Escape');
+    expect(await game.page.locator('.dev-console').isHidden()).toBe(true);
+  });
+
+  it('hides the interface with "\\" and brings it back', async () => {
+    await game.page.keyboard.press('\\');
+    expect(await game.page.locator('.hud-clock').isHidden()).toBe(true);
+    await screenshot('hud-hidden.png');
+    await game.page.keyboard.press('\\');
+    expect(await game.page.locator('.hud-clock').isVisible()).toBe(true);
+  });
+
+  it('shows game over with the summary when the colony dies, and Restart starts a running game', async () => {
+    await game.page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const rows = sim.colony.rows();
+      const ids: number[] = [];
+      for (let row = 0; row < rows.count; row++) ids.push(sim.colony.rowValue(row, 'id'));
+      for (const id of ids) {
+        sim.runCommand('setStat', { id, stat: 'hunger', n: 300 });
+        sim.runCommand('setStat', { id, stat: 'health', n: 1 });
+      }
+      for (let i = 0; i < 20 && !sim.gameOver; i++) window.__kelmarn!.advance(30);
+    });
+    await game.page.waitForSelector('.game-over:not([hidden])', { timeout: 10000 });
+    expect(await game.page.locator('.game-over-survived').textContent()).toBe('Day 1 — survived 1 day.');
+    expect(await game.page.locator('.game-over-headline').textContent()).toBe('Your colony starved.');
+    expect(await game.page.locator('.game-over-caption').allTextContents()).toEqual(['Food gathered', 'Peak stockpile', 'Tasks completed']);
+    expect(await game.page.evaluate(() => document.activeElement?.className)).toBe('game-over-restart');
+    // The first death's tip queues behind game over but neither shows nor holds.
+    expect(await game.page.locator('.tutorial-modal').isHidden()).toBe(true);
+    await screenshot('game-over.png');
+    const seed = await game.page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).seed);
+    await game.page.click('.game-over-restart');
+    await frames(3);
+    expect(await game.page.locator('.game-over').isHidden()).toBe(true);
+    const after = await game.page.evaluate(() => ({
+      seed: (window.__kelmarn!.read('simulation') as EngineSimulation).seed,
+      state: window.__kelmarn!.state(),
+    }));
+    expect(after.seed).not.toBe(seed);
+    expect(after.state).toEqual({ started: true, paused: false, speed: 1 });
+    // The new game's first death tip was never acknowledged, so it may come again; nothing is in the way now.
+    expect(game.errors).toEqual([]);
+  });
+});
