@@ -25,6 +25,7 @@ import { createGameOverScreen } from '../ui/game-over-screen';
 import { createDevConsole } from '../ui/console/dev-console';
 import { createScreenshotKeys } from '../ui/screenshot-keys';
 import { createPerfOverlay } from '../ui/perf-overlay';
+import { homeTile, installHomeKey } from '../ui/home-key';
 import { createControlsHelp } from '../ui/help/controls-help';
 import { createWhatsNew } from '../ui/help/whats-new';
 import { writeShellClipboardImage } from '../platform/clipboard';
@@ -228,6 +229,10 @@ async function startPage(container: HTMLElement): Promise<void> {
     restart: (seed) => restart(seed),
     focusTile: (x, y) => gameUi?.focusTile(x, y),
     newSeed: () => newGameSeed(),
+  });
+  installHomeKey(window, () => {
+    const home = session ? homeTile(session.simulation.colony.zones().flatMap((zone) => zone.tiles)) : null;
+    if (home) gameUi?.focusTile(home.x, home.y);
   });
   const screenshots = createScreenshotKeys({
     container,

@@ -15,7 +15,15 @@ const elapsed = () => game.page.evaluate(() => window.__kelmarn!.clock()!.elapse
 
 beforeAll(async () => {
   browser = await startBrowser();
-  game = await browser.openGame(12345, { width: 1280, height: 800, tutorial: 'fresh' });
+  // A small view keeps software WebGL's frames short.
+  game = await browser.openGame(12345, { width: 960, height: 600, tutorial: 'fresh' });
+  await game.page.evaluate(() => {
+    const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+    const [x, y] = sim.colony.zones()[0]!.tiles[0]!;
+    const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+    const terrain = window.__kelmarn!.read('terrain') as { renderer: { columnTopY(x: number, z: number): number } };
+    camera.snapTo((x + 0.5 - 544) * 0.25, terrain.renderer.columnTopY(x, y), (y + 0.5 - 544) * 0.25, 1);
+  });
 });
 
 afterAll(async () => {
@@ -98,6 +106,57 @@ describe('the tutorial, the console and game over', () => {
     await screenshot('hud-hidden.png');
     await game.page.keyboard.press('\\');
     expect(await game.page.locator('.hud-clock').isVisible()).toBe(true);
+  });
+
+  it('copies a screenshot with F2 when the clipboard may be written, and says so when it may not', async () => {
+    const context = game.page.context();
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: browser.url });
+    await game.page.keyboard.press('F2');
+    await game.page.waitForSelector('.kelmarn-toast:not([hidden])');
+    expect(await game.page.locator('.kelmarn-toast').textContent()).toBe('📋 Screenshot copied to clipboard');
+    expect(await game.page.locator('.kelmarn-toast').getAttribute('role')).toBe('status');
+    const types = await game.page.evaluate(async () => (await navigator.clipboard.read()).flatMap((item) => [...item.types]));
+    expect(types).toContain('image/png');
+    await screenshot('screenshot-toast.png');
+    await context.clearPermissions();
+    await game.page.evaluate(() => {
+      // A browser without the image clipboard.
+      Object.defineProperty(window, 'ClipboardItem', { value: undefined, configurable: true });
+    });
+    await game.page.keyboard.press('F2');
+    await game.page.waitForFunction(() => document.querySelector('.kelmarn-toast')?.textContent === '⚠ Could not copy screenshot');
+  });
+
+  it('H brings the camera home, keeping zoom and angle, but not while typing', async () => {
+    const readCamera = () => game.page.evaluate(() => window.__kelmarn!.read('camera') as { target: { x: number; z: number }; yaw: number; distance: number });
+    await game.page.evaluate(() => {
+      const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      camera.snapTo(40, 2, 40, 1);
+    });
+    await frames(2);
+    const away = await readCamera();
+    await game.page.evaluate(() => {
+      const field = document.createElement('input');
+      field.id = 'e2e-name';
+      document.body.append(field);
+      field.focus();
+    });
+    await game.page.keyboard.type('hh');
+    await frames(2);
+    expect((await readCamera()).target).toEqual(away.target);
+    await game.page.evaluate(() => document.getElementById('e2e-name')!.remove());
+    await game.page.keyboard.press('h');
+    await game.page.waitForFunction(
+      (from) => {
+        const { target } = window.__kelmarn!.read('camera') as { target: { x: number; z: number } };
+        return Math.hypot(target.x - from.x, target.z - from.z) > 5;
+      },
+      away.target,
+    );
+    const home = await readCamera();
+    expect(Math.hypot(home.target.x - away.target.x, home.target.z - away.target.z)).toBeGreaterThan(5);
+    expect(home.yaw).toBeCloseTo(away.yaw, 5);
+    expect(home.distance).toBeCloseTo(away.distance, 3);
   });
 
   it('shows game over with the summary when the colony dies, and Restart starts a running game', async () => {
