@@ -33,6 +33,8 @@ afterAll(async () => {
 describe('the tutorial, the console and game over', () => {
   it('opens What\'s New and the controls help from the start screen, each closing with Escape', async () => {
     expect(await game.page.locator('.start-play').textContent()).toBe('▶ PLAY NOW');
+    expect(await game.page.locator('.start-tips-counter').textContent()).toMatch(/^\d\d\/56$/);
+    await screenshot('start-screen.png');
     await game.page.click('.start-link:has-text("SEE WHAT\'S NEW")');
     expect(await game.page.locator('.whats-new').isVisible()).toBe(true);
     expect(await game.page.locator('.whats-new-list h3').first().textContent()).toBe('v0.3.7 · August 20, 2026');
@@ -106,6 +108,10 @@ describe('the tutorial, the console and game over', () => {
     await screenshot('hud-hidden.png');
     await game.page.keyboard.press('\\');
     expect(await game.page.locator('.hud-clock').isVisible()).toBe(true);
+    await game.page.keyboard.press('p');
+    expect(await game.page.locator('.pause-tips-counter').textContent()).toMatch(/^\d\d\/56$/);
+    await screenshot('paused.png');
+    await game.page.keyboard.press('p');
   });
 
   it('copies a screenshot with F2 when the clipboard may be written, and says so when it may not', async () => {

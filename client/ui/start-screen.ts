@@ -3,6 +3,7 @@
 // available update adds a button above Play.
 
 import type { AvailableUpdate } from '../platform/updates';
+import { createTipsRotator } from './tips/tips-rotator';
 
 export interface StartScreenOptions {
   container: HTMLElement;
@@ -60,7 +61,10 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
   version.textContent = `ALPHA · v${options.version}`;
   corner.append(version);
 
-  element.append(eyebrow, title, tagline, play, corner);
+  // Bottom left: the rotating tips, running until Play.
+  const tips = createTipsRotator(doc, 'start');
+  element.append(eyebrow, title, tagline, play, corner, tips.element);
+  tips.start();
   options.container.append(element);
 
   let ready = false;
@@ -69,6 +73,7 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
     if (!ready || played) return;
     played = true;
     play.disabled = true;
+    tips.stop();
     options.onPlay();
     element.classList.add('start-screen--leaving');
     const remove = (): void => element.remove();
@@ -117,6 +122,7 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
       play.focus();
     },
     dispose() {
+      tips.dispose();
       element.remove();
     },
   };
