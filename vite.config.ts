@@ -2,6 +2,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import { buildColonistModel } from './client/assets/colonist-model';
+import { buildThemeWav } from './client/assets/theme-music';
 
 const here = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
 // The WebAssembly build the page takes its modules from; an engineer may point at their own build folder.
@@ -31,13 +32,30 @@ function colonistModel(): Plugin {
   };
 }
 
+// The theme music is generated too: audio/theme.wav in every build and from the development server.
+function themeMusic(): Plugin {
+  const path = 'audio/theme.wav';
+  return {
+    name: 'kelmarn-theme-music',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: path, source: buildThemeWav() });
+    },
+    configureServer(server) {
+      server.middlewares.use(`/${path}`, (_request, response) => {
+        response.setHeader('Content-Type', 'audio/wav');
+        response.end(buildThemeWav());
+      });
+    },
+  };
+}
+
 // The page: client/ is the root; the engine module comes from the WebAssembly build. The "e2e" mode
 // builds the same page with the browser-test hook into build/client-e2e; the normal build never has it.
 export default defineConfig(({ mode }) => ({
   root: here('client'),
   base: './',
   publicDir: false,
-  plugins: [colonistModel()],
+  plugins: [colonistModel(), themeMusic()],
   resolve: {
     alias: { '@kelmarn/engine-module': here(`${wasmDir}/kelmarn-engine.mjs`), '@kelmarn/mesher-module': mesherModule },
   },

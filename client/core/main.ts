@@ -28,6 +28,7 @@ import { createPerfOverlay } from '../ui/perf-overlay';
 import { homeTile, installHomeKey } from '../ui/home-key';
 import { createControlsHelp } from '../ui/help/controls-help';
 import { createWhatsNew } from '../ui/help/whats-new';
+import { createMusicPlayer } from '../ui/music-player';
 import { writeShellClipboardImage } from '../platform/clipboard';
 import { createFrameLoop, type FrameLoop } from './frame-loop';
 import { newGameSeed } from './seed';
@@ -113,6 +114,7 @@ async function startPage(container: HTMLElement): Promise<void> {
 
   container.classList.add('pre-start');
   // Page-level dialogs, before any game's keys: their Escape comes first while they are open.
+  const music = createMusicPlayer({ store: localStorageOrNull() });
   const whatsNew = createWhatsNew(container);
   const controlsHelp = createControlsHelp(container);
   const startScreen = createStartScreen({
@@ -120,8 +122,10 @@ async function startPage(container: HTMLElement): Promise<void> {
     version: GAME_VERSION,
     onWhatsNew: () => whatsNew.open(),
     onControls: () => controlsHelp.open(),
+    music,
     onPlay() {
       started = true;
+      music.start();
       container.classList.remove('pre-start');
       desktopTestLog('play');
     },
@@ -312,6 +316,15 @@ async function startPage(container: HTMLElement): Promise<void> {
   if (shell) {
     // Failures are logged inside the check; an offer after Play is ignored by the start screen.
     void checkForUpdate(shell, { flushSave }).then((update) => startScreen.showUpdate(update));
+  }
+}
+
+/** The page's local storage, or null where reading it throws (a locked-down profile). */
+function localStorageOrNull(): Storage | null {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
   }
 }
 

@@ -35,6 +35,11 @@ describe('the tutorial, the console and game over', () => {
     expect(await game.page.locator('.start-play').textContent()).toBe('▶ PLAY NOW');
     expect(await game.page.locator('.start-tips-counter').textContent()).toMatch(/^\d\d\/56$/);
     await screenshot('start-screen.png');
+    await game.page.locator('.start-music-volume').fill('30');
+    await game.page.click('.start-music-toggle');
+    expect(await game.page.evaluate(() => [localStorage.getItem('kelmarn.musicVolume'), localStorage.getItem('kelmarn.musicMuted')])).toEqual(['0.3', '1']);
+    expect(await game.page.locator('.start-music-toggle').getAttribute('title')).toBe('Turn music on');
+    await game.page.click('.start-music-toggle');
     await game.page.click('.start-link:has-text("SEE WHAT\'S NEW")');
     expect(await game.page.locator('.whats-new').isVisible()).toBe(true);
     expect(await game.page.locator('.whats-new-list h3').first().textContent()).toBe('v0.3.7 · August 20, 2026');
@@ -100,6 +105,20 @@ describe('the tutorial, the console and game over', () => {
     expect(await game.page.evaluate(() => document.activeElement?.className)).toBe('dev-console-input');
     await game.page.keyboard.press('Escape');
     expect(await game.page.locator('.dev-console').isHidden()).toBe(true);
+  });
+
+  it('shows two tips armed from the console in turn', async () => {
+    await game.page.evaluate(() => {
+      const console = window.__kelmarn!.read('console') as { submit(line: string): void };
+      console.submit('tip first-hunger');
+      console.submit('tip first-nightfall');
+    });
+    await game.page.waitForSelector('.tutorial-modal:not([hidden])');
+    expect(await game.page.locator('.tutorial-tip-title').textContent()).toBe('Someone is getting hungry');
+    await game.page.click('.tutorial-got-it');
+    expect(await game.page.locator('.tutorial-tip-title').textContent()).toBe('Night falls');
+    await game.page.click('.tutorial-got-it');
+    expect(await game.page.locator('.tutorial-modal').isHidden()).toBe(true);
   });
 
   it('hides the interface with "\\" and brings it back', async () => {
@@ -197,5 +216,20 @@ describe('the tutorial, the console and game over', () => {
     expect(after.state).toEqual({ started: true, paused: false, speed: 1 });
     // The new game's first death tip was never acknowledged, so it may come again; nothing is in the way now.
     expect(game.errors).toEqual([]);
+  });
+  it('keeps the hidden guide hidden across a reload', async () => {
+    await game.page.click('.tutorial-hide');
+    expect(await game.page.locator('.tutorial-panel').isHidden()).toBe(true);
+    expect(await game.page.locator('.tutorial-reopen').isVisible()).toBe(true);
+    await game.page.waitForFunction(() => JSON.parse(localStorage.getItem('kelmarn.tutorial') ?? '{}').dismissed === true);
+    await game.page.reload();
+    await game.page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });
+    await game.page.click('.start-play');
+    await game.page.waitForSelector('.tutorial-reopen:not([hidden])');
+    expect(await game.page.locator('.tutorial-panel').isHidden()).toBe(true);
+    await game.page.click('.tutorial-reopen');
+    expect(await game.page.locator('.tutorial-panel').isVisible()).toBe(true);
+    // The first tips were acknowledged before the reload; none holds the game now.
+    expect(await game.page.locator('.tutorial-modal').isHidden()).toBe(true);
   });
 });

@@ -4,6 +4,7 @@
 
 import type { AvailableUpdate } from '../platform/updates';
 import { createTipsRotator } from './tips/tips-rotator';
+import type { MusicPlayer } from './music-player';
 
 export interface StartScreenOptions {
   container: HTMLElement;
@@ -12,6 +13,8 @@ export interface StartScreenOptions {
   /** The "SEE WHAT'S NEW" and "CONTROLS" links; each works before and after ready. */
   onWhatsNew?(): void;
   onControls?(): void;
+  /** The music controls drive this player; none are shown without one. */
+  music?: MusicPlayer;
 }
 
 export interface StartScreen {
@@ -54,6 +57,47 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
     button.addEventListener('click', () => action());
     corner.append(button);
   };
+  const music = options.music;
+  if (music) {
+    // The toggle flips muted and starts the music; the slider sets the volume, unmutes and starts it.
+    const controls = doc.createElement('div');
+    controls.className = 'start-music';
+    const toggle = doc.createElement('button');
+    toggle.type = 'button';
+    toggle.className = 'start-music-toggle';
+    const label = doc.createElement('span');
+    label.className = 'start-music-label';
+    label.textContent = 'MUSIC';
+    const slider = doc.createElement('input');
+    slider.type = 'range';
+    slider.className = 'start-music-volume';
+    slider.min = '0';
+    slider.max = '100';
+    slider.step = '1';
+    slider.value = String(Math.round(music.getVolume() * 100));
+    slider.setAttribute('aria-label', 'Music volume');
+    const show = (): void => {
+      const muted = music.isMuted();
+      toggle.textContent = muted ? '🔇' : '🔊';
+      toggle.title = muted ? 'Turn music on' : 'Turn music off';
+      label.classList.toggle('start-music-label--muted', muted);
+    };
+    toggle.addEventListener('click', () => {
+      music.setMuted(!music.isMuted());
+      music.start();
+      show();
+    });
+    slider.addEventListener('input', () => {
+      const value = Number(slider.value);
+      music.setVolume(Number.isFinite(value) ? value / 100 : music.getVolume());
+      music.setMuted(false);
+      music.start();
+      show();
+    });
+    show();
+    controls.append(toggle, label, slider);
+    corner.append(controls);
+  }
   link('CONTROLS', options.onControls);
   link("SEE WHAT'S NEW", options.onWhatsNew);
   const version = doc.createElement('div');
