@@ -63,9 +63,12 @@ describe('the session tutorial', () => {
 
   it('reads objectives from the frame block, raises hunger once, and names the dead in the first-death tip', () => {
     const { game, tutorial, frame, shown } = setUp({ started: true, stored: '{"seenTips":["welcome"]}' });
+    frame();
+    // The starting stockpile and colonists are the baselines, not goals reached.
+    expect(tutorial.tutorial.progress.completed).toEqual([]);
     game.runCommand('grantFood', { type: 'berries', amount: 3 });
     frame();
-    expect(tutorial.tutorial.progress.completed).toContain('gather-food');
+    expect(tutorial.tutorial.progress.completed).toEqual(['gather-food']);
     const id = game.colony.rowValue(0, 'id');
     game.runCommand('setStat', { id, stat: 'hunger', n: 120 });
     frame();

@@ -65,6 +65,7 @@ export function createSessionTutorial(options: SessionTutorialOptions): SessionT
     const at = slots.get(name)!;
     return at < 0 ? 0 : values[at]!;
   };
+  // The counts when this game's session was made (the block is filled when the game is built).
   const stockpileBaseline = count('stockpileSections');
   const colonistBaseline = count('colonists');
   const contextNow = (): TutorialContext => ({
