@@ -266,6 +266,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('ui', () => gameUi);
     hook.registerReadout('tutorial', () => tutorial);
     hook.registerReadout('console', () => devConsole);
+    hook.registerReadout('perfOverlay', () => perfOverlay);
     hook.registerReadout('dialogs', () => ({ whatsNew: whatsNew.isOpen(), controls: controlsHelp.isOpen(), perf: perfOverlay.visible }));
     hook.registerReadout('screenshots', () => screenshots);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));

@@ -1,7 +1,8 @@
 // The world on screen, in headless Chromium at 1280 × 800 with software WebGL: milliseconds from Play
 // until every chunk within the stream radius is built, draw calls and triangles of a frame at the opening
 // zoom, and the CPU time of one frame's update and reconcile (simulation plus terrain streaming), apart
-// from render time (meaningless as an absolute on a software renderer). Needs the browser-test page
+// from render time (meaningless as an absolute on a software renderer), and that frame again with the
+// performance overlay and a tutorial tip shown (goal 4 ms). Needs the browser-test page
 // (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite reports nothing.
 
 import { launchChromium, pageFolder, serve } from '../browser.mjs';
@@ -13,6 +14,14 @@ const STREAM_LIMIT_MS = 600000;
 /** Opens the page on the test seed, presses Play and pauses; `drawing` false leaves frames undrawn. */
 async function openAndPlay(browser, port, drawing) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  // Every tutorial tip seen, so no tip holds the opening; the overlay figure arms one on purpose.
+  await page.addInitScript(() => {
+    const ids = ['welcome', 'first-hunger', 'winter-incoming', 'first-nightfall', 'first-wolf', 'first-weapon-break',
+      'first-tool-break', 'storage-full', 'first-station-built', 'first-death'];
+    if (localStorage.getItem('kelmarn.tutorial') === null) {
+      localStorage.setItem('kelmarn.tutorial', JSON.stringify({ dismissed: false, completed: [], seenTips: ids, tipsHistory: [] }));
+    }
+  });
   await page.goto(`http://127.0.0.1:${port}/?seed=${SEED}`);
   await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 120000 });
   if (!drawing) await page.evaluate(() => { window.__kelmarn.read('render').scene.render = () => {}; });
@@ -93,6 +102,29 @@ export async function run({ root }) {
       samples.sort((a, b) => a - b);
       return samples[4];
     });
+    // The same frames with the performance overlay shown and a tutorial tip on screen: the overlay gets
+    // each frame's sample as the frame loop hands it over, the tutorial redraws nothing while its tip waits.
+    const overlayCpuMs = await page.evaluate(() => {
+      const hook = window.__kelmarn;
+      const overlay = hook.read('perfOverlay');
+      overlay.setVisible(true);
+      hook.read('tutorial').armTipById('first-wolf', 'A wolf is prowling (bench).');
+      const session = hook.read('simulation');
+      const samples = [];
+      for (let i = 0; i < 9; i++) {
+        const start = performance.now();
+        for (let f = 0; f < 30; f++) {
+          hook.advance(1);
+          overlay.sample({
+            frameDt: 1 / 60, simMs: session.simMs, reconcileMs: 1, renderMs: 1, ticks: session.ticks,
+            systems: session.stepTimes(), info: null, sceneChildren: 0, sizes: session.perfSizes(), day: session.day,
+          });
+        }
+        samples.push((performance.now() - start) / 30);
+      }
+      samples.sort((a, b) => a - b);
+      return samples[4];
+    });
     const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
     return {
       'view.stream_ms': streamMs,
@@ -101,6 +133,7 @@ export async function run({ root }) {
       'view.draw_calls': frame.calls,
       'view.triangles': frame.triangles,
       'view.frame_cpu_ms': cpuMs,
+      'view.frame_cpu_ms_colony_overlay': overlayCpuMs,
     };
   } finally {
     await browser.close();
