@@ -29,6 +29,7 @@ import { homeTile, installHomeKey } from '../ui/home-key';
 import { createControlsHelp } from '../ui/help/controls-help';
 import { createWhatsNew } from '../ui/help/whats-new';
 import { createMusicPlayer } from '../ui/music-player';
+import { loadPixelFont } from '../ui/pixel-font';
 import { writeShellClipboardImage } from '../platform/clipboard';
 import { createFrameLoop, type FrameLoop } from './frame-loop';
 import { newGameSeed } from './seed';
@@ -113,6 +114,7 @@ async function startPage(container: HTMLElement): Promise<void> {
   window.colonistSleepTune = colonistSleepTune;
 
   container.classList.add('pre-start');
+  loadPixelFont(document);
   // Page-level dialogs, before any game's keys: their Escape comes first while they are open.
   const music = createMusicPlayer({ store: localStorageOrNull() });
   const whatsNew = createWhatsNew(container);

@@ -38,6 +38,12 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
   const title = doc.createElement('h1');
   title.className = 'start-title';
   title.textContent = 'KELMARN';
+  const titleRow = doc.createElement('div');
+  titleRow.className = 'start-title-row';
+  const sticker = doc.createElement('span');
+  sticker.className = 'start-sticker';
+  sticker.textContent = 'ALPHA!';
+  titleRow.append(title, sticker);
   const tagline = doc.createElement('p');
   tagline.className = 'start-tagline';
   tagline.textContent = '“The king sent us to bolster the frontier kelmarn, but when we got here…”';
@@ -48,6 +54,9 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
   play.textContent = 'LOADING…';
   const corner = doc.createElement('div');
   corner.className = 'start-corner';
+  // Under the music controls, one row: the two links and the version.
+  const links = doc.createElement('div');
+  links.className = 'start-links';
   const link = (text: string, action: (() => void) | undefined): void => {
     if (!action) return;
     const button = doc.createElement('button');
@@ -55,7 +64,7 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
     button.className = 'start-link';
     button.textContent = text;
     button.addEventListener('click', () => action());
-    corner.append(button);
+    links.append(button);
   };
   const music = options.music;
   if (music) {
@@ -98,16 +107,17 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
     controls.append(toggle, label, slider);
     corner.append(controls);
   }
+  corner.append(links);
   link('CONTROLS', options.onControls);
   link("SEE WHAT'S NEW", options.onWhatsNew);
   const version = doc.createElement('div');
   version.className = 'start-version';
   version.textContent = `ALPHA · v${options.version}`;
-  corner.append(version);
+  links.append(version);
 
   // Bottom left: the rotating tips, running until Play.
   const tips = createTipsRotator(doc, 'start');
-  element.append(eyebrow, title, tagline, play, corner, tips.element);
+  element.append(eyebrow, titleRow, tagline, play, corner, tips.element);
   tips.start();
   options.container.append(element);
 
