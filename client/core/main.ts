@@ -3,7 +3,7 @@
 // controls. Game time does not move until Play. Every save goes through one ordered queue.
 
 import { loadEngine } from '../engine/engine';
-import { litMaterialName } from '../render/lit-material';
+import { litMaterialName, setLitMaterial } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
 import { colonistSleepTune } from '../render/colonists/colonist-renderer';
@@ -235,6 +235,8 @@ async function startPage(container: HTMLElement): Promise<void> {
     restart: (seed) => restart(seed),
     focusTile: (x, y) => gameUi?.focusTile(x, y),
     newSeed: () => newGameSeed(),
+    onRenderFlag: (name, on) => void writeRenderFlag(name, on),
+    onLitMaterial: (name) => setLitMaterial(name),
   });
   installHomeKey(window, () => {
     const home = session ? homeTile(session.simulation.colony.zones().flatMap((zone) => zone.tiles)) : null;

@@ -116,6 +116,29 @@ describe('running lines', () => {
     expect(line!.text.startsWith('error: ')).toBe(true);
   });
 
+  it('colonist reports one colonist\'s stats, and refuses an unknown id', () => {
+    const p = page();
+    const id = p.sim.colony.rowValue(0, 'id');
+    const lines = answer(`colonist ${id}`, p);
+    expect(lines[0]).toEqual({ text: `Colonist #${id}`, colour: CONSOLE_COLOURS.ok });
+    expect(lines.map((line) => line.text.trim().split(/\s+/)[0])).toEqual(
+      ['Colonist', 'state', 'position', 'health', 'hunger', 'cold', 'job', 'errand', 'carry'],
+    );
+    expect(lines[4]!.text).toMatch(/^ {2}hunger +\d+\.\d \/ eat 100 · starve 250$/);
+    expect(answer('colonist 999', p)).toEqual([{ text: 'colonist: no colonist with id 999', colour: CONSOLE_COLOURS.error }]);
+  });
+
+  it('renderer flags go to the page for the next launch', () => {
+    const onRenderFlag = vi.fn();
+    const p = page({ onRenderFlag, onLitMaterial: (name) => name });
+    expect(answer('aa off', p)[0]!.colour).toBe(CONSOLE_COLOURS.attention);
+    expect(answer('pdb on', p)[0]!.text).toBe('preserve on — takes effect on the next launch');
+    expect(answer('aa maybe', p)[0]!.text).toBe('aa: expected "[on|off]"');
+    expect(onRenderFlag.mock.calls).toEqual([['antialias', false], ['preserveDrawingBuffer', true]]);
+    expect(answer('material lambert', p)[0]!.text).toBe('lighting lambert — a new world (restart) builds with it');
+    expect(answer('aa on', page())[0]!.text).toBe('aa: not available in this build');
+  });
+
   it('clear asks for a cleared output; colonists lists every colonist', () => {
     const p = page();
     expect(runConsoleLine('clear', p)).toEqual({ lines: [], clear: true });

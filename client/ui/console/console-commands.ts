@@ -33,6 +33,10 @@ export interface ConsolePage {
   onToggleDig?(): boolean;
   /** A fresh random world's seed (the page's new-game seed). */
   newSeed?(): number;
+  /** Stores a renderer flag for the next launch ("antialias", "preserveDrawingBuffer"). */
+  onRenderFlag?(name: 'antialias' | 'preserveDrawingBuffer', on: boolean): void;
+  /** Chooses the lighting model for the next rebuild; answers the model now chosen. */
+  onLitMaterial?(name: 'lambert' | 'standard'): string;
 }
 
 interface Context {
@@ -75,6 +79,8 @@ export function parseDecimal(text: string | undefined): number | null {
 }
 
 const tile = (x: number, y: number): string => `(${x},${y})`;
+/** A colonist's carry limit in weight. */
+const CARRY_CAP = 24;
 const FOOD_TYPES = ['fish', 'grain', 'berries', 'mushroom'];
 const SIDES = ['n', 'e', 's', 'w'];
 
@@ -111,9 +117,6 @@ const MISSING: Array<[string[], string, string]> = [
   [['lod'], '[off|on|radius]', 'terrain detail distance'],
   [['shadows', 'shadow'], '[on|off] [soft|pcf|basic] [map size]', 'sun shadows on/off, filter, map resolution'],
   [['dpr'], '[ratio|reset]', 'device pixel ratio'],
-  [['aa', 'antialias'], '[on|off]', 'antialias flag for the next launch'],
-  [['preserve', 'pdb'], '[on|off]', 'keep-drawing-buffer flag for the next launch'],
-  [['lighting', 'material'], '[lambert|standard]', 'lighting model for the next rebuild'],
   [['wireframe', 'wire'], '[off|overlay|lines|colors]', 'terrain wireframe mode (no argument cycles)'],
   [['fow', 'fogofwar'], '[on|off]', 'fog-of-war preview (no argument toggles)'],
   [['cine'], '[speed|off]', 'slowed, eased camera keys for video capture (speed 0.05 to 1, default 0.3)'],
@@ -348,6 +351,59 @@ const COMMANDS: Command[] = [
         });
       }
       return lines;
+    },
+  },
+  {
+    names: ['colonist'],
+    syntax: 'id',
+    help: 'detailed stats of one colonist',
+    needsGame: true,
+    run([ids], { sim }) {
+      const id = parseInteger(ids);
+      if (id === null) return USAGE;
+      const row = colonistRow(sim, id);
+      const record = sim.colony.colonist(id);
+      if (row === null || !record) return [error(`colonist: no colonist with id ${id}`)];
+      const v = (field: ColonistRowField): number => sim.colony.rowValue(row, field);
+      const jitter = v('coldJitter');
+      const goods = Object.entries(record.carry.goods).filter(([, n]) => n > 0);
+      const report = (text: string): ConsoleLine => ({ text, colour: CONSOLE_COLOURS.report });
+      return [
+        ok(`Colonist #${id}`),
+        report(`  state     ${record.state}`),
+        report(`  position  (${v('x').toFixed(2)}, ${v('y').toFixed(2)})`),
+        report(`  health    ${v('health').toFixed(1)} / 100`),
+        report(`  hunger    ${v('hunger').toFixed(1)} / eat 100 · starve 250`),
+        report(`  cold      ${v('cold').toFixed(1)} / shiver ${100 + jitter} · freeze ${250 + jitter} (jitter ${jitter})`),
+        report(`  job       ${record.jobType ?? '—'}`),
+        report(`  errand    ${record.errand ?? '—'}`),
+        report(`  carry     ${goods.length > 0 ? `${goods.map(([good, n]) => `${good}×${n}`).join(' ')} ${record.carry.weight}/${CARRY_CAP}` : 'empty'}`),
+      ];
+    },
+  },
+  ...([
+    [['aa', 'antialias'], 'antialias', 'antialias flag for the next launch'],
+    [['preserve', 'pdb'], 'preserveDrawingBuffer', 'keep-drawing-buffer flag for the next launch'],
+  ] as const).map(([names, flag, help]): Command => ({
+    names: [...names],
+    syntax: '[on|off]',
+    help,
+    run([value], context) {
+      if (!context.page.onRenderFlag) return [notAvailable(names[0])];
+      if (value !== 'on' && value !== 'off') return USAGE;
+      context.page.onRenderFlag(flag, value === 'on');
+      return [{ text: `${names[0]} ${value} — takes effect on the next launch`, colour: CONSOLE_COLOURS.attention }];
+    },
+  })),
+  {
+    names: ['lighting', 'material'],
+    syntax: '[lambert|standard]',
+    help: 'lighting model for the next rebuild',
+    run([value], context) {
+      if (!context.page.onLitMaterial) return [notAvailable('lighting')];
+      if (value !== 'lambert' && value !== 'standard') return USAGE;
+      const chosen = context.page.onLitMaterial(value);
+      return [{ text: `lighting ${chosen} — a new world (restart) builds with it`, colour: CONSOLE_COLOURS.attention }];
     },
   },
   {
