@@ -58,6 +58,12 @@ class GameSave : public ::testing::Test {
 };
 
 TEST_F(GameSave, ClosingTheWindowSavesAndTheNextStartResumesThatGame) {
+  // A player who has seen every tutorial tip: no tip holds game time after Play.
+  std::filesystem::create_directories(folder);
+  testing::writeText(folder / "tutorial.json",
+                     R"({"dismissed":false,"completed":[],"seenTips":["welcome","first-hunger","winter-incoming",)"
+                     R"("first-nightfall","first-wolf","first-weapon-break","first-tool-break","storage-full",)"
+                     R"("first-station-built","first-death"],"tipsHistory":[]})");
   double savedElapsed = 0;
   {
     ProgramRun run(appPath, scratch.path(), scratch.path() / "first.txt");
