@@ -5,7 +5,7 @@
 // performance overlay and a tutorial tip shown (goal 4 ms). Needs the browser-test page
 // (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite reports nothing.
 
-import { launchChromium, pageFolder, serve } from '../browser.mjs';
+import { launchChromium, pageFolder, serve, withTipsSeen } from '../browser.mjs';
 
 const SEED = 20261216;
 // Software WebGL on a shared machine fills the opening view slowly; past this the figure is NaN.
@@ -15,13 +15,7 @@ const STREAM_LIMIT_MS = 600000;
 async function openAndPlay(browser, port, drawing) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   // Every tutorial tip seen, so no tip holds the opening; the overlay figure arms one on purpose.
-  await page.addInitScript(() => {
-    const ids = ['welcome', 'first-hunger', 'winter-incoming', 'first-nightfall', 'first-wolf', 'first-weapon-break',
-      'first-tool-break', 'storage-full', 'first-station-built', 'first-death'];
-    if (localStorage.getItem('kelmarn.tutorial') === null) {
-      localStorage.setItem('kelmarn.tutorial', JSON.stringify({ dismissed: false, completed: [], seenTips: ids, tipsHistory: [] }));
-    }
-  });
+  await withTipsSeen(page);
   await page.goto(`http://127.0.0.1:${port}/?seed=${SEED}`);
   await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 120000 });
   if (!drawing) await page.evaluate(() => { window.__kelmarn.read('render').scene.render = () => {}; });
