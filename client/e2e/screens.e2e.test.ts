@@ -125,6 +125,12 @@ describe('the tutorial, the console and game over', () => {
     await game.page.keyboard.press('\\');
     expect(await game.page.locator('.hud-clock').isHidden()).toBe(true);
     await screenshot('hud-hidden.png');
+    // A tip raised meanwhile still shows: it holds the keyboard, so it must not wait unseen.
+    await game.page.evaluate(() => (window.__kelmarn!.read('console') as { submit(line: string): void }).submit('tip storage-full'));
+    await game.page.waitForSelector('.tutorial-modal:not([hidden])');
+    expect(await game.page.locator('.tutorial-modal').isVisible()).toBe(true);
+    await game.page.keyboard.press('Enter');
+    expect(await game.page.locator('.tutorial-modal').isHidden()).toBe(true);
     await game.page.keyboard.press('\\');
     expect(await game.page.locator('.hud-clock').isVisible()).toBe(true);
     await game.page.keyboard.press('p');

@@ -100,6 +100,8 @@ export function createDevConsole(container: HTMLElement, page: ConsolePage, keyT
   const onKey = (event: KeyboardEvent): void => {
     if (event.key !== '`' || event.target === input) return;
     if (event.ctrlKey || event.metaKey || event.altKey) return;
+    // Before Play the page shows only the start screen: an unseen console must not take the keys.
+    if (container.classList.contains('pre-start')) return;
     event.preventDefault();
     setOpen(!open);
   };
