@@ -247,6 +247,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     canvas: sceneRenderer.renderer.domElement,
     render: () => sceneRenderer.render(),
     writeShellImage: shell ? (rgba, width, height) => writeShellClipboardImage(shell, rgba, width, height) : undefined,
+    onCopied: (width, height) => desktopTestLog(`screenshot ${width}x${height}`),
   });
 
   if (__KELMARN_TEST_HOOK__) {

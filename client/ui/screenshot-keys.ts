@@ -15,6 +15,8 @@ export interface ScreenshotDeps {
   writeShellImage?: (rgba: Uint8ClampedArray, width: number, height: number) => Promise<void>;
   keyTarget?: Window;
   log?: (message: string, error: unknown) => void;
+  /** Told the copied image's size once it is on the clipboard. */
+  onCopied?: (width: number, height: number) => void;
 }
 
 export interface ScreenshotKeys {
@@ -77,6 +79,7 @@ export function createScreenshotKeys(deps: ScreenshotDeps): ScreenshotKeys {
         });
         await clipboard.write([new Item({ 'image/png': png })]);
       }
+      deps.onCopied?.(copy.width, copy.height);
       showToast('📋 Screenshot copied to clipboard');
       return true;
     } catch (error) {
