@@ -145,5 +145,9 @@ describe('running lines', () => {
     const lines = answer('stats', p);
     expect(lines[0]!.text).toMatch(/^Day 1 · spring day 1 · \w+ · 4 colonist\(s\)$/);
     expect(lines).toHaveLength(5);
+    expect(lines[1]!.text).toMatch(/^#\d+ \w+ @\(\d+\.\d,\d+\.\d\) health 100 hunger \d+ cold \d+ carry empty job —$/);
+    const id = p.sim.colony.rowValue(0, 'id');
+    answer(`carry ${id} 3`, p);
+    expect(answer('colonists', p)[1]!.text).toContain('carry berries×3 ');
   });
 });

@@ -122,6 +122,14 @@ const MISSING: Array<[string[], string, string]> = [
   [['cine'], '[speed|off]', 'slowed, eased camera keys for video capture (speed 0.05 to 1, default 0.3)'],
 ];
 
+/** What a colonist carries, as kind×amount and the weight over the limit, or "empty". */
+function carryText(sim: EngineSimulation, id: number): string {
+  const carry = sim.colony.colonist(id)?.carry;
+  const goods = carry ? Object.entries(carry.goods).filter(([, n]) => n > 0) : [];
+  if (!carry || goods.length === 0) return 'empty';
+  return `${goods.map(([good, n]) => `${good}×${n}`).join(' ')} ${carry.weight}/${CARRY_CAP}`;
+}
+
 /** A colonist's row by id, read from the colony's rows. */
 function colonistRow(sim: EngineSimulation, id: number): number | null {
   const rows = sim.colony.rows();
@@ -343,10 +351,14 @@ const COMMANDS: Command[] = [
       for (let row = 0; row < rows.count; row++) {
         const v = (field: ColonistRowField): number => sim.colony.rowValue(row, field);
         const state = states[v('state')] ?? '?';
+        const id = v('id');
+        const jobType = v('jobType') >= 0 ? sim.colony.tables.jobTypes[v('jobType')] : undefined;
+        const jobPhase = v('jobPhase') >= 0 ? sim.colony.tables.jobPhases[v('jobPhase')] : undefined;
         lines.push({
           text:
-            `#${v('id')} ${state.toLowerCase()} @(${v('x').toFixed(1)},${v('y').toFixed(1)}) ` +
-            `health ${Math.round(v('health'))} hunger ${Math.round(v('hunger'))} cold ${Math.round(v('cold'))}`,
+            `#${id} ${state.toLowerCase()} @(${v('x').toFixed(1)},${v('y').toFixed(1)}) ` +
+            `health ${Math.round(v('health'))} hunger ${Math.round(v('hunger'))} cold ${Math.round(v('cold'))} ` +
+            `carry ${carryText(sim, id)} job ${jobType ? `${jobType}${jobPhase ? `/${jobPhase}` : ''}` : '—'}`,
           colour: CONSOLE_COLOURS.report,
         });
       }
@@ -366,7 +378,6 @@ const COMMANDS: Command[] = [
       if (row === null || !record) return [error(`colonist: no colonist with id ${id}`)];
       const v = (field: ColonistRowField): number => sim.colony.rowValue(row, field);
       const jitter = v('coldJitter');
-      const goods = Object.entries(record.carry.goods).filter(([, n]) => n > 0);
       const report = (text: string): ConsoleLine => ({ text, colour: CONSOLE_COLOURS.report });
       return [
         ok(`Colonist #${id}`),
@@ -377,7 +388,7 @@ const COMMANDS: Command[] = [
         report(`  cold      ${v('cold').toFixed(1)} / shiver ${100 + jitter} · freeze ${250 + jitter} (jitter ${jitter})`),
         report(`  job       ${record.jobType ?? '—'}`),
         report(`  errand    ${record.errand ?? '—'}`),
-        report(`  carry     ${goods.length > 0 ? `${goods.map(([good, n]) => `${good}×${n}`).join(' ')} ${record.carry.weight}/${CARRY_CAP}` : 'empty'}`),
+        report(`  carry     ${carryText(sim, id)}`),
       ];
     },
   },
