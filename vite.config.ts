@@ -1,7 +1,8 @@
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import { buildColonistModel } from './client/assets/colonist-model';
+import { buildThemeWav } from './client/assets/theme-music';
 
 const here = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
 // The WebAssembly build the page takes its modules from; an engineer may point at their own build folder.
@@ -31,13 +32,52 @@ function colonistModel(): Plugin {
   };
 }
 
+// The theme music is generated too: audio/theme.wav in every build and from the development server.
+function themeMusic(): Plugin {
+  const path = 'audio/theme.wav';
+  return {
+    name: 'kelmarn-theme-music',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: path, source: buildThemeWav() });
+    },
+    configureServer(server) {
+      server.middlewares.use(`/${path}`, (_request, response) => {
+        response.setHeader('Content-Type', 'audio/wav');
+        response.end(buildThemeWav());
+      });
+    },
+  };
+}
+
+// The pixel font, copied from the pinned @fontsource/press-start-2p package with its licence beside it.
+function pixelFont(): Plugin {
+  const files = [
+    ['fonts/PressStart2P.woff', 'node_modules/@fontsource/press-start-2p/files/press-start-2p-latin-400-normal.woff', 'font/woff'],
+    ['fonts/PressStart2P-OFL.txt', 'node_modules/@fontsource/press-start-2p/LICENSE', 'text/plain; charset=utf-8'],
+  ] as const;
+  return {
+    name: 'kelmarn-pixel-font',
+    generateBundle() {
+      for (const [fileName, from] of files) this.emitFile({ type: 'asset', fileName, source: readFileSync(here(from)) });
+    },
+    configureServer(server) {
+      for (const [path, from, type] of files) {
+        server.middlewares.use(`/${path}`, (_request, response) => {
+          response.setHeader('Content-Type', type);
+          response.end(readFileSync(here(from)));
+        });
+      }
+    },
+  };
+}
+
 // The page: client/ is the root; the engine module comes from the WebAssembly build. The "e2e" mode
 // builds the same page with the browser-test hook into build/client-e2e; the normal build never has it.
 export default defineConfig(({ mode }) => ({
   root: here('client'),
   base: './',
   publicDir: false,
-  plugins: [colonistModel()],
+  plugins: [colonistModel(), themeMusic(), pixelFont()],
   resolve: {
     alias: { '@kelmarn/engine-module': here(`${wasmDir}/kelmarn-engine.mjs`), '@kelmarn/mesher-module': mesherModule },
   },

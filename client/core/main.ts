@@ -3,7 +3,7 @@
 // controls. Game time does not move until Play. Every save goes through one ordered queue.
 
 import { loadEngine } from '../engine/engine';
-import { litMaterialName } from '../render/lit-material';
+import { litMaterialName, setLitMaterial } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
 import { colonistSleepTune } from '../render/colonists/colonist-renderer';
@@ -22,6 +22,16 @@ import { createTutorialStorage, type TutorialStorage } from '../persistence/tuto
 import { detectShell } from '../platform/shell';
 import { checkForUpdate } from '../platform/updates';
 import { createPauseOverlay } from '../ui/pause-overlay';
+import { createGameOverScreen } from '../ui/game-over-screen';
+import { createDevConsole } from '../ui/console/dev-console';
+import { createScreenshotKeys } from '../ui/screenshot-keys';
+import { createPerfOverlay } from '../ui/perf-overlay';
+import { homeTile, installHomeKey } from '../ui/home-key';
+import { createControlsHelp } from '../ui/help/controls-help';
+import { createWhatsNew } from '../ui/help/whats-new';
+import { createMusicPlayer } from '../ui/music-player';
+import { loadPixelFont } from '../ui/pixel-font';
+import { writeShellClipboardImage } from '../platform/clipboard';
 import { createFrameLoop, type FrameLoop } from './frame-loop';
 import { newGameSeed } from './seed';
 import { resumeOrStart } from './resume';
@@ -30,6 +40,8 @@ import { createSessionUi } from './session-ui';
 import type { GameUi } from '../ui/game-ui';
 import { attachPauseKeys, createSpeedControl } from './speed';
 import { installTestHook } from './test-hook';
+import { installTipKeyGuard } from '../ui/tutorial/tip-key-guard';
+import { createSessionTutorial, type SessionTutorial } from '../ui/tutorial/session-tutorial';
 
 export const GAME_VERSION = '0.3.7';
 
@@ -68,6 +80,8 @@ function desktopTestLog(text: string): void {
 }
 
 async function startPage(container: HTMLElement): Promise<void> {
+  // The tip modal's key hold comes before every other key handler of the page.
+  const tipKeyGuard = installTipKeyGuard(window);
   let session: GameSession | null = null;
   let started = false;
   // The engine and the terrain mesher are fetched and compiled while the renderer and the start screen are
@@ -110,11 +124,20 @@ async function startPage(container: HTMLElement): Promise<void> {
   });
 
   container.classList.add('pre-start');
+  loadPixelFont(document);
+  // Page-level dialogs, before any game's keys: their Escape comes first while they are open.
+  const music = createMusicPlayer({ store: localStorageOrNull() });
+  const whatsNew = createWhatsNew(container);
+  const controlsHelp = createControlsHelp(container);
   const startScreen = createStartScreen({
     container,
     version: GAME_VERSION,
+    onWhatsNew: () => whatsNew.open(),
+    onControls: () => controlsHelp.open(),
+    music,
     onPlay() {
       started = true;
+      music.start();
       container.classList.remove('pre-start');
       desktopTestLog('play');
     },
@@ -137,6 +160,7 @@ async function startPage(container: HTMLElement): Promise<void> {
   const tutorialStorage: TutorialStorage = createTutorialStorage(tutorialText, (text) => saveQueue.writeTutorialProgress(text));
   // Each game gets its own interface; the camera pans only while no tool holds the pointer.
   let gameUi: GameUi | null = null;
+  let tutorial: SessionTutorial | null = null;
   const build = (source: SessionSource): GameSession => {
     let ui: GameUi | null = null;
     return createGameSession({
@@ -147,9 +171,31 @@ async function startPage(container: HTMLElement): Promise<void> {
       canPan: () => !(ui?.toolActive ?? false),
       requestSave,
       ui: (built) => {
-        ui = createSessionUi(built, { container, speed, scene: sceneRenderer });
-        gameUi = ui;
-        return ui;
+        const made = createSessionUi(built, { container, speed, scene: sceneRenderer });
+        ui = made;
+        gameUi = made;
+        // The tutorial after the HUD: its triggers run once Play was pressed, then its own update.
+        const tips = createSessionTutorial({
+          container,
+          simulation: built.simulation,
+          events: built.events,
+          storage: tutorialStorage,
+          isStarted: () => started,
+          restored: source.snapshot !== undefined,
+          keyGuard: tipKeyGuard,
+        });
+        tutorial = tips;
+        return {
+          update(dt) {
+            made.update(dt);
+            tips.update();
+          },
+          halting: () => tips.isHalting(),
+          dispose() {
+            tips.dispose();
+            made.dispose();
+          },
+        };
       },
     });
   };
@@ -177,6 +223,44 @@ async function startPage(container: HTMLElement): Promise<void> {
     showSpeed();
   };
 
+  // Follows the current game: shows when it ends, hides after a restart; Restart takes a fresh world.
+  const gameOverScreen = createGameOverScreen({
+    container,
+    getGameOver: () => session?.gameOver ?? false,
+    getSummary: () => session?.summary ?? { cause: null, daysSurvived: 0, foodGathered: 0, peakFood: 0, tasksCompleted: 0 },
+    onRestart: () => restart(),
+  });
+
+  // The performance overlay samples every frame, shown or not; F3 shows or hides it.
+  const perfOverlay = createPerfOverlay(container);
+  window.addEventListener('keydown', (event) => {
+    if (event.key !== 'F3' || event.ctrlKey || event.metaKey || event.altKey) return;
+    event.preventDefault();
+    perfOverlay.toggle();
+  });
+  // The developer console ships in every build; its game commands go through the engine's command table.
+  const devConsole = createDevConsole(container, {
+    onTogglePerf: () => perfOverlay.toggle(),
+    simulation: () => session?.simulation ?? null,
+    armTip: (id, body) => tutorial?.armTipById(id, body) ?? false,
+    restart: (seed) => restart(seed),
+    focusTile: (x, y) => gameUi?.focusTile(x, y),
+    newSeed: () => newGameSeed(),
+    onRenderFlag: (name, on) => void writeRenderFlag(name, on),
+    onLitMaterial: (name) => setLitMaterial(name),
+  });
+  installHomeKey(window, () => {
+    const home = session ? homeTile(session.simulation.colony.zones().flatMap((zone) => zone.tiles)) : null;
+    if (home) gameUi?.focusTile(home.x, home.y);
+  });
+  const screenshots = createScreenshotKeys({
+    container,
+    canvas: sceneRenderer.renderer.domElement,
+    render: () => sceneRenderer.render(),
+    writeShellImage: shell ? (rgba, width, height) => writeShellClipboardImage(shell, rgba, width, height) : undefined,
+    onCopied: (width, height) => desktopTestLog(`screenshot ${width}x${height}`),
+  });
+
   if (__KELMARN_TEST_HOOK__) {
     const hook = installTestHook(window, {
       getSession: () => session,
@@ -198,6 +282,11 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('events', () => session?.events ?? null);
     // The running game's interface: the feed, the placement mode and its preview.
     hook.registerReadout('ui', () => gameUi);
+    hook.registerReadout('tutorial', () => tutorial);
+    hook.registerReadout('console', () => devConsole);
+    hook.registerReadout('perfOverlay', () => perfOverlay);
+    hook.registerReadout('dialogs', () => ({ whatsNew: whatsNew.isOpen(), controls: controlsHelp.isOpen(), perf: perfOverlay.visible }));
+    hook.registerReadout('screenshots', () => screenshots);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
     hook.registerReadout('colonists', () => session?.colonists?.readout() ?? null);
     hook.registerReadout('effects', () => {
@@ -246,6 +335,8 @@ async function startPage(container: HTMLElement): Promise<void> {
       return { info: sceneRenderer.renderer.info, sceneChildren: sceneRenderer.scene.children.length };
     },
     autosaveCheck: () => autosave.check(),
+    gameOverPoll: () => gameOverScreen.update(),
+    perfSample: (sample) => perfOverlay.sample(sample),
     warn: (message) => console.warn(message),
   });
   loop.start(performance.now());
@@ -255,6 +346,15 @@ async function startPage(container: HTMLElement): Promise<void> {
   if (shell) {
     // Failures are logged inside the check; an offer after Play is ignored by the start screen.
     void checkForUpdate(shell, { flushSave }).then((update) => startScreen.showUpdate(update));
+  }
+}
+
+/** The page's local storage, or null where reading it throws (a locked-down profile). */
+function localStorageOrNull(): Storage | null {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
   }
 }
 

@@ -86,6 +86,8 @@ export interface SessionParts {
 export interface SessionUi {
   /** dt is the frame's scaled game time, as the session was given it. */
   update(dt: number): void;
+  /** A tutorial tip waits for its "Got it": game time stands still. */
+  halting?(): boolean;
   dispose(): void;
 }
 
@@ -156,6 +158,16 @@ export function createGameSession(options: SessionOptions): GameSession {
   let ui: SessionUi | null = null;
   const requestSave = options.requestSave ?? ((): void => {});
   const colonistSettings = settingsWithSave(simulation.colony.settings, requestSave);
+  // The game over screen's figures come from the frame block; the cause from the last death heard.
+  const summaryFrame = simulation.frame();
+  const summarySlots = new Map(['daysSurvived', 'foodGathered', 'peakFood', 'tasksCompleted'].map((name) => [name, summaryFrame.slotIndex(name)]));
+  let lastCause: string | null = null;
+  events.subscribe('death', (event) => {
+    lastCause = event.cause;
+  });
+  events.subscribe('gameOver', (event) => {
+    lastCause = event.cause;
+  });
 
   const session: GameSession = {
     update(dt, speed) {
@@ -222,10 +234,19 @@ export function createGameSession(options: SessionOptions): GameSession {
     get seed() { return simulation.seed; },
     get gameOver() { return simulation.gameOver; },
     get summary(): GameSummary {
-      return { cause: null, daysSurvived: simulation.day, foodGathered: 0, peakFood: 0, tasksCompleted: 0 };
+      const count = (name: string): number => {
+        const at = summarySlots.get(name) ?? -1;
+        return at < 0 ? 0 : simulation.frame().values[at]!;
+      };
+      return {
+        cause: lastCause,
+        daysSurvived: simulation.gameOver ? count('daysSurvived') : simulation.day,
+        foodGathered: count('foodGathered'),
+        peakFood: count('peakFood'),
+        tasksCompleted: count('tasksCompleted'),
+      };
     },
-    // The tutorial does not exist yet: no tip ever holds the game.
-    tutorialHalting: () => false,
+    tutorialHalting: () => ui?.halting?.() ?? false,
     getPhase: () => simulation.calendar().phase,
     getDayFraction: () => simulation.calendar().dayFraction,
     getSeason: () => simulation.calendar().season,

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { serveFolder, type StaticServer } from './static-server';
+import { TIPS } from '../ui/tutorial/tutorial-texts';
 
 export const CHROMIUM_PATH = process.env.KELMARN_CHROMIUM ?? '/usr/bin/chromium';
 // KELMARN_E2E_BUILD lets an engineer test a page built into their own folder.
@@ -31,6 +32,11 @@ export interface OpenOptions {
   beforeLoad?: (page: Page) => Promise<void>;
   /** Wait for the test hook's ready (default); a test of a failing start-up does not. */
   waitForReady?: boolean;
+  /**
+   * The tutorial's progress in a fresh profile: every tip already seen (default), so tips never hold the
+   * game of a test about something else, or fresh, as a new player's.
+   */
+  tutorial?: 'seen' | 'fresh';
 }
 
 export interface BrowserSession {
@@ -49,7 +55,7 @@ export async function startBrowser(folder = E2E_BUILD): Promise<BrowserSession> 
     args: CHROMIUM_ARGS,
   });
   const open = async (
-    { width = 1280, height = 800, beforeLoad, waitForReady = true }: OpenOptions = {},
+    { width = 1280, height = 800, beforeLoad, waitForReady = true, tutorial = 'seen' }: OpenOptions = {},
     query = '',
   ): Promise<GamePage> => {
     const page = await browser.newPage({ viewport: { width, height } });
@@ -58,6 +64,13 @@ export async function startBrowser(folder = E2E_BUILD): Promise<BrowserSession> 
       if (message.type() === 'error') errors.push(message.text());
     });
     page.on('pageerror', (error) => errors.push(String(error)));
+    if (tutorial === 'seen') {
+      const progress = JSON.stringify({ dismissed: false, completed: [], seenTips: TIPS.map((tip) => tip.id), tipsHistory: [] });
+      // Only into an empty profile, so progress written by the page survives a reload.
+      await page.addInitScript((text) => {
+        if (window.localStorage.getItem('kelmarn.tutorial') === null) window.localStorage.setItem('kelmarn.tutorial', text);
+      }, progress);
+    }
     await beforeLoad?.(page);
     await page.goto(`${server.url}${query}`, { waitUntil: waitForReady ? 'load' : 'domcontentloaded' });
     if (waitForReady) await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 60000 });

@@ -81,6 +81,8 @@ export interface GameUi {
   readonly marks: Pick<MarkTools, 'tool' | 'dragging' | 'hoverTile' | 'previewTiles'> | null;
   /** Runs a key's action as the router would. */
   route(action: KeyAction): void;
+  /** Points the camera at a tile's surface (only tiles in the world). */
+  focusTile(x: number, y: number): void;
   /**
    * The player commands this interface ran, each with the clock's elapsed seconds at the time, in the
    * headless runner's script form ({t, cmd, args}).
@@ -530,6 +532,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     build: buildTools,
     marks: markTools,
     route: (action) => void perform(action),
+    focusTile: (x, y) => options.focusTile(x, y),
     commandLog,
     update(dt) {
       resources.update();

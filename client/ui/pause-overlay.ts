@@ -1,5 +1,7 @@
 // The pause overlay: while paused the view is dimmed with "PAUSED" and how to resume.
-// Rewrites nothing unless the state changed.
+// Rewrites nothing unless the state changed. Its tip box in the lower left runs only while it shows.
+
+import { createTipsRotator } from './tips/tips-rotator';
 
 export interface PauseOverlay {
   setPaused(paused: boolean): void;
@@ -17,7 +19,8 @@ export function createPauseOverlay(container: HTMLElement): PauseOverlay {
   const hint = doc.createElement('div');
   hint.className = 'pause-hint';
   hint.textContent = 'Press Space to resume';
-  element.append(title, hint);
+  const tips = createTipsRotator(doc, 'pause');
+  element.append(title, hint, tips.element);
   container.append(element);
   let shown = false;
   return {
@@ -25,8 +28,11 @@ export function createPauseOverlay(container: HTMLElement): PauseOverlay {
       if (paused === shown) return;
       shown = paused;
       element.hidden = !paused;
+      if (paused) tips.start();
+      else tips.stop();
     },
     dispose() {
+      tips.dispose();
       element.remove();
     },
   };

@@ -39,3 +39,17 @@ export async function launchChromium() {
       '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 }
+
+/**
+ * A profile whose player has seen every tutorial tip, so no tip holds the game of a figure about
+ * something else. Only into an empty profile: progress the page writes survives a reload.
+ */
+export async function withTipsSeen(page) {
+  await page.addInitScript(() => {
+    const ids = ['welcome', 'first-hunger', 'winter-incoming', 'first-nightfall', 'first-wolf', 'first-weapon-break',
+      'first-tool-break', 'storage-full', 'first-station-built', 'first-death'];
+    if (localStorage.getItem('kelmarn.tutorial') === null) {
+      localStorage.setItem('kelmarn.tutorial', JSON.stringify({ dismissed: false, completed: [], seenTips: ids, tipsHistory: [] }));
+    }
+  });
+}

@@ -436,6 +436,31 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   // Wolves and the flag: the wolves about (the rows are a read, threat_reads.h) and the rally's seconds left.
   frame_.addCount("wolves", [this] { return static_cast<double>(pack_->wolves().size()); });
   frame_.addCount("rallyRemaining", [this] { return flag_->rallyRemaining(); });
+  // The tutorial's context, read once a frame: the goal counts and the conditions its tips rise on.
+  frame_.addCount("stockpileSections", [this] { return storage_->sectionsPlaced(); });
+  frame_.addCount("beds", [this] { return static_cast<double>(beds_->beds().size()); });
+  frame_.addCount("stations", [this] { return static_cast<double>(stations_->stations().size()); });
+  frame_.addCount("fueledFire", [this] {
+    for (const Fire& fire : fires_->fires()) {
+      if (fire.burning()) return 1.0;
+    }
+    return 0.0;
+  });
+  frame_.addCount("shelteredFireplace", [this] { return fires_->hasShelteredFireplace() ? 1.0 : 0.0; });
+  frame_.addCount("hungriest", [this] {
+    double most = 0;
+    for (const Colonist& colonist : colonists_) most = std::max(most, colonist.hunger);
+    return most;
+  });
+  frame_.addCount("stuckColonists", [this] {
+    double stuck = 0;
+    for (const Colonist& colonist : colonists_) stuck += colonist.stuck ? 1 : 0;
+    return stuck;
+  });
+  // The game over screen's figures: all food ever gathered, the highest stored total, tasks finished.
+  frame_.addCount("foodGathered", [this] { return storage_->gathered(); });
+  frame_.addCount("peakFood", [this] { return storage_->peak(); });
+  frame_.addCount("tasksCompleted", [this] { return queue_->tasksCompleted(); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/tests/test_support.h"
 
@@ -64,6 +65,48 @@ class Display {
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);
+  }
+
+  // The targets the clipboard's owner offers ("image/png", …), asked as a pasting program asks; empty when
+  // nobody owns the clipboard or no answer comes in time.
+  std::vector<std::string> clipboardTargets(std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    const Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
+    const Atom targets = XInternAtom(display_, "TARGETS", False);
+    const Atom property = XInternAtom(display_, "KELMARN_TEST_TARGETS", False);
+    if (XGetSelectionOwner(display_, clipboard) == 0) return {};
+    const Window requestor = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(display_, clipboard, targets, property, requestor, CurrentTime);
+    XFlush(display_);
+    std::vector<std::string> names;
+    const auto until = Clock::now() + wait;
+    while (Clock::now() < until) {
+      XEvent event{};
+      if (XCheckTypedWindowEvent(display_, requestor, SelectionNotify, &event) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      if (event.xselection.property == 0) break;
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(display_, requestor, property, 0, 4096, True, AnyPropertyType, &type, &format, &count, &after, &data);
+      if (data != nullptr && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+          char* name = XGetAtomName(display_, atoms[i]);
+          if (name != nullptr) {
+            names.emplace_back(name);
+            XFree(name);
+          }
+        }
+      }
+      if (data != nullptr) XFree(data);
+      break;
+    }
+    XDestroyWindow(display_, requestor);
+    XSync(display_, False);
+    return names;
   }
 
   // The close button of a window manager: a WM_DELETE_WINDOW message.

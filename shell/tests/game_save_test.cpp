@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -58,6 +59,12 @@ class GameSave : public ::testing::Test {
 };
 
 TEST_F(GameSave, ClosingTheWindowSavesAndTheNextStartResumesThatGame) {
+  // A player who has seen every tutorial tip: no tip holds game time after Play.
+  std::filesystem::create_directories(folder);
+  testing::writeText(folder / "tutorial.json",
+                     R"({"dismissed":false,"completed":[],"seenTips":["welcome","first-hunger","winter-incoming",)"
+                     R"("first-nightfall","first-wolf","first-weapon-break","first-tool-break","storage-full",)"
+                     R"("first-station-built","first-death"],"tipsHistory":[]})");
   double savedElapsed = 0;
   {
     ProgramRun run(appPath, scratch.path(), scratch.path() / "first.txt");
@@ -102,6 +109,35 @@ TEST_F(GameSave, ClosingTheWindowSavesAndTheNextStartResumesThatGame) {
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_EQ(readText(folder / "save.json"), firstSave);
   }
+}
+
+// F2 in the program: the page draws, copies the canvas and hands its pixels to the program, which puts
+// an image of the canvas's size on the clipboard.
+TEST_F(GameSave, F2PutsAnImageOfTheCanvasOnTheClipboard) {
+  std::filesystem::create_directories(folder);
+  testing::writeText(folder / "tutorial.json",
+                     R"({"dismissed":false,"completed":[],"seenTips":["welcome","first-hunger","winter-incoming",)"
+                     R"("first-nightfall","first-wolf","first-weapon-break","first-tool-break","storage-full",)"
+                     R"("first-station-built","first-death"],"tipsHistory":[]})");
+  ProgramRun run(appPath, scratch.path(), scratch.path() / "screenshot.txt");
+  ASSERT_TRUE(run.waitForOutput("[kelmarn-test] ready", std::chrono::seconds(120))) << run.output();
+  const auto window = waitForWindow(display);
+  ASSERT_TRUE(window);
+  display.pressKey(*window, XK_Return);
+  ASSERT_TRUE(run.waitForOutput("[kelmarn-test] play", std::chrono::seconds(30))) << run.output();
+  display.pressKey(*window, XK_F2);
+  ASSERT_TRUE(run.waitForOutput("[kelmarn-test] screenshot ", std::chrono::seconds(30))) << run.output();
+  const std::string output = run.output();
+  const std::size_t at = output.find("[kelmarn-test] screenshot ") + 26;
+  const int width = std::stoi(output.substr(at));
+  const int height = std::stoi(output.substr(output.find('x', at) + 1));
+  const auto size = display.geometry(*window);
+  EXPECT_EQ(width, size.width);
+  EXPECT_EQ(height, size.height);
+  const auto targets = display.clipboardTargets();
+  EXPECT_NE(std::find(targets.begin(), targets.end(), "image/png"), targets.end()) << targets.size() << " targets";
+  display.askToClose(*window);
+  ASSERT_TRUE(run.exited(std::chrono::seconds(10))) << run.output();
 }
 
 }  // namespace

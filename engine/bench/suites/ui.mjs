@@ -13,7 +13,7 @@
 
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium, pageFolder, serve } from '../browser.mjs';
+import { launchChromium, pageFolder, serve, withTipsSeen } from '../browser.mjs';
 
 const SEED = 12345;
 const STEPS_PER_SECOND = 30;
@@ -32,6 +32,7 @@ export async function run({ root }) {
   const browser = await launchChromium();
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await withTipsSeen(page);
     await page.goto(`http://127.0.0.1:${server.address().port}/?seed=${SEED}`);
     await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 120000 });
     await page.click('.start-play');

@@ -4,10 +4,11 @@
 // from render time (meaningless as an absolute on a software renderer). Then the same view with a busy
 // colony in it (30 colonists at work, walking, carrying and with torches, eight fires, at night): its
 // frame CPU, the draw calls of the frame's main pass over the whole scene (as `info.render.calls` counts
-// them), and the shadow pass's calls on their own, which three.js leaves out of that count. Needs the browser-test page
+// them), and the shadow pass's calls on their own, which three.js leaves out of that count. Also the opening
+// frame again with the performance overlay and a tutorial tip shown (goal 4 ms). Needs the browser-test page
 // (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite reports nothing.
 
-import { launchChromium, pageFolder, serve } from '../browser.mjs';
+import { launchChromium, pageFolder, serve, withTipsSeen } from '../browser.mjs';
 
 const SEED = 20261216;
 // Software WebGL on a shared machine fills the opening view slowly; past this the figure is NaN.
@@ -16,6 +17,8 @@ const STREAM_LIMIT_MS = 600000;
 /** Opens the page on the test seed, presses Play and pauses; `drawing` false leaves frames undrawn. */
 async function openAndPlay(browser, port, drawing) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  // Every tutorial tip seen, so no tip holds the opening; the overlay figure arms one on purpose.
+  await withTipsSeen(page);
   await page.goto(`http://127.0.0.1:${port}/?seed=${SEED}`);
   await page.waitForFunction(() => window.__kelmarn?.ready === true, undefined, { timeout: 120000 });
   if (!drawing) await page.evaluate(() => { window.__kelmarn.read('render').scene.render = () => {}; });
@@ -174,6 +177,29 @@ export async function run({ root }) {
       samples.sort((a, b) => a - b);
       return samples[4];
     });
+    // The same frames with the performance overlay shown and a tutorial tip on screen: the overlay gets
+    // each frame's sample as the frame loop hands it over, the tutorial redraws nothing while its tip waits.
+    const overlayCpuMs = await page.evaluate(() => {
+      const hook = window.__kelmarn;
+      const overlay = hook.read('perfOverlay');
+      overlay.setVisible(true);
+      hook.read('tutorial').armTipById('first-wolf', 'A wolf is prowling (bench).');
+      const session = hook.read('simulation');
+      const samples = [];
+      for (let i = 0; i < 9; i++) {
+        const start = performance.now();
+        for (let f = 0; f < 30; f++) {
+          hook.advance(1);
+          overlay.sample({
+            frameDt: 1 / 60, simMs: session.simMs, reconcileMs: 1, renderMs: 1, ticks: session.ticks,
+            systems: session.stepTimes(), info: null, sceneChildren: 0, sizes: session.perfSizes(), day: session.day,
+          });
+        }
+        samples.push((performance.now() - start) / 30);
+      }
+      samples.sort((a, b) => a - b);
+      return samples[4];
+    });
     const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
     const colony = await busyColony(page);
     return {
@@ -186,6 +212,7 @@ export async function run({ root }) {
       'view.frame_cpu_ms_colony': colony.cpuMs,
       'view.draw_calls_colony': colony.calls,
       'view.shadow_calls_colony': colony.shadowCalls,
+      'view.frame_cpu_ms_colony_overlay': overlayCpuMs,
     };
   } finally {
     await browser.close();
