@@ -13,6 +13,9 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/economy/farming.cpp
   engine/economy/stations.cpp
   engine/economy/racks.cpp
+  engine/economy/equipment.cpp
+  engine/economy/station_crafting.cpp
+  engine/economy/equipment_logistics.cpp
   engine/economy/building.cpp
   engine/economy/demolition.cpp
 )
@@ -26,4 +29,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/farming_test.cpp
   engine/economy/building_test.cpp
   engine/economy/demolition_test.cpp
+  engine/economy/equipment_test.cpp
 )

@@ -10,6 +10,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/crafting_commands.cpp
   engine/session/farming_commands.cpp
   engine/session/building_commands.cpp
+  engine/session/equipment_commands.cpp
   engine/session/colony_reads.cpp
   engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp

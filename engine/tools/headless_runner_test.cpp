@@ -101,11 +101,13 @@ TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
   EXPECT_GT(field("jobsDone"), 4) << straight.out;
   // The two stone blocks ordered from granted stone are made and stored.
   EXPECT_EQ(field("blocks"), 2) << straight.out;
-  // The plot placed on the first morning is tilled by day 2 and its sowing under way (the crafting orders
-  // share the colonists' time).
-  EXPECT_NE(straight.out.find(" plots=0/1 "), std::string::npos) << straight.out;
-  EXPECT_NE(files.files["end.json"].find(R"("plots":[{"x":527,"y":552,"span":4,"state":"tilled")"), std::string::npos);
-  EXPECT_NE(files.files["end.json"].find(R"("type":"farm-sow","target":{"x":527,"y":552})"), std::string::npos);
+  // The plot placed on the first morning is tilled and sown by day 2 (the crafting orders share the
+  // colonists' time; the starting axes and pickaxes speed the chopping and digging).
+  EXPECT_NE(straight.out.find(" plots=1/1 "), std::string::npos) << straight.out;
+  EXPECT_NE(files.files["end.json"].find(R"("plots":[{"x":527,"y":552,"span":4,"state":"growing")"), std::string::npos);
+  // Every starting tool was picked up and has worn by use.
+  EXPECT_NE(straight.out.find(" tools=4 "), std::string::npos) << straight.out;
+  EXPECT_EQ(files.files["end.json"].find(R"("location":{"kind":"ground")"), std::string::npos);
   for (const char* firstDays : {"0.3", "1", "1.6"}) {
     const RunnerResult first =
         files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "gather.json", "--save", "mid.json"});
@@ -126,7 +128,7 @@ TEST(HeadlessRunner, BuildingScenarioEndsBuiltAndContinuesFromAnySave) {
   ASSERT_FALSE(files.files["build.json"].empty());
   const RunnerResult straight = files.run({"run", "--seed", "12345", "--days", "6", "--script", "build.json"});
   ASSERT_EQ(straight.code, 0) << straight.err;
-  EXPECT_NE(straight.out.find(" blueprints=0 roofed=72 marks=0\n"), std::string::npos) << straight.out;
+  EXPECT_NE(straight.out.find(" blueprints=0 roofed=72 marks=0 "), std::string::npos) << straight.out;
   // 26 walls, 4 door cells and 4 floors; the gate's 6 cells went with its demolition.
   EXPECT_NE(straight.out.find(" structures=34 doors=1 "), std::string::npos) << straight.out;
   for (const char* firstDays : {"0.1", "0.5", "2.5", "4.5"}) {
