@@ -169,7 +169,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(straight.native.code, straight.native.err).toBe(0);
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(readFileSync(join(dir, 'hw-end.json'), 'utf8')).toMatch(/"plots":\[\{"x":527,"y":552,"span":4,"state":"withered"/);
-    expect(straight.native.out).toMatch(/ season=winter dayInSeason=3 .* plots=0\/1 timber=6 blocks=2 blueprints=0 roofed=0 marks=0\n$/s);
+    expect(straight.native.out).toMatch(/ season=winter dayInSeason=3 .* plots=0\/1 timber=6 blocks=2 blueprints=0 roofed=0 marks=0 /s);
 
     const plotState = (save: string) => /"plots":\[\{"x":527,"y":552,"span":4,"state":"(\w+)"/.exec(readFileSync(join(dir, save), 'utf8'))?.[1];
     const savedStates: string[] = [];
@@ -192,7 +192,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     const straight = both(['run', '--seed', '12345', '--days', '6', '--script', scenario('build.json')]);
     expect(straight.native.code, straight.native.err).toBe(0);
     expect(lines(straight.wasm)).toBe(lines(straight.native));
-    expect(straight.native.out).toMatch(/ structures=34 doors=1 .* fires=1 .* blueprints=0 roofed=72 marks=0\n$/s);
+    expect(straight.native.out).toMatch(/ structures=34 doors=1 .* fires=1 .* blueprints=0 roofed=72 marks=0 /s);
     for (const firstDays of [0.1, 2.5]) {
       await breathe();
       const save = `build-${firstDays}.json`;
@@ -204,6 +204,23 @@ describe('the headless runner, native and in WebAssembly', () => {
       expect(lines(chained.wasm)).toBe(lines(chained.native));
     }
   }, 2 * LONG_RUN_MS);
+
+  it('makes, wears out, repairs and shelves tools and weapons the same way, and saves continue alike', async () => {
+    const straight = both(['run', '--seed', '12345', '--days', '12', '--script', scenario('tools.json')]);
+    expect(straight.native.code, straight.native.err).toBe(0);
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(straight.native.out).toMatch(/ tools=7 toolsMade=1 weapons=5 broken=0 repairs=2\n$/);
+    for (const firstDays of [0.5, 5.5]) {
+      await breathe();
+      const save = `tools-${firstDays}.json`;
+      const first = both(['run', '--seed', '12345', '--days', String(firstDays), '--script', scenario('tools.json'), '--save', save]);
+      const chained = both(['run', '--load', save, '--days', String(12 - firstDays), '--script', scenario('tools.json')]);
+      for (const run of [first.native, first.wasm, chained.native, chained.wasm]) expect(run.code, run.err).toBe(0);
+      expect(lines(first.wasm)).toBe(lines(first.native));
+      expect(snapshotHex(chained.native), `saved after ${firstDays} days`).toBe(snapshotHex(straight.native));
+      expect(lines(chained.wasm)).toBe(lines(chained.native));
+    }
+  }, 3 * LONG_RUN_MS);
 
   it('loses a winter colony without a fire to the cold', () => {
     const cold = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-cold.json')]);

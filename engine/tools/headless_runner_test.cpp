@@ -142,6 +142,31 @@ TEST(HeadlessRunner, BuildingScenarioEndsBuiltAndContinuesFromAnySave) {
   }
 }
 
+// A bench, a forge and a rack; two nearly worn fine axes break on the first trees and go to the bench once
+// it stands, a stone axe and a bow are made there, staffs are shelved on the rack (a spear at the bench is
+// refused). Saves along the way continue to the straight run's bytes.
+TEST(HeadlessRunner, ToolsScenarioBreaksRepairsAndContinuesFromAnySave) {
+  MemoryHost files;
+  files.files["tools.json"] = scenarioText("tools.json");
+  ASSERT_FALSE(files.files["tools.json"].empty());
+  const RunnerResult straight =
+      files.run({"run", "--seed", "12345", "--days", "12", "--script", "tools.json", "--save", "end.json"});
+  ASSERT_EQ(straight.code, 0) << straight.err;
+  EXPECT_NE(straight.out.find(" tools=7 toolsMade=1 weapons=5 broken=0 repairs=2\n"), std::string::npos) << straight.out;
+  const std::string& end = files.files["end.json"];
+  EXPECT_NE(end.find(R"("type":"stone-axe","quality":"fine","durability":51,"repairs":1)"), std::string::npos);
+  EXPECT_NE(end.find(R"("slots":[1,null,null,null,null,null])"), std::string::npos);
+  for (const char* firstDays : {"0.5", "3", "8"}) {
+    const RunnerResult first =
+        files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "tools.json", "--save", "mid.json"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string rest = formatRest(12 - std::stod(firstDays));
+    const RunnerResult second = files.run({"run", "--load", "mid.json", "--days", rest, "--script", "tools.json"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(snapshotHex(second.out), snapshotHex(straight.out)) << "saved after " << firstDays << " days";
+  }
+}
+
 TEST(HeadlessRunner, RefusesBadInputWithItsReason) {
   MemoryHost files;
   files.files["bad-command.json"] = R"([{"t": 0, "cmd": "time"}, {"t": 5, "cmd": "season", "args": {"season": "monsoon"}}])";
