@@ -21,7 +21,7 @@ export type { ActiveJobRecord, ColonistRecord, ColonyTables, TaskRecord, ZoneRec
 export const COLONIST_ROW_FIELDS = [
   'id', 'x', 'y', 'state', 'jobType', 'jobPhase', 'targetX', 'targetY', 'faceX', 'faceY', 'errand', 'warming',
   'carryWeight', 'hunger', 'cold', 'tiredness', 'health', 'coldJitter', 'light', 'weapon', 'tool', 'stuck',
-  'nightShift', 'bed',
+  'nightShift', 'bed', 'weaponId', 'toolId',
 ] as const;
 
 export type ColonistRowField = (typeof COLONIST_ROW_FIELDS)[number];

@@ -8,6 +8,7 @@ import { createEngineColony, type EngineColony } from './colony';
 import { createEngineCrafting, type EngineCrafting } from './crafting';
 import { createEngineFarming, type EngineFarming } from './farming';
 import { createEngineGathering, type EngineGathering } from './gathering';
+import { createEngineEquipment, type EngineEquipment } from './equipment';
 import { createEngineHearth, type EngineHearth } from './hearth';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
@@ -92,6 +93,8 @@ export interface EngineSimulation {
   readonly farming: EngineFarming;
   /** The mark tools' preview and job targets, and the marking commands. */
   readonly gathering: EngineGathering;
+  /** Tools and weapons, the stations' orders and repairs, the racks, and their commands. */
+  readonly equipment: EngineEquipment;
   dispose(): void;
 }
 
@@ -116,6 +119,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let crafting: EngineCrafting | null = null;
   let farming: EngineFarming | null = null;
   let gathering: EngineGathering | null = null;
+  let equipment: EngineEquipment | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -168,6 +172,10 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get gathering() {
       gathering ??= createEngineGathering(engine, handle, frame, (name, args) => handle.runCommand(name, args));
       return gathering;
+    },
+    get equipment() {
+      equipment ??= createEngineEquipment(engine, handle, frame);
+      return equipment;
     },
     dispose() {
       if (disposed) return;

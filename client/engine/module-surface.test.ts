@@ -24,6 +24,7 @@ const DECLARED_EXPORTS = {
   hearthTables: true, fireRows: true, torchRows: true, colonyBeds: true, warmthOverlay: true, lightOverlay: true,
   wearBandNames: true, wornOverlayTiles: true,
   materialRecipes: true, materialOrders: true,
+  equipmentItems: true, equipmentStations: true, equipmentRacks: true,
   farmingTables: true, plotRows: true,
   markValidity: true, markTargets: true,
   runHeadless: true,

@@ -60,6 +60,20 @@ void addEquipmentCommands(CommandTable& table, EquipmentParts p) {
               const bool ok = p.logistics.dropTool(*args.number("id"));
               return CommandResult{ok ? "tool dropped" : "nobody holds that tool", {}, {{"ok", ok}}};
             });
+  // Developer: a station at once, without its blueprint.
+  table.add({"placeStation", "developer: place a bench or forge on a tile, facing n, e, s or w",
+             {{.name = "type", .kind = ParamKind::String, .choices = {"bench", "forge"}},
+              {.name = "x", .kind = ParamKind::Integer, .min = 0, .max = 1e6},
+              {.name = "y", .kind = ParamKind::Integer, .min = 0, .max = 1e6},
+              {.name = "orientation", .kind = ParamKind::String, .required = false, .choices = {"n", "e", "s", "w"}}}},
+            [p](const CommandArgs& args) {
+              const Station* s = p.stations.placeStation(*stationTypeFromName(*args.text("type")),
+                                                         static_cast<std::int32_t>(*args.number("x")),
+                                                         static_cast<std::int32_t>(*args.number("y")),
+                                                         facingFromName(args.text("orientation").value_or("n")).value_or(Facing::North));
+              if (s == nullptr) return CommandResult{"no station placed there", {}, {{"ok", false}}};
+              return CommandResult{"placed", {{"id", s->id}}, {{"ok", true}}};
+            });
   // Developer: an item on the ground at a tile, full (or the given) durability.
   table.add({"grantItem", "developer: lay a weapon or tool of a type and quality on a tile",
              {{.name = "type", .kind = ParamKind::String, .choices = types},

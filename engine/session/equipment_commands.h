@@ -1,6 +1,6 @@
 #pragma once
 // Tools and weapons as commands: the station window's orders (queue, cancel, move up or down), the card's
-// "Drop" of a held tool, and developer grants of an item on a tile.
+// "Drop" of a held tool, and developer grants of an item or a station on a tile.
 
 #include <vector>
 
@@ -20,6 +20,7 @@ struct EquipmentParts {
   StationCrafting& weaponCrafting;
   StationCrafting& toolCrafting;
   EquipmentLogistics& logistics;
+  Stations& stations;
 };
 
 void addEquipmentCommands(CommandTable& table, EquipmentParts parts);

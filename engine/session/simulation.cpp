@@ -390,7 +390,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
                                             [this](std::string_view id) { return cancelBuildGroup(*building_, id); }});
   addBuildingCommands(commands_, *building_, *demolition_, *world_);
   addEquipmentCommands(commands_, EquipmentParts{*world_, colonists_, *weapons_, *tools_, *weaponCrafting_,
-                                                 *toolCrafting_, *equipment_});
+                                                 *toolCrafting_, *equipment_, *stations_});
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });
