@@ -1,6 +1,7 @@
 #include "engine/economy/equipment_logistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "engine/colonists/behaviour.h"
@@ -332,6 +333,12 @@ void EquipmentLogistics::maintain(ItemKind kind, int level) {
   for (const double id : errandIds(weapon ? "weapon-haul" : "tool-haul", idField)) claimed.insert(id);
   const auto mendable = [&](const Item& i) { return needsRepair(i) && !isBeyondRepair(i) && !claimed.count(i.id); };
   const bool night = isNight_();
+  // Which station types exist with an access tile.
+  std::array<bool, kStationTypeNames.size()> makers{};
+  for (const Station& st : stations_.stations()) {
+    if (firstAccessTile(world_, st.at.x, st.at.y)) makers[static_cast<std::size_t>(st.type)] = true;
+  }
+  std::optional<std::vector<std::pair<const Item*, Tile>>> candidates;
   for (const std::size_t index : idOrder()) {
     Colonist& c = colonists_[index];
     if (!isFree(c)) continue;
@@ -350,27 +357,30 @@ void EquipmentLogistics::maintain(ItemKind kind, int level) {
       }
     }
     if (!isHauler(c, level, night)) continue;
-    const Item* best = nullptr;
-    Tile bestTile;
-    std::int32_t bestDistance = 0;
-    for (const Item& i : items.items()) {
-      const bool onGround = i.location.kind == LocationKind::Ground && !storage_.isArmoryTile(i.location.at.x, i.location.at.y);
-      const bool racked = weapon && i.location.kind == LocationKind::Rack;
-      if (!(onGround || racked) || !mendable(i) || nearestStationFor(i, from) == nullptr) continue;
-      const std::optional<Tile> tile = pickupTile(i);
-      if (!tile) continue;
-      const std::int32_t d = manhattan(from, *tile);
-      if (best == nullptr || d < bestDistance) {
-        best = &i;
-        bestTile = *tile;
-        bestDistance = d;
+    if (!candidates) {
+      // Items to fetch, found once per pass: mendable, lying outside an armory zone (weapons also racked),
+      // with a station that makes them.
+      candidates.emplace();
+      for (const Item& i : items.items()) {
+        const bool onGround = i.location.kind == LocationKind::Ground && !storage_.isArmoryTile(i.location.at.x, i.location.at.y);
+        const bool racked = weapon && i.location.kind == LocationKind::Rack;
+        if (!(onGround || racked) || !mendable(i) || !makers[static_cast<std::size_t>(i.info().station)]) continue;
+        if (const std::optional<Tile> tile = pickupTile(i)) candidates->push_back({&i, *tile});
       }
     }
-    if (best == nullptr) continue;
-    const Station* s = nearestStationFor(*best, bestTile);
-    if (startErrand(planner_, c, errandKind, bestTile,
-                    {{idField, num(best->id)}, {"stationId", num(s->id)}, {"leg", JsonValue::makeString("fetch")}})) {
-      claimed.insert(best->id);
+    auto best = candidates->end();
+    for (auto it = candidates->begin(); it != candidates->end(); ++it) {
+      if (claimed.count(it->first->id)) continue;
+      if (best == candidates->end() || manhattan(from, it->second) < manhattan(from, best->second)) best = it;
+    }
+    if (best == candidates->end()) continue;
+    const Item& item = *best->first;
+    const Tile tile = best->second;
+    candidates->erase(best);
+    const Station* s = nearestStationFor(item, tile);
+    if (s != nullptr && startErrand(planner_, c, errandKind, tile,
+                                    {{idField, num(item.id)}, {"stationId", num(s->id)}, {"leg", JsonValue::makeString("fetch")}})) {
+      claimed.insert(item.id);
     }
   }
 }

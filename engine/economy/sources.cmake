@@ -31,3 +31,6 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/demolition_test.cpp
   engine/economy/equipment_test.cpp
 )
+list(APPEND KELMARN_ENGINE_BENCHES
+  engine/economy/equipment_bench.cpp
+)
