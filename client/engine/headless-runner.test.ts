@@ -134,7 +134,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(lines(chained.wasm)).toBe(lines(chained.native));
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
-    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1 gathered=0 logs=0 spots=0 plots=0\/0 timber=0 blocks=0 blueprints=0 roofed=0 marks=0\n$/);
+    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1 gathered=0 logs=0 spots=0 plots=0\/0 timber=0 blocks=0 blueprints=0 roofed=0 marks=0 /);
   }, LONG_RUN_MS);
 
   it('chops, mines and fishes by the player\'s marks, and a save mid-way continues as the straight run', () => {
@@ -148,8 +148,9 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(chained.wasm)).toBe(lines(chained.native));
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
     expect(Number(/ gathered=(\d+)/.exec(straight.native.out)?.[1])).toBeGreaterThan(0);
-    // The plot placed on the first morning is tilled by the end of day 2, its sowing under way.
-    expect(straight.native.out).toMatch(/ plots=0\/1 /);
+    // The plot placed on the first morning is tilled and sown by the end of day 2 (the starting axes and
+    // pickaxes speed the chopping and digging).
+    expect(straight.native.out).toMatch(/ plots=1\/1 /);
   }, LONG_RUN_MS);
 
   it('harvests the plot, sows it again in late fall and loses it to winter, continued alike from any save', async () => {

@@ -414,3 +414,53 @@ TEST(EquipmentSession, SavedItemsAreCheckedAndTheirPlacesMended) {
 
 }  // namespace
 }  // namespace kelmarn
+
+namespace kelmarn {
+namespace {
+
+// While a wolf is active no gear is taken to a station: neither a colonist's own worn tool nor a hauler's
+// fetch.
+TEST(EquipmentSession, MaintenancePausesWhileAWolfIsActive) {
+  const auto sim = smallColony();
+  const Station& bench = benchNear(*sim);
+  (void)bench;
+  Colonist& c = sim->colonists()[0];
+  Item& axe = *sim->tools().byId(1);
+  axe.durability = 3;
+  sim->tools().equip(axe, c.id);
+  c.equipmentTool = "tool";
+  sim->tools().byId(2)->durability = 2;
+  bool wolf = true;
+  EquipmentLogistics guarded(EquipmentLogistics::Parts{
+      sim->world(), sim->pathPlanner(), sim->colonists(), sim->queue(), sim->storage(), sim->stations(), sim->racks(),
+      sim->weapons(), sim->tools(), sim->weaponCrafting(), sim->toolCrafting(), [] { return false; }, [&wolf] { return wolf; }});
+  for (int level = 1; level <= 3; ++level) guarded.maintainTools(level);
+  for (const Colonist& other : sim->colonists()) EXPECT_FALSE(other.errand.has_value());
+  wolf = false;
+  guarded.maintainTools(2);
+  ASSERT_TRUE(c.errand.has_value());
+  EXPECT_EQ(c.errand->kind, "tool-maintain");
+  EXPECT_EQ(c.errand->text("leg"), std::optional<std::string>("deliver"));
+}
+
+// A colonist who dies drops what it held on its tile.
+TEST(EquipmentSession, ADeathDropsWhatWasHeld) {
+  const auto sim = smallColony();
+  Colonist& c = sim->colonists()[0];
+  const double id = c.id;
+  sim->tools().equip(*sim->tools().byId(1), id);
+  c.equipmentTool = "tool";
+  const Item* staff = sim->weapons().equippedFor(id);
+  ASSERT_NE(staff, nullptr);
+  const double staffId = staff->id;
+  run(*sim, "setStat", R"({"id":)" + formatJsNumber(id) + R"(,"stat":"hunger","n":1000})");
+  run(*sim, "setStat", R"({"id":)" + formatJsNumber(id) + R"(,"stat":"health","n":0})");
+  const Tile at = c.tile();
+  sim->update(0.1);
+  ASSERT_EQ(sim->colonists().size(), 3u);
+  EXPECT_TRUE(sim->tools().byId(1)->location.isGroundAt(at));
+  EXPECT_TRUE(sim->weapons().byId(staffId)->location.isGroundAt(at));
+}
+
+}  // namespace
+}  // namespace kelmarn

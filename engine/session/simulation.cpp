@@ -565,12 +565,16 @@ void Simulation::onColonistDeath(Colonist& dead) {
   namesVersion_ += 1;
 }
 
-void Simulation::handOutStartingEquipment() {
+void Simulation::armUnarmedColonists() {
   for (Colonist& c : colonists_) {
     if (weapons_->equippedFor(c.id) != nullptr) continue;
     weapons_->spawn("quarterstaff", Quality::Crude, kStartingStaffDurability, 0, std::nullopt, ItemLocation::equipped(c.id));
     c.equipmentWeapon = "weapon";
   }
+}
+
+void Simulation::handOutStartingEquipment() {
+  armUnarmedColonists();
   const auto living = [this](double id) {
     return std::any_of(colonists_.begin(), colonists_.end(), [id](const Colonist& c) { return c.id == id; });
   };

@@ -188,6 +188,9 @@ class Simulation {
   StationCrafting& weaponCrafting() noexcept { return *weaponCrafting_; }
   StationCrafting& toolCrafting() noexcept { return *toolCrafting_; }
   EquipmentLogistics& equipment() noexcept { return *equipment_; }
+  // A new crude quarterstaff (36), already held, for every colonist without a weapon, in list order: the
+  // session start's and arriving reinforcements' one call.
+  void armUnarmedColonists();
   // Tiles no building may take: stockpile tiles, farm plots, beds and racks.
   bool isReservedForBuilding(std::int32_t x, std::int32_t y);
   // Removes a bed; a colonist asleep in it sleeps on, on the ground (quality 0.6).
