@@ -143,8 +143,9 @@ TEST(HeadlessRunner, BuildingScenarioEndsBuiltAndContinuesFromAnySave) {
 }
 
 // A bench, a forge and a rack; two nearly worn fine axes break on the first trees and go to the bench once
-// it stands, a stone axe and a bow are made there, staffs are shelved on the rack (a spear at the bench is
-// refused). Saves along the way continue to the straight run's bytes.
+// it stands, a stone axe and a bow are made there (a spear at the bench is refused), a steel axe (moved to
+// the front of the forge's orders) and a spear at the forge, and the staffs given up for the bow and the
+// spear are shelved on the rack. Saves along the way continue to the straight run's bytes.
 TEST(HeadlessRunner, ToolsScenarioBreaksRepairsAndContinuesFromAnySave) {
   MemoryHost files;
   files.files["tools.json"] = scenarioText("tools.json");
@@ -152,10 +153,11 @@ TEST(HeadlessRunner, ToolsScenarioBreaksRepairsAndContinuesFromAnySave) {
   const RunnerResult straight =
       files.run({"run", "--seed", "12345", "--days", "12", "--script", "tools.json", "--save", "end.json"});
   ASSERT_EQ(straight.code, 0) << straight.err;
-  EXPECT_NE(straight.out.find(" tools=7 toolsMade=1 weapons=5 broken=0 repairs=2\n"), std::string::npos) << straight.out;
+  EXPECT_NE(straight.out.find(" tools=8 toolsMade=2 weapons=6 broken=0 repairs=2\n"), std::string::npos) << straight.out;
   const std::string& end = files.files["end.json"];
   EXPECT_NE(end.find(R"("type":"stone-axe","quality":"fine","durability":51,"repairs":1)"), std::string::npos);
-  EXPECT_NE(end.find(R"("slots":[1,null,null,null,null,null])"), std::string::npos);
+  EXPECT_NE(end.find(R"("slots":[1,2,null,null,null,null])"), std::string::npos);
+  EXPECT_NE(end.find(R"("type":"steel-axe","quality":"crude","durability":72,"repairs":0,"maker":2)"), std::string::npos);
   for (const char* firstDays : {"0.5", "3", "8"}) {
     const RunnerResult first =
         files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "tools.json", "--save", "mid.json"});
