@@ -30,12 +30,14 @@ describe('the equipment facade', () => {
     const second = equipment.addStationOrder(stationId, 'weapon', 'bow', 1);
     expect(first).toBe(1);
     expect(second).toBe(1);
-    expect(equipment.moveStationOrder(stationId, 'weapon', second!, -1)).toBe(false);
-    const [station] = equipment.stations();
-    expect(station?.orders.map((o) => [o.kind, o.type, o.remainingOutput])).toEqual([
+    expect(equipment.moveStationOrder(stationId, 'weapon', second!, 1)).toBe(false);
+    expect(equipment.stations()[0]?.orders.map((o) => [o.kind, o.type, o.remainingOutput])).toEqual([
       ['tool', 'stone-axe', 2],
       ['weapon', 'bow', 1],
     ]);
+    // Up past the tool order: the window lists both kinds together.
+    expect(equipment.moveStationOrder(stationId, 'weapon', second!, -1)).toBe(true);
+    expect(equipment.stations()[0]?.orders.map((o) => o.type)).toEqual(['bow', 'stone-axe']);
     expect(equipment.cancelStationOrder('tool', first!)).toBe(true);
     expect(equipment.stations()[0]?.orders.map((o) => o.type)).toEqual(['bow']);
     expect(equipment.racks()).toEqual([]);

@@ -77,25 +77,29 @@ bool StationCrafting::cancelOrder(double id) {
   return true;
 }
 
-bool StationCrafting::moveOrder(double stationId, double orderId, double step) {
+bool StationCrafting::moveOrder(double stationId, double orderId, double step, const StationCrafting* other) {
   if (!std::isfinite(step) || step == 0) return false;
-  // The station's orders of this kind in the order of their tasks in the queue.
+  const auto self = std::find_if(orders_.begin(), orders_.end(), [orderId](const CraftOrder& o) { return o.id == orderId; });
+  if (self == orders_.end() || self->stationId != stationId) return false;
+  // The station's orders in the order of their tasks in the queue, by task id.
   std::vector<std::pair<std::size_t, double>> ranked;
   const std::vector<Task>& tasks = queue_.tasks();
-  for (const CraftOrder& o : orders_) {
-    if (o.stationId != stationId) continue;
-    const auto it = std::find_if(tasks.begin(), tasks.end(), [&o](const Task& t) { return t.id == o.taskId; });
-    if (it == tasks.end()) continue;
-    ranked.push_back({static_cast<std::size_t>(it - tasks.begin()), o.id});
-  }
+  const auto rank = [&](const std::vector<CraftOrder>& list) {
+    for (const CraftOrder& o : list) {
+      if (o.stationId != stationId) continue;
+      const auto it = std::find_if(tasks.begin(), tasks.end(), [&o](const Task& t) { return t.id == o.taskId; });
+      if (it != tasks.end()) ranked.push_back({static_cast<std::size_t>(it - tasks.begin()), o.taskId});
+    }
+  };
+  rank(orders_);
+  if (other != nullptr) rank(other->orders());
   std::stable_sort(ranked.begin(), ranked.end());
-  const auto self = std::find_if(ranked.begin(), ranked.end(), [orderId](const auto& r) { return r.second == orderId; });
-  if (self == ranked.end()) return false;
-  const double target = static_cast<double>(self - ranked.begin()) + step;
+  const double taskId = self->taskId;
+  const auto at = std::find_if(ranked.begin(), ranked.end(), [taskId](const auto& r) { return r.second == taskId; });
+  if (at == ranked.end()) return false;
+  const double target = static_cast<double>(at - ranked.begin()) + step;
   if (target < 0 || target >= static_cast<double>(ranked.size())) return false;
-  const std::size_t neighbourIndex = ranked[static_cast<std::size_t>(target)].first;
-  const auto order = std::find_if(orders_.begin(), orders_.end(), [orderId](const CraftOrder& o) { return o.id == orderId; });
-  queue_.moveTask(order->taskId, static_cast<double>(neighbourIndex));
+  queue_.moveTask(taskId, static_cast<double>(ranked[static_cast<std::size_t>(target)].first));
   changed();
   return true;
 }

@@ -72,8 +72,9 @@ class StationCrafting {
   // Releases the workers, removes the task and forgets the order. False for an unknown id.
   bool cancelOrder(double id);
   // Moves the order's task to the queue index of the task of the station's order `step` places away
-  // (station orders in queue-task order). False when there is no such order or neighbour.
-  bool moveOrder(double stationId, double orderId, double step);
+  // (the station's orders of this keeper and of `other`, the other kind's, in queue-task order, as the
+  // station window lists them). False when there is no such order or neighbour.
+  bool moveOrder(double stationId, double orderId, double step, const StationCrafting* other = nullptr);
   // Called when an item is delivered to a station: refused unless the station exists, the item lies at
   // it, the station makes it, no repair order names it, and its repair fraction is above 0.
   const RepairOrder* registerRepairOrder(double itemId, double stationId);

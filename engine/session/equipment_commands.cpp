@@ -44,14 +44,15 @@ void addEquipmentCommands(CommandTable& table, EquipmentParts p) {
               const bool ok = keeper(*args.text("kind")).cancelOrder(*args.number("id"));
               return CommandResult{ok ? "order cancelled" : "no such order", {}, {{"ok", ok}}};
             });
-  table.add({"moveStationOrder", "move a station's order up (step -1) or down (step 1) among its orders",
+  table.add({"moveStationOrder", "move a station's order up (step -1) or down (step 1) among its weapon and tool orders",
              {{.name = "stationId", .kind = ParamKind::Integer, .min = 0, .max = kMaxId},
               {.name = "kind", .kind = ParamKind::String, .choices = kinds},
               {.name = "orderId", .kind = ParamKind::Integer, .min = 0, .max = kMaxId},
               {.name = "step", .kind = ParamKind::Integer, .min = -1e6, .max = 1e6}}},
             [keeper](const CommandArgs& args) {
-              const bool ok = keeper(*args.text("kind")).moveOrder(*args.number("stationId"), *args.number("orderId"),
-                                                                    *args.number("step"));
+              const std::string kind = *args.text("kind");
+              const bool ok = keeper(kind).moveOrder(*args.number("stationId"), *args.number("orderId"),
+                                                     *args.number("step"), &keeper(kind == "weapon" ? "tool" : "weapon"));
               return CommandResult{ok ? "order moved" : "no such order or neighbour", {}, {{"ok", ok}}};
             });
   table.add({"dropTool", "lay a held tool on the ground under its holder; whoever needs it next comes for it",
