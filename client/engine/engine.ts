@@ -9,6 +9,7 @@ import { createEngineColony, type EngineColony } from './colony';
 import { createEngineCrafting, type EngineCrafting } from './crafting';
 import { createEngineFarming, type EngineFarming } from './farming';
 import { createEngineGathering, type EngineGathering } from './gathering';
+import { createEngineEquipment, type EngineEquipment } from './equipment';
 import { createEngineHearth, type EngineHearth } from './hearth';
 import { createEngineThreats, type EngineThreats } from './threats';
 import { createFrameBlock, type FrameBlock } from './frame-block';
@@ -108,6 +109,8 @@ export interface EngineSimulation {
   readonly gathering: EngineGathering;
   /** Construction: placement checks, the road planner, blueprints, marks, stations, racks and their commands. */
   readonly building: EngineBuilding;
+  /** Tools and weapons, the stations' orders and repairs, the racks, and their commands. */
+  readonly equipment: EngineEquipment;
   dispose(): void;
 }
 
@@ -134,6 +137,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let farming: EngineFarming | null = null;
   let gathering: EngineGathering | null = null;
   let building: EngineBuilding | null = null;
+  let equipment: EngineEquipment | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -194,6 +198,9 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get building() {
       building ??= createEngineBuilding(engine, handle, frame, (name, args) => handle.runCommand(name, args));
       return building;
+    get equipment() {
+      equipment ??= createEngineEquipment(engine, handle, frame);
+      return equipment;
     },
     dispose() {
       if (disposed) return;

@@ -64,6 +64,20 @@ export type HealthDrainEvent = { type: 'healthDrain'; x: number; y: number; colo
 /** A colonist died; its label is captured before it is removed. */
 export type DeathEvent = { type: 'death'; x: number; y: number; colonistId: number; label: string; cause: string };
 
+/** A colonist's tool wore out and broke, at the colonist's tile; its label and the tool's type captured. */
+export type ToolBrokenEvent = { type: 'toolBroken'; x: number; y: number; colonistId: number; label: string; item: string; toolId: number };
+
+/** A repair left an item beyond repair, at the station's tile. */
+export type BeyondRepairEvent = {
+  type: 'beyondRepair';
+  x: number;
+  y: number;
+  item: string;
+  kind: 'weapon' | 'tool';
+  itemId: number;
+  stationId: number;
+};
+
 /** Every colonist has died. */
 export type GameOverEvent = { type: 'gameOver'; x: number; y: number; daysSurvived: number; cause: string };
 
@@ -134,6 +148,8 @@ export interface EventRecords {
   eat: EatEvent;
   healthDrain: HealthDrainEvent;
   death: DeathEvent;
+  toolBroken: ToolBrokenEvent;
+  beyondRepair: BeyondRepairEvent;
   gameOver: GameOverEvent;
   wolfArrived: WolfArrivedEvent;
   colonistDamaged: ColonistDamagedEvent;
@@ -163,6 +179,8 @@ export const EVENT_TYPES = Object.keys({
   eat: true,
   healthDrain: true,
   death: true,
+  toolBroken: true,
+  beyondRepair: true,
   gameOver: true,
   wolfArrived: true,
   colonistDamaged: true,

@@ -134,7 +134,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(lines(chained.wasm)).toBe(lines(chained.native));
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
-    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1 gathered=0 logs=0 spots=0 plots=0\/0 timber=0 blocks=0 blueprints=0 roofed=0 marks=0 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/);
+    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1 gathered=0 logs=0 spots=0 plots=0\/0 timber=0 blocks=0 blueprints=0 roofed=0 marks=0 tools=\d+ toolsMade=\d+ weapons=\d+ broken=\d+ repairs=\d+ wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/);
   }, LONG_RUN_MS);
 
   it('chops, mines and fishes by the player\'s marks, and a save mid-way continues as the straight run', () => {
@@ -148,8 +148,9 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(chained.wasm)).toBe(lines(chained.native));
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
     expect(Number(/ gathered=(\d+)/.exec(straight.native.out)?.[1])).toBeGreaterThan(0);
-    // The plot placed on the first morning is tilled by the end of day 2, its sowing under way.
-    expect(straight.native.out).toMatch(/ plots=0\/1 /);
+    // The plot placed on the first morning is tilled and sown by the end of day 2 (the starting axes and
+    // pickaxes speed the chopping and digging).
+    expect(straight.native.out).toMatch(/ plots=1\/1 /);
   }, LONG_RUN_MS);
 
   it('follows the colonists\' settings alike, and a save mid-way continues as the straight run', () => {
@@ -200,7 +201,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(straight.native.code, straight.native.err).toBe(0);
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(readFileSync(join(dir, 'hw-end.json'), 'utf8')).toMatch(/"plots":\[\{"x":527,"y":552,"span":4,"state":"withered"/);
-    expect(straight.native.out).toMatch(/ season=winter dayInSeason=3 .* plots=0\/1 timber=6 blocks=2 blueprints=0 roofed=0 marks=0 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/s);
+    expect(straight.native.out).toMatch(/ season=winter dayInSeason=3 .* plots=0\/1 timber=6 blocks=2 blueprints=0 roofed=0 marks=0 tools=\d+ toolsMade=\d+ weapons=\d+ broken=\d+ repairs=\d+ wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/s);
 
     const plotState = (save: string) => /"plots":\[\{"x":527,"y":552,"span":4,"state":"(\w+)"/.exec(readFileSync(join(dir, save), 'utf8'))?.[1];
     const savedStates: string[] = [];
@@ -224,7 +225,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     const straight = both(['run', '--seed', '12345', '--days', '6', '--script', scenario('build.json')]);
     expect(straight.native.code, straight.native.err).toBe(0);
     expect(lines(straight.wasm)).toBe(lines(straight.native));
-    expect(straight.native.out).toMatch(/ structures=34 doors=1 .* fires=1 .* blueprints=0 roofed=72 marks=0 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/s);
+    expect(straight.native.out).toMatch(/ structures=34 doors=1 .* fires=1 .* blueprints=0 roofed=72 marks=0 tools=\d+ toolsMade=\d+ weapons=\d+ broken=\d+ repairs=\d+ wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/s);
     for (const firstDays of [0.1, 2.5]) {
       await breathe();
       const save = `build-${firstDays}.json`;
@@ -249,6 +250,22 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
     expect(straight.native.out).toMatch(/ alive=5 deaths=- .* wolves=0 wolvesKilled=1 newcomers=1\n$/s);
   }, LONG_RUN_MS);
+  it('makes, wears out, repairs and shelves tools and weapons the same way, and saves continue alike', async () => {
+    const straight = both(['run', '--seed', '12345', '--days', '12', '--script', scenario('tools.json')]);
+    expect(straight.native.code, straight.native.err).toBe(0);
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(straight.native.out).toMatch(/ tools=8 toolsMade=2 weapons=6 broken=0 repairs=2 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/);
+    for (const firstDays of [0.5, 5.5]) {
+      await breathe();
+      const save = `tools-${firstDays}.json`;
+      const first = both(['run', '--seed', '12345', '--days', String(firstDays), '--script', scenario('tools.json'), '--save', save]);
+      const chained = both(['run', '--load', save, '--days', String(12 - firstDays), '--script', scenario('tools.json')]);
+      for (const run of [first.native, first.wasm, chained.native, chained.wasm]) expect(run.code, run.err).toBe(0);
+      expect(lines(first.wasm)).toBe(lines(first.native));
+      expect(snapshotHex(chained.native), `saved after ${firstDays} days`).toBe(snapshotHex(straight.native));
+      expect(lines(chained.wasm)).toBe(lines(chained.native));
+    }
+  }, 3 * LONG_RUN_MS);
 
   it('loses a winter colony without a fire to the cold', () => {
     const cold = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-cold.json')]);

@@ -25,6 +25,7 @@ const DECLARED_EXPORTS = {
   threatTables: true, wolfRows: true, threat: true, homeFlag: true,
   wearBandNames: true, wornOverlayTiles: true,
   materialRecipes: true, materialOrders: true,
+  equipmentItems: true, equipmentStations: true, equipmentRacks: true,
   farmingTables: true, plotRows: true,
   markValidity: true, markTargets: true,
   buildingTables: true, placementCheck: true, resolveTorch: true, fireplacePreview: true, stockpilePreview: true,

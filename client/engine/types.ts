@@ -733,6 +733,75 @@ export interface CraftingFunctions {
   materialOrders(sim: SimulationHandle): MaterialOrder[];
 }
 
+// ---- equipment_bindings.cpp: tools and weapons, stations with their orders, racks ----
+
+export type ItemLocation =
+  | { kind: 'station'; id: number }
+  | { kind: 'ground'; x: number; y: number }
+  | { kind: 'equipped'; colonist: number }
+  | { kind: 'rack'; id: number; slot: number };
+
+export interface ItemRecord {
+  id: number;
+  kind: 'weapon' | 'tool';
+  /** The recipe type: "quarterstaff", "bow", "spear", "shortsword", "stone-axe", "stone-pickaxe", … */
+  type: string;
+  quality: 'crude' | 'sturdy' | 'fine' | 'masterwork';
+  durability: number;
+  /** The current maximum: the quality's maximum × 0.85 per repair. */
+  maximum: number;
+  repairs: number;
+  location: ItemLocation | null;
+}
+
+export interface EquipmentItems {
+  weapons: ItemRecord[];
+  tools: ItemRecord[];
+}
+
+export interface StationOrderRecord {
+  id: number;
+  kind: 'weapon' | 'tool';
+  type: string;
+  requestedOutput: number;
+  remainingOutput: number;
+  taskId: number;
+}
+
+export interface StationRepairRecord {
+  id: number;
+  kind: 'weapon' | 'tool';
+  itemId: number;
+  taskId: number;
+  label: string;
+}
+
+export interface StationRecord {
+  id: number;
+  type: 'bench' | 'forge';
+  x: number;
+  y: number;
+  orientation: 'n' | 'e' | 's' | 'w';
+  /** Weapon and tool orders together, in the order of their tasks in the work queue. */
+  orders: StationOrderRecord[];
+  repairs: StationRepairRecord[];
+}
+
+export interface RackRecord {
+  id: number;
+  x: number;
+  y: number;
+  orientation: 'n' | 'e' | 's' | 'w';
+  /** Six slots, each a weapon id or null. */
+  slots: Array<number | null>;
+}
+
+export interface EquipmentFunctions {
+  equipmentItems(sim: SimulationHandle): EquipmentItems;
+  equipmentStations(sim: SimulationHandle): StationRecord[];
+  equipmentRacks(sim: SimulationHandle): RackRecord[];
+}
+
 export interface RunnerFunctions {
   runHeadless(args: string[], host: HeadlessHost): HeadlessRun;
 }
@@ -754,6 +823,7 @@ export interface EngineModule
     FarmingFunctions,
     GatheringFunctions,
     BuildingFunctions,
+    EquipmentFunctions,
     RunnerFunctions {
   HEAPU8: Uint8Array;
 }

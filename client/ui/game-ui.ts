@@ -146,6 +146,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
   disposers.push(
     events.subscribe('death', (e) => void feed.push(FEED_MESSAGES.death(e))),
     events.subscribe('healthDrain', (e) => void feed.push(FEED_MESSAGES.healthDrain(e))),
+    events.subscribe('toolBroken', (e) => void feed.push(FEED_MESSAGES.toolBroke(e))),
+    events.subscribe('beyondRepair', (e) => void feed.push(FEED_MESSAGES.beyondRepair(e))),
     events.subscribe('skillUp', (e) => floating(skillUpFloat(e.tier, e))),
     events.subscribe('eat', (e) => floating(eatFloat(e))),
     events.subscribe('yield', (e) => {

@@ -74,6 +74,12 @@ struct Errand {
   void set(std::string name, JsonValue value);
 };
 
+// The usable tool a colonist holds, refreshed every step from the tool list (not saved).
+struct HeldTool {
+  std::string function;
+  double workFactor = 1;
+};
+
 struct Colonist : PathWalker {
   Colonist(double id, double x, double y, ResourceStore::DecayFactor decay);
 
@@ -101,6 +107,7 @@ struct Colonist : PathWalker {
   std::optional<std::string> equipmentWeapon;
   std::optional<std::string> equipmentTool;
   std::string loadout = "auto";
+  std::optional<HeldTool> tool;
   std::string stance = "fight";
   std::string duty = "work";
   bool nightShift = false;

@@ -260,7 +260,13 @@ Job::OnComplete Gathering::handlerFor(std::string_view type) {
   else if (type == "harvest-grass") member = &Gathering::completeGrassHarvest;
   else if (type == "forage-mushroom") member = &Gathering::completeMushroomForage;
   if (member == nullptr) return nullptr;
-  return [this, member](Job& job, Colonist& worker) { (this->*member)(job, worker); };
+  const std::string_view function = type == "chop" || type == "chop-log" ? "axe"
+                                    : type == "mine" || type == "break-boulder" ? "pickaxe"
+                                                                               : "";
+  return [this, member, function](Job& job, Colonist& worker) {
+    (this->*member)(job, worker);
+    if (!function.empty() && onToolUse_) onToolUse_(worker, function);
+  };
 }
 
 // The page's repaint record lists its tiles flat (x, y, …) and has no tile of its own, as the flora's do.

@@ -7,8 +7,8 @@
 // completion qualifies, one randomInt per amount, in the order the completion lists them.
 //
 // Yields go into the worker's carry (food also counts as gathered by the colony); what does not fit is
-// lost, except a log keeps the wood its chopper could not carry. Until tools exist nobody holds one, so
-// tool wear is a no-op hook. Regrowth sites of picked bushes are the flora's; until it lands a picked bush
+// lost, except a log keeps the wood its chopper could not carry. Tool wear is the session's hook
+// (`setOnToolUse`). Regrowth sites of picked bushes are the flora's; until it lands a picked bush
 // simply stays depleted.
 
 #include <cstdint>
@@ -64,6 +64,9 @@ class Gathering {
             Emit emit);
   // A picked berry bush starts its regrowth here (the flora's regrowth sites).
   void setOnBushPicked(std::function<void(Tile)> onBushPicked) { onBushPicked_ = std::move(onBushPicked); }
+  // Called after every completed "chop", "chop-log", "mine" and "break-boulder", yield or not, with the
+  // tool function the job uses: the holder's tool wears.
+  void setOnToolUse(std::function<void(Colonist&, std::string_view)> onToolUse) { onToolUse_ = std::move(onToolUse); }
 
   bool isValid(MarkKind kind, std::int32_t x, std::int32_t y) const;
   // The job a valid tile gets (type, work time, access, tool), or nothing for an invalid tile.
@@ -122,6 +125,7 @@ class Gathering {
   IsStockpile isStockpile_;
   Emit emit_;
   std::function<void(Tile)> onBushPicked_;
+  std::function<void(Colonist&, std::string_view)> onToolUse_;
   std::vector<Tile> spots_;
   // Tile indices of known logs, ascending.
   std::set<std::int32_t> logs_;

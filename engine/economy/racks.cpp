@@ -1,10 +1,12 @@
 #include "engine/economy/racks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/errors.h"
 #include "engine/core/json_writer.h"
+#include "engine/navigation/world_surface.h"
 #include "engine/persistence/snapshot.h"
 
 namespace kelmarn {
@@ -50,7 +52,11 @@ const Rack* Racks::placeRack(std::int32_t x, std::int32_t y, Facing orientation)
 bool Racks::removeRack(double id) {
   const auto it = std::find_if(racks_.begin(), racks_.end(), [id](const Rack& r) { return r.id == id; });
   if (it == racks_.end()) return false;
-  racks_.erase(it);
+  if (onRemove_) {
+    const Rack gone = *it;
+    onRemove_(gone);
+  }
+  racks_.erase(std::find_if(racks_.begin(), racks_.end(), [id](const Rack& r) { return r.id == id; }));
   version_ += 1;
   return true;
 }
@@ -70,6 +76,79 @@ const Rack* Racks::rackById(double id) const noexcept {
     if (r.id == id) return &r;
   }
   return nullptr;
+}
+
+bool Racks::hasSpace(const Rack& rack) noexcept {
+  return std::any_of(rack.slots.begin(), rack.slots.end(), [](const std::optional<double>& s) { return !s; });
+}
+
+const Rack* Racks::nearestRackWithSpace(Tile origin) const noexcept {
+  const Rack* best = nullptr;
+  std::int32_t bestDistance = 0;
+  for (const Rack& r : racks_) {
+    if (!hasSpace(r)) continue;
+    const Tile c = rackCenter(r);
+    const std::int32_t d = std::abs(c.x - origin.x) + std::abs(c.y - origin.y);
+    if (best == nullptr || d < bestDistance) {
+      best = &r;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+Tile Racks::rackAccessTile(const Rack& rack) const {
+  const std::vector<Tile> cells = cellsOf(rack);
+  for (const Tile& c : cells) {
+    if (world_.inBounds(c.x, c.y) && isWalkable(world_, c.x, c.y)) return c;
+  }
+  for (const Tile& c : cells) {
+    if (const std::optional<Tile> t = firstAccessTile(world_, c.x, c.y)) return *t;
+  }
+  return rackCenter(rack);
+}
+
+int Racks::addToRack(double rackId, double weaponId) {
+  for (Rack& r : racks_) {
+    if (r.id != rackId) continue;
+    for (std::size_t i = 0; i < r.slots.size(); ++i) {
+      if (!r.slots[i]) {
+        r.slots[i] = weaponId;
+        version_ += 1;
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  return -1;
+}
+
+int Racks::removeFromRack(double weaponId) {
+  for (Rack& r : racks_) {
+    for (std::size_t i = 0; i < r.slots.size(); ++i) {
+      if (r.slots[i] && *r.slots[i] == weaponId) {
+        r.slots[i].reset();
+        version_ += 1;
+        return static_cast<int>(i);
+      }
+    }
+  }
+  return -1;
+}
+
+void Racks::clearSlots() {
+  for (Rack& r : racks_) r.slots.fill(std::nullopt);
+  version_ += 1;
+}
+
+bool Racks::setSlot(double rackId, std::size_t slot, double weaponId) {
+  for (Rack& r : racks_) {
+    if (r.id != rackId || slot >= r.slots.size() || r.slots[slot]) continue;
+    r.slots[slot] = weaponId;
+    version_ += 1;
+    return true;
+  }
+  return false;
 }
 
 void Racks::dump(JsonWriter& w) const {

@@ -13,6 +13,9 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/economy/farming.cpp
   engine/economy/stations.cpp
   engine/economy/racks.cpp
+  engine/economy/equipment.cpp
+  engine/economy/station_crafting.cpp
+  engine/economy/equipment_logistics.cpp
   engine/economy/building.cpp
   engine/economy/demolition.cpp
   engine/economy/road_planner.cpp
@@ -28,4 +31,8 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/building_test.cpp
   engine/economy/demolition_test.cpp
   engine/economy/road_planner_test.cpp
+  engine/economy/equipment_test.cpp
+)
+list(APPEND KELMARN_ENGINE_BENCHES
+  engine/economy/equipment_bench.cpp
 )

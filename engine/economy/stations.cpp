@@ -48,6 +48,10 @@ const Station* Stations::placeStation(StationType type, std::int32_t x, std::int
 bool Stations::removeStation(double id) {
   const auto it = std::find_if(stations_.begin(), stations_.end(), [id](const Station& s) { return s.id == id; });
   if (it == stations_.end()) return false;
+  if (onRemove_) {
+    const Station gone = *it;
+    onRemove_(gone);
+  }
   const Tile at = it->at;
   stations_.erase(it);
   world_.removeStructureBlock(at.x, at.y);
@@ -69,11 +73,16 @@ const Station* Stations::stationById(double id) const noexcept {
   return nullptr;
 }
 
-void Stations::dump(JsonWriter& w) const {
+void Stations::dump(JsonWriter& w, const std::function<void(JsonWriter&)>& counters,
+                    const std::function<void(JsonWriter&)>& lists) const {
   w.beginObject();
   w.key("nextStationId").number(nextId_);
-  w.key("nextOrderId").number(1);
-  w.key("nextRepairOrderId").number(1);
+  if (counters) {
+    counters(w);
+  } else {
+    w.key("nextOrderId").number(1);
+    w.key("nextRepairOrderId").number(1);
+  }
   w.key("stations").beginArray();
   for (const Station& s : stations_) {
     w.beginObject();
@@ -84,8 +93,12 @@ void Stations::dump(JsonWriter& w) const {
     w.endObject();
   }
   w.endArray();
-  w.key("orders").beginArray().endArray();
-  w.key("repairOrders").beginArray().endArray();
+  if (lists) {
+    lists(w);
+  } else {
+    w.key("orders").beginArray().endArray();
+    w.key("repairOrders").beginArray().endArray();
+  }
   w.endObject();
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,8 @@ class Stations {
   Stations& operator=(const Stations&) = delete;
 
   // Null when the tile is outside the world or already carries a station.
+  // Told of a station just before it goes (its orders, repairs and items are the crafting keepers').
+  void setOnRemove(std::function<void(const Station&)> onRemove) { onRemove_ = std::move(onRemove); }
   const Station* placeStation(StationType type, std::int32_t x, std::int32_t y, Facing orientation);
   bool removeStation(double id);
   const Station* stationAt(std::int32_t x, std::int32_t y) const noexcept;
@@ -49,13 +52,16 @@ class Stations {
 
   // {nextStationId, nextOrderId, nextRepairOrderId, stations: [{id, type, x, y, orientation}], orders,
   // repairOrders}.
-  void dump(JsonWriter& writer) const;
+  // The weapon orders write their counters and lists through the two callbacks (defaults when absent).
+  void dump(JsonWriter& writer, const std::function<void(JsonWriter&)>& counters = {},
+            const std::function<void(JsonWriter&)>& lists = {}) const;
   // Checks every station (unique whole ids below the counter, known type, tile inside the world, one
   // station a tile) and puts its block back into the world.
   void restore(const JsonValue& record);
 
  private:
   World& world_;
+  std::function<void(const Station&)> onRemove_;
   std::vector<Station> stations_;
   double nextId_ = 1;
   double version_ = 0;

@@ -304,6 +304,49 @@ double Storage::scrapRemaining(double zoneId) const {
   return 0;
 }
 
+StorageZone* Storage::nearestArmoryZone(std::optional<Tile> origin, bool withRoom) {
+  return nearestBy(origin, [this, withRoom](const StorageZone& z) {
+    return z.acceptsWeapons() && !z.tiles.empty() && (!withRoom || armoryRemaining(z.id) >= 1);
+  });
+}
+
+std::optional<Tile> Storage::armoryTileFor(std::optional<Tile> origin) {
+  const StorageZone* zone = nearestArmoryZone(origin, true);
+  if (zone == nullptr) return std::nullopt;
+  for (const ZoneTile& t : zone->tiles) {
+    if (options_.weaponsOnTile(t.x, t.y) <= 0) return Tile{t.x, t.y};
+  }
+  return std::nullopt;
+}
+
+std::optional<Tile> Storage::scrapTileFor(std::optional<Tile> origin) {
+  const StorageZone* zone =
+      nearestBy(origin, [this](const StorageZone& z) { return z.isScrap() && !z.tiles.empty() && scrapRemaining(z.id) >= 1; });
+  if (zone == nullptr) return std::nullopt;
+  for (const ZoneTile& t : zone->tiles) {
+    if (options_.scrapOnTile(t.x, t.y) < 4) return Tile{t.x, t.y};
+  }
+  return std::nullopt;
+}
+
+bool Storage::isArmoryTile(std::int32_t x, std::int32_t y) noexcept {
+  const StorageZone* z = zoneAt(x, y);
+  return z != nullptr && z->acceptsWeapons();
+}
+
+bool Storage::isScrapTile(std::int32_t x, std::int32_t y) noexcept {
+  const StorageZone* z = zoneAt(x, y);
+  return z != nullptr && z->isScrap();
+}
+
+bool Storage::hasArmoryZone() const noexcept {
+  return std::any_of(zones_.begin(), zones_.end(), [](const auto& z) { return z->acceptsWeapons() && !z->tiles.empty(); });
+}
+
+bool Storage::hasScrapZone() const noexcept {
+  return std::any_of(zones_.begin(), zones_.end(), [](const auto& z) { return z->isScrap() && !z->tiles.empty(); });
+}
+
 // 4-connected groups of tiles at one height, each in the order its tiles were reached from its first
 // tile in list order; the groups in the order of their first tiles.
 std::vector<std::vector<Tile>> Storage::fragments(std::span<const Tile> tiles) const {

@@ -126,9 +126,19 @@ class Storage {
   // Takes up to count of a good out of a zone (food spoiling and oldest first); the units removed.
   std::optional<double> trashGoods(double zoneId, Good good, double count);
 
-  // Armory and scrap slots; nothing lies in storage yet, so they count tiles.
+  // Armory and scrap slots: one weapon a tile in an armory zone, four items a tile in a scrap zone,
+  // counted through the options' item counts.
   double armoryRemaining(double zoneId) const;
   double scrapRemaining(double zoneId) const;
+  // The nearest armory zone (with a free slot when asked), its first tile holding no weapon, and the
+  // first tile of the nearest scrap zone with room that holds fewer than four items.
+  StorageZone* nearestArmoryZone(std::optional<Tile> origin, bool withRoom);
+  std::optional<Tile> armoryTileFor(std::optional<Tile> origin);
+  std::optional<Tile> scrapTileFor(std::optional<Tile> origin);
+  bool isArmoryTile(std::int32_t x, std::int32_t y) noexcept;
+  bool isScrapTile(std::int32_t x, std::int32_t y) noexcept;
+  bool hasArmoryZone() const noexcept;
+  bool hasScrapZone() const noexcept;
 
   // Painting and removing stockpile tiles; ids of the zones changed.
   std::vector<double> paintZone(std::span<const Tile> cells, std::optional<double> section = std::nullopt);

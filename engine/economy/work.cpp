@@ -33,8 +33,9 @@ double workRate(const Colonist& c, const Job& job, double light) noexcept {
   const double skill = info != nullptr && info->skill ? tierSpeed(tierOf(c.skills[static_cast<std::size_t>(*info->skill)])) : 1;
   const double health = clampTo(0.4 + 0.6 * c.health / 25, 0.4, 1);
   const double tiredness = clampTo(1 - 0.5 * (c.tiredness - 60) / 40, 0.5, 1);
-  // No colonist holds a tool yet: the tool-sped types work at 0.4.
-  const double tool = info != nullptr && !info->tool.empty() ? kNoToolFactor : 1;
+  // The tool-sped types work at the held tool's factor, or 0.4 without a working tool of their function.
+  double tool = 1;
+  if (info != nullptr && !info->tool.empty()) tool = c.tool && c.tool->function == info->tool ? c.tool->workFactor : kNoToolFactor;
   return cold * skill * health * tiredness * tool * light;
 }
 
@@ -108,13 +109,41 @@ bool WorkDispatcher::canStoreOutput(Context& ctx, const Job& job) {
   return ok;
 }
 
-bool WorkDispatcher::passesToolRule(const Colonist& c, const Job& job) const {
+// A job whose tool only speeds the work waits while a spare tool of its function is within reach, so the
+// colonist fetches the tool first; a job that demands the tool needs one in hand.
+bool WorkDispatcher::passesToolRule(std::size_t index, const Job& job) {
   const std::string function = toolFunctionFor(job);
   if (function.empty()) return true;
-  if (c.equipmentTool) return true;
-  // No tool registry yet: no colonist holds a working tool and no spare one is ever reachable, so only
-  // jobs that demand the tool are refused.
-  return !job.requiresTool.has_value();
+  const Colonist& c = colonists_[index];
+  if (c.tool && c.tool->function == function) return true;
+  if (job.requiresTool) return false;
+  return !spareToolReachable(index, function);
+}
+
+// Reachable: one of the offered tiles lies in the colonist's region, or else a path reaches one of the
+// three nearest by Manhattan distance. Cached per function within the colonist's context.
+bool WorkDispatcher::spareToolReachable(std::size_t index, const std::string& function) {
+  if (!availableToolTiles_) return false;
+  Context& ctx = contextFor(index);
+  const auto cached = ctx.spareTools.find(function);
+  if (cached != ctx.spareTools.end()) return cached->second;
+  std::vector<Tile> tiles = availableToolTiles_(function, colonists_[index]);
+  bool reachable = false;
+  for (const Tile& t : tiles) {
+    if (regionOf(t) == ctx.region) {
+      reachable = true;
+      break;
+    }
+  }
+  if (!reachable && !tiles.empty()) {
+    std::stable_sort(tiles.begin(), tiles.end(),
+                     [&ctx](const Tile& a, const Tile& b) { return manhattan(ctx.tile, a) < manhattan(ctx.tile, b); });
+    for (std::size_t i = 0; i < tiles.size() && i < 3 && !reachable; ++i) {
+      reachable = planner_.planPath(ctx.tile, tiles[i]).found;
+    }
+  }
+  ctx.spareTools[function] = reachable;
+  return reachable;
 }
 
 bool WorkDispatcher::passesCarryRule(const Colonist& c, const Job& job, bool full) const {
@@ -140,7 +169,7 @@ bool WorkDispatcher::chooseJob(std::size_t index, const std::vector<Job*>& jobs,
     const std::optional<std::size_t> work = workTypeIndex(info->workType);
     if (!work || c.workPriorities[*work] != level) continue;
     if (job->skill && job->minTier && tierOf(c.skills[static_cast<std::size_t>(*job->skill)]) < *job->minTier) continue;
-    if (!passesToolRule(c, *job)) continue;
+    if (!passesToolRule(index, *job)) continue;
     if (!passesCarryRule(c, *job, ctx.full)) continue;
     if (!canStoreOutput(ctx, *job)) continue;
     candidates.push_back(job);

@@ -4,8 +4,8 @@
 // queue completes the job. Owns the memo of jobs found unreachable from a region at a world version (it
 // decides which candidates are tried, so it is saved), and the claim contexts of one tick (a cache).
 //
-// Until tools exist: no colonist holds a tool (0.4 on chop, chop-log, mine and break-boulder), and no
-// spare tools are ever reachable. The night's light comes from the session's light component.
+// A colonist's usable tool is its `tool` field (refreshed each step); spare tools come from the equipment
+// logistics' `availableToolTiles`. The night's light comes from the session's light component.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -61,6 +62,10 @@ class WorkDispatcher {
   // offered like a task's.
   void setBuildGroups(std::function<std::vector<ExtraGroup>(int)> groups) { buildGroups_ = std::move(groups); }
 
+  // The tiles of spare tools of a function the colonist would fetch (empty: none wanted or none spare).
+  using ToolTiles = std::function<std::vector<Tile>(std::string_view, const Colonist&)>;
+  void setAvailableToolTiles(ToolTiles tiles) { availableToolTiles_ = std::move(tiles); }
+
   // One dispatch pass at a priority level (1, 2, 3): a colonist is offered only jobs whose work type it
   // holds at exactly that level. Any other level serves nothing, so priority 0 is never served.
   void tick(int level);
@@ -81,10 +86,13 @@ class WorkDispatcher {
     std::string region;
     bool full = false;
     std::map<std::string, bool> outputs;
+    // Whether a spare tool of the function is reachable, per function.
+    std::map<std::string, bool> spareTools;
   };
   Context& contextFor(std::size_t index);
   bool canStoreOutput(Context& ctx, const Job& job);
-  bool passesToolRule(const Colonist& c, const Job& job) const;
+  bool passesToolRule(std::size_t index, const Job& job);
+  bool spareToolReachable(std::size_t index, const std::string& function);
   bool passesCarryRule(const Colonist& c, const Job& job, bool full) const;
   bool chooseJob(std::size_t index, const std::vector<Job*>& jobs, int level);
   void offer(const std::vector<Job*>& jobs, int level);
@@ -103,6 +111,7 @@ class WorkDispatcher {
   std::function<double(const Colonist&)> nightWorkFactor_ = [](const Colonist&) { return 0.4; };
   std::function<std::vector<ExtraGroup>()> farmGroups_;
   std::function<std::vector<ExtraGroup>(int)> buildGroups_;
+  ToolTiles availableToolTiles_;
   std::vector<Context> contexts_;
   std::set<std::pair<double, std::string>> unreachable_;
   std::uint64_t memoVersion_ = 0;

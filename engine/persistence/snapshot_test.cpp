@@ -213,7 +213,8 @@ TEST(Snapshot, AWolfARallyAndANewcomerComeBackAsSaved) {
 // (placed as on a new game, its store restored from the old record) and still no colonists. So
 // `resources` is written with that zone, `queue` with the counts and lists added since (all 0 or
 // empty), `health` with its null last death cause, `torches` with an empty handled set and `homeFlag`
-// with the point placed by the rule; everything else comes back byte for byte, and the save written then
+// with the point placed by the rule, `tools` with the starting tools every session start lays out when
+// there are none; everything else comes back byte for byte, and the save written then
 // loads and writes back unchanged.
 TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
   const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/testdata/";
@@ -234,7 +235,9 @@ TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
     asBefore = withMember(asBefore, "building", R"({"blueprints":[]})");
     // The pack writes its pending spawn; the Crown's record is taken from the day.
     asBefore = withMember(withMember(asBefore, "wolves", R"({"nextId":1,"lastRollDay":0,"wolves":[]})"), "crown", "null");
+    asBefore = withMember(asBefore, "tools", R"({"nextId":1,"tools":[]})");
     EXPECT_EQ(asBefore, text.str()) << name;
+    EXPECT_EQ(restored->tools().items().size(), 4u) << name;
     const JsonValue queue = *parseJson(written).find("queue");
     EXPECT_EQ(queue.find("tasksCompleted")->number(), 0) << name;
     const JsonValue resources = *parseJson(written).find("resources");

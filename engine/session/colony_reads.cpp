@@ -31,6 +31,8 @@ std::vector<double> colonistRows(const Simulation& sim) {
   for (const Colonist& c : sim.colonists()) {
     const Job* job = c.jobId ? live.queue().jobById(*c.jobId) : nullptr;
     const Bed* bed = live.beds().claimedBedFor(c.id);
+    const Item* weapon = sim.weapons().equippedFor(c.id);
+    const Item* tool = sim.tools().equippedFor(c.id);
     rows.insert(rows.end(), {
         c.id, c.x, c.y, static_cast<double>(c.state),
         job != nullptr ? static_cast<double>(jobTypeIndex(job->type)) : -1,
@@ -41,7 +43,8 @@ std::vector<double> colonistRows(const Simulation& sim) {
         errandIndex(c), c.warming ? 1.0 : 0.0, c.carry.weight(), c.hunger, c.cold, c.tiredness, c.health, c.coldJitter,
         c.equipmentLight ? 1.0 : 0.0, c.equipmentWeapon ? 1.0 : 0.0, c.equipmentTool ? 1.0 : 0.0, c.stuck ? 1.0 : 0.0,
         c.nightShift ? 1.0 : 0.0, bed != nullptr ? bed->id : -1.0,
-        c.combat ? (c.combat->flee ? 2.0 : 1.0) : 0.0, c.rallying ? 1.0 : 0.0, c.rallyArrived ? 1.0 : 0.0});
+        c.combat ? (c.combat->flee ? 2.0 : 1.0) : 0.0, c.rallying ? 1.0 : 0.0, c.rallyArrived ? 1.0 : 0.0,
+        weapon != nullptr ? weapon->id : -1.0, tool != nullptr ? tool->id : -1.0});
   }
   return rows;
 }

@@ -9,6 +9,7 @@
 #include "engine/session/building_commands.h"
 #include "engine/session/colony_commands.h"
 #include "engine/session/crafting_commands.h"
+#include "engine/session/equipment_commands.h"
 #include "engine/session/farming_commands.h"
 #include "engine/session/gathering_commands.h"
 #include "engine/session/ground_commands.h"
@@ -62,6 +63,27 @@ double demolishMarks(const JobQueue& queue) {
   for (const Job& job : queue.jobs()) n += job.type == "demolish" && job.state != JobState::Done ? 1 : 0;
   return n;
 }
+
+// Items that a colonist made (starting gear has no maker), broken ones, and repairs done over a list.
+double madeCount(const ItemList& list) {
+  double n = 0;
+  for (const Item& i : list.items()) n += i.maker ? 1 : 0;
+  return n;
+}
+
+double brokenCount(const ItemList& list) {
+  double n = 0;
+  for (const Item& i : list.items()) n += isBroken(i) ? 1 : 0;
+  return n;
+}
+
+double repairCount(const ItemList& list) {
+  double n = 0;
+  for (const Item& i : list.items()) n += i.repairs;
+  return n;
+}
+
+constexpr double kStartingStaffDurability = 36;
 
 }  // namespace
 
@@ -138,7 +160,16 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     }
   }
   // 8: storage zones and ground piles. A new game places the first stockpile.
-  storage_ = std::make_unique<Storage>(*world_, *pathPlanner_, StorageOptions{.seasonFactor = [this] { return seasonFactor(); }});
+  storage_ = std::make_unique<Storage>(*world_, *pathPlanner_, StorageOptions{
+      .seasonFactor = [this] { return seasonFactor(); },
+      // Armory and scrap slots count the weapons, and the weapons and tools, lying on a tile.
+      .weaponsOnTile = [this](std::int32_t x, std::int32_t y) {
+        return weapons_ ? static_cast<double>(weapons_->onTile({x, y}).size()) : 0.0;
+      },
+      .scrapOnTile = [this](std::int32_t x, std::int32_t y) {
+        return (weapons_ ? static_cast<double>(weapons_->onTile({x, y}).size()) : 0.0) +
+               (tools_ ? static_cast<double>(tools_->onTile({x, y}).size()) : 0.0);
+      }});
   piles_ = std::make_unique<GroundPiles>(*world_);
   if (parts.saved) {
     storage_->restore(parts.saved->record("resources"));
@@ -186,6 +217,18 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
       [this](OutboxEvent event) { outbox_.push(std::move(event)); });
   if (parts.saved) gathering_->restore(parts.saved->record("fishing"));
   gathering_->setOnBushPicked([this](Tile bush) { foraging_->addSite(bush.x, bush.y); });
+  // 17: tools. A tool that wears out tells the page; every chop, log, dig or boulder wears the holder's
+  // unbroken tool of the job's function.
+  tools_ = std::make_unique<ItemList>(ItemKind::Tool, [this](Colonist& c, const Item& tool) {
+    const Tile at = c.tile();
+    outbox_.push(OutboxEvent{"toolBroken", at.x, at.y,
+                             {{"colonistId", c.id}, {"label", colonistLabel(c)}, {"item", std::string(tool.type())},
+                              {"toolId", tool.id}}});
+  });
+  gathering_->setOnToolUse([this](Colonist& c, std::string_view function) {
+    Item* tool = tools_->equippedFor(c.id);
+    if (tool != nullptr && !isBroken(*tool) && tool->info().family == function) tools_->wear(*tool, c);
+  });
   // 17: material crafting, the orders for timber and stone blocks worked at a stockpile (restored with the
   // remaining restores; its handlers are bound by job type below).
   crafting_ = std::make_unique<MaterialCrafting>(*queue_, *storage_, colonists_, random_, nullptr);
@@ -215,6 +258,24 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   dispatcher_->setNightWorkFactor([this](const Colonist& c) { return light_->workFactorFor(c, true); });
   // 26: crafting stations (the weapon orders they keep come with their issue); demolition.
   stations_ = std::make_unique<Stations>(*world_);
+  // 26: weapons, and the weapon and tool orders kept at stations; a repair that leaves an item beyond
+  // repair tells the page. A station that goes takes its orders and lays its items on its tile.
+  weapons_ = std::make_unique<ItemList>(ItemKind::Weapon);
+  const auto beyondRepair = [this](const Item& item, const Station& station) {
+    outbox_.push(OutboxEvent{"beyondRepair", station.at.x, station.at.y,
+                             {{"item", std::string(item.type())},
+                              {"kind", std::string(kItemKindNames[static_cast<std::size_t>(item.kind)])},
+                              {"itemId", item.id}, {"stationId", station.id}}});
+  };
+  weaponCrafting_ = std::make_unique<StationCrafting>(StationCrafting::Parts{
+      *world_, *queue_, *storage_, colonists_, random_, *stations_, *weapons_, beyondRepair});
+  toolCrafting_ = std::make_unique<StationCrafting>(StationCrafting::Parts{
+      *world_, *queue_, *storage_, colonists_, random_, *stations_, *tools_, beyondRepair});
+  stations_->setOnRemove([this](const Station& station) {
+    weaponCrafting_->removeStation(station);
+    // Tools go to the ground at once too, so no errand heads for a station that is gone.
+    toolCrafting_->removeStation(station);
+  });
   demolition_ = std::make_unique<Demolition>(Demolition::Parts{
       *world_, *queue_, *fires_, *farming_, *beds_, *torches_, *racks_, *stations_, *storage_,
       [this](std::int32_t x, std::int32_t y) { building_->dropUnsupportedRoofs(x, y); },
@@ -255,7 +316,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
       [this] { return isNight(); }, [this](std::int32_t x, std::int32_t y) { return isReservedForBuilding(x, y); },
       [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); }});
   roadPlanner_ = std::make_unique<RoadPlanner>(*world_, *pathPlanner_, *building_);
-  // 29: wolves; an arrival goes to the feed. (30, equipment and its hauling, comes with its issue.)
+  // 29: wolves; an arrival goes to the feed.
   pack_ = std::make_unique<WolfPack>(WolfPack::Parts{
       *world_, *pathPlanner_, colonists_, &random_, [this] { return clock_.day(); }, [this] { return getPhase(); },
       [this](std::int32_t x, std::int32_t y) { return light_->isFixedLit(x, y); },
@@ -266,6 +327,15 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
         outbox_.push(OutboxEvent{"wolfArrived", at.x, at.y, std::move(fields)});
       }});
   if (parts.saved) pack_->restore(parts.saved->record("wolves"));
+  // 30: equipment logistics: tool and weapon equipping, maintenance and hauling; the dispatcher's tool
+  // rule asks it for spare tools, and a demolished rack lays its weapons out.
+  equipment_ = std::make_unique<EquipmentLogistics>(EquipmentLogistics::Parts{
+      *world_, *pathPlanner_, colonists_, *queue_, *storage_, *stations_, *racks_, *weapons_, *tools_,
+      *weaponCrafting_, *toolCrafting_, [this] { return isNight(); },
+      [this] { return wolfActive(); }});
+  dispatcher_->setAvailableToolTiles(
+      [this](std::string_view function, const Colonist& c) { return equipment_->availableToolTiles(function, c); });
+  racks_->setOnRemove([this](const Rack& rack) { equipment_->onRackRemoved(rack); });
   // 33: hauling and errands, one arrival handler per kind; a hauler eats right after a deposit.
   errands_ = std::make_unique<ColonistErrands>(*world_, *pathPlanner_, colonists_, *storage_, *piles_,
                                                [this] { return isNight(); });
@@ -274,6 +344,13 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   errands_->setResolver("fire-stock", [this](Colonist& c, const Errand& e) { stocking_->arriveFireStock(c, e); });
   errands_->setResolver("torch-stock", [this](Colonist& c, const Errand& e) { stocking_->arriveTorchStock(c, e); });
   errands_->setResolver("build", [this](Colonist& c, const Errand& e) { building_->buildResolver(c, e); });
+  errands_->setResolver("tool-equip", [this](Colonist& c, const Errand& e) { equipment_->toolEquipResolver(c, e); });
+  errands_->setResolver("equip", [this](Colonist& c, const Errand& e) { equipment_->equipResolver(c, e); });
+  errands_->setResolver("tool-maintain", [this](Colonist& c, const Errand& e) { equipment_->toolMaintainResolver(c, e); });
+  errands_->setResolver("weapon-maintain",
+                        [this](Colonist& c, const Errand& e) { equipment_->weaponMaintainResolver(c, e); });
+  errands_->setResolver("weapon-haul", [this](Colonist& c, const Errand& e) { equipment_->weaponHaulResolver(c, e); });
+  errands_->setResolver("tool-haul", [this](Colonist& c, const Errand& e) { equipment_->toolHaulResolver(c, e); });
   errands_->setAfterDeposit([this](Colonist& c, StorageZone& zone) { hunger_->eatIfHungry(c, zone); });
   // 34: the remaining restores. Fires put their blocks into the world, so the dispatcher's memo of
   // unreachable jobs is read after them, at the world version the straight game would have.
@@ -286,7 +363,12 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     beds_->restore(parts.saved->record("beds"), livingIds());
     racks_->restore(parts.saved->record("racks"));
     torches_->restore(parts.saved->record("torches"), livingIds());
+    weapons_->restore(parts.saved->record("weapons"), *world_);
+    tools_->restore(parts.saved->record("tools"), *world_);
     stations_->restore(parts.saved->record("weaponcraft"));
+    weaponCrafting_->restore(parts.saved->record("weaponcraft"), "weaponcraft");
+    toolCrafting_->restore(parts.saved->record("toolcraft"), "toolcraft");
+    mendItemLocations();
     for (Colonist& c : colonists_) {
       if (c.equipmentLight == "torch" && torches_->carriedTorchFor(c.id) == nullptr) c.equipmentLight.reset();
     }
@@ -295,6 +377,8 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     queue_->bindHandlers([this](const Job& job) { return handlerFor(job); });
     mendJobHolders();
   }
+  // 35: starting equipment, for new and restored games alike.
+  handOutStartingEquipment();
   // 36: carry decay runs on the colonists' carries; build dispatch joins the work dispatcher, after the
   // queue's tasks (the player's group order applies to both); then the ground piles.
   dispatcher_->setBuildGroups([this](int level) {
@@ -307,9 +391,9 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   combat_ = std::make_unique<Combat>(Combat::Parts{
       *world_, *pathPlanner_, colonists_, *pack_, *queue_, random_, [this] { return getPhase(); },
       [this](const Colonist& c) { return light_->lightTierFor(c); }, [this] { return flag_->point(); },
-      [this](const Colonist& c) { return weaponOf_ ? weaponOf_(c) : std::optional<HeldWeapon>{}; },
+      [this](const Colonist& c) { return weaponOf_ ? weaponOf_(c) : heldWeaponOf(c); },
       [this](const Colonist& c, const HeldWeapon& w, double amount) {
-        return wearWeapon_ ? wearWeapon_(c, w, amount) : jsMax(0, w.durability - amount);
+        return wearWeapon_ ? wearWeapon_(c, w, amount) : wearHeldWeapon(w, amount);
       },
       CombatHooks{
           .onColonistDamage =
@@ -392,6 +476,8 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   settings_ = std::make_unique<ColonistSettings>(colonists_);
   addSettingsCommands(commands_, *settings_, [this] { namesVersion_ += 1; });
   addThreatCommands(commands_, *this);
+  addEquipmentCommands(commands_, EquipmentParts{*world_, colonists_, *weapons_, *tools_, *weaponCrafting_,
+                                                 *toolCrafting_, *equipment_, *stations_});
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });
@@ -461,6 +547,10 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   frame_.addCount("foodGathered", [this] { return storage_->gathered(); });
   frame_.addCount("peakFood", [this] { return storage_->peak(); });
   frame_.addCount("tasksCompleted", [this] { return queue_->tasksCompleted(); });
+  // Tools and weapons: the page reads items, station orders and racks again when these move.
+  frame_.addCount("itemsVersion", [this] { return weapons_->version() + tools_->version(); });
+  frame_.addCount("stationOrdersVersion",
+                  [this] { return weaponCrafting_->version() + toolCrafting_->version() + stations_->version(); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {
@@ -511,8 +601,20 @@ void Simulation::ownSnapshotKeys() {
   snapshot_.own("beds", [this](JsonWriter& writer) { beds_->dump(writer); });
   snapshot_.own("torches", [this](JsonWriter& writer) { torches_->dump(writer); });
   snapshot_.own("building", [this](JsonWriter& writer) { building_->dump(writer); });
-  snapshot_.own("weaponcraft", [this](JsonWriter& writer) { stations_->dump(writer); });
+  snapshot_.own("weaponcraft", [this](JsonWriter& writer) {
+    stations_->dump(
+        writer, [this](JsonWriter& w) { weaponCrafting_->dumpCounters(w); },
+        [this](JsonWriter& w) { weaponCrafting_->dumpLists(w); });
+  });
   snapshot_.own("racks", [this](JsonWriter& writer) { racks_->dump(writer); });
+  snapshot_.own("weapons", [this](JsonWriter& writer) { weapons_->dump(writer); });
+  snapshot_.own("tools", [this](JsonWriter& writer) { tools_->dump(writer); });
+  snapshot_.own("toolcraft", [this](JsonWriter& writer) {
+    writer.beginObject();
+    toolCrafting_->dumpCounters(writer);
+    toolCrafting_->dumpLists(writer);
+    writer.endObject();
+  });
 }
 
 Tile Simulation::findHomePoint() const {
@@ -560,7 +662,75 @@ void Simulation::onColonistDeath(Colonist& dead) {
   releaseColonist(dead, *queue_);
   beds_->freeColonist(dead.id);
   torches_->freeColonist(dead.id);
+  // Everything it held drops on its tile.
+  weapons_->freeColonist(dead.id, at);
+  tools_->freeColonist(dead.id, at);
   namesVersion_ += 1;
+}
+
+void Simulation::armUnarmedColonists() {
+  for (Colonist& c : colonists_) {
+    if (weapons_->equippedFor(c.id) != nullptr) continue;
+    weapons_->spawn("quarterstaff", Quality::Crude, kStartingStaffDurability, 0, std::nullopt, ItemLocation::equipped(c.id));
+    c.equipmentWeapon = "weapon";
+  }
+}
+
+void Simulation::handOutStartingEquipment() {
+  armUnarmedColonists();
+  const auto living = [this](double id) {
+    return std::any_of(colonists_.begin(), colonists_.end(), [id](const Colonist& c) { return c.id == id; });
+  };
+  for (Item& t : tools_->items()) {
+    const bool orphan = (t.location.kind == LocationKind::Equipped && !living(t.location.id)) ||
+                        (t.location.kind == LocationKind::Station && stations_->stationById(t.location.id) == nullptr);
+    if (orphan) t.location = ItemLocation::ground(homeFlag_);
+  }
+  if (tools_->items().empty()) {
+    for (const std::string_view type : {"stone-axe", "stone-axe", "stone-pickaxe", "stone-pickaxe"}) {
+      tools_->spawn(type, Quality::Sturdy, std::nullopt, 0, std::nullopt, ItemLocation::ground(homeFlag_));
+    }
+  }
+  tools_->noteChanged();
+  weapons_->noteChanged();
+}
+
+void Simulation::mendItemLocations() {
+  const auto living = [this](double id) {
+    return std::any_of(colonists_.begin(), colonists_.end(), [id](const Colonist& c) { return c.id == id; });
+  };
+  racks_->clearSlots();
+  for (ItemList* list : {weapons_.get(), tools_.get()}) {
+    std::vector<double> holders;
+    for (Item& item : list->items()) {
+      ItemLocation& at = item.location;
+      bool lost = at.kind == LocationKind::None;
+      if (at.kind == LocationKind::Station) lost = stations_->stationById(at.id) == nullptr;
+      if (at.kind == LocationKind::Equipped) {
+        // One item of a kind a hand.
+        lost = !living(at.id) || std::find(holders.begin(), holders.end(), at.id) != holders.end();
+        if (!lost) holders.push_back(at.id);
+      }
+      if (at.kind == LocationKind::Rack) lost = !racks_->setSlot(at.id, static_cast<std::size_t>(at.slot), item.id);
+      if (lost) at = ItemLocation::ground(homeFlag_);
+    }
+  }
+  for (Colonist& c : colonists_) {
+    c.equipmentWeapon = weapons_->equippedFor(c.id) != nullptr ? std::optional<std::string>("weapon") : std::nullopt;
+    c.equipmentTool = tools_->equippedFor(c.id) != nullptr ? std::optional<std::string>("tool") : std::nullopt;
+  }
+}
+
+void Simulation::refreshToolMarkers() {
+  for (Colonist& c : colonists_) {
+    const Item* tool = tools_->equippedFor(c.id);
+    if (tool != nullptr && !isBroken(*tool)) {
+      if (!c.tool || c.tool->function != tool->info().family) c.tool = HeldTool{std::string(tool->info().family), 0};
+      c.tool->workFactor = toolWorkFactor(*tool);
+    } else {
+      c.tool.reset();
+    }
+  }
 }
 
 bool Simulation::removeBed(double bedId) {
@@ -613,6 +783,8 @@ Job::OnComplete Simulation::handlerFor(const Job& job) {
   if (Job::OnComplete farm = farming_->handlerFor(job.type)) return farm;
   if (Job::OnComplete handler = gathering_->handlerFor(job.type)) return handler;
   if (Job::OnComplete handler = crafting_->handlerFor(job.type)) return handler;
+  if (Job::OnComplete handler = weaponCrafting_->handlerFor(job.type)) return handler;
+  if (Job::OnComplete handler = toolCrafting_->handlerFor(job.type)) return handler;
   if (Job::OnComplete handler = demolition_->handlerFor(job.type)) return handler;
   return building_->handlerFor(job.type);
 }
@@ -681,14 +853,41 @@ bool Simulation::spawnNewcomer() {
   return true;
 }
 
+// The weapon a colonist fights with, as combat reads it: the equipped weapon's record with its current
+// maximum (the quality's durability worn down by its repairs).
+std::optional<HeldWeapon> Simulation::heldWeaponOf(const Colonist& c) const {
+  const Item* weapon = weapons_->equippedFor(c.id);
+  if (weapon == nullptr) return std::nullopt;
+  return HeldWeapon{weapon->id, std::string(weapon->type()),
+                    std::string(kQualityNames[static_cast<std::size_t>(weapon->quality)]), weapon->durability,
+                    currentMaximum(*weapon)};
+}
+
+// A blow's wear on the weapon that struck: durability never goes below 0 (a weapon at 0 is broken).
+double Simulation::wearHeldWeapon(const HeldWeapon& held, double amount) {
+  Item* weapon = weapons_->byId(held.id);
+  if (weapon == nullptr) return jsMax(0, held.durability - amount);
+  weapon->durability = jsMax(0, weapon->durability - amount);
+  weapons_->noteChanged();
+  return weapon->durability;
+}
+
+// Maintenance waits while a wolf is about: one hunting, attacking or roaming, not one lurking or leaving.
+bool Simulation::wolfActive() const {
+  return std::any_of(pack_->wolves().begin(), pack_->wolves().end(), [](const Wolf& w) {
+    return w.state != WolfState::Leaving && w.state != WolfState::Lurking;
+  });
+}
+
 void Simulation::setWeaponSource(Combat::WeaponOf weaponOf, Combat::WearWeapon wearWeapon) {
   weaponOf_ = std::move(weaponOf);
   wearWeapon_ = std::move(wearWeapon);
 }
 
-// A newcomer is in the list and walking to the flag: the feed hears of it at the entry tile and the game
-// is saved. (Arming it with a crude quarterstaff belongs to the weapon records.)
+// A newcomer is in the list and walking to the flag, armed with a crude quarterstaff like everyone
+// without a weapon: the feed hears of it at the entry tile and the game is saved.
 void Simulation::announceNewcomer(Colonist& c, Tile entry) {
+  armUnarmedColonists();
   crown_->countArrival();
   namesVersion_ += 1;
   outbox_.push(OutboxEvent{"reinforcements", entry.x, entry.y, {{"colonistId", c.id}, {"label", colonistLabel(c)}}});
@@ -708,6 +907,7 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
   return {
       {"sleep", [this](double dt) { sleep_->tick(dt); }},
       {"colonists", [this](double dt) { moveColonists(colonists_, dt, pathPlanner_->surface(), wear_.get()); }},
+      {"toolMarkers", [this](double) { refreshToolMarkers(); }},
       {"jobs", [this](double dt) { dispatcher_->progress(dt); }},
       {"restock", [this](double) { errands_->restock(); }},
       {"errands", [this](double) { errands_->resolveArrivals(); }},
@@ -725,6 +925,8 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
       {"fishing", [this](double) { gathering_->tickFishing(); }},
       {"chopping", [this](double) { gathering_->tickChopping(); }},
       {"crafting", [this](double) { crafting_->tick(); }},
+      {"weaponcraft", [this](double) { weaponCrafting_->tick(); }},
+      {"toolcraft", [this](double) { toolCrafting_->tick(); }},
       {"removeDone", [this](double) { queue_->removeDone(); }},
       {"fire", [this](double dt) { fires_->tick(dt); }},
       {"torch",
@@ -740,7 +942,15 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
            stocking_->fireStock(level);
            stocking_->torchStock(level);
            errands_->pilePickup(level);
-           if (level == 2) stocking_->equipTorches();
+           if (level == 2) {
+             stocking_->equipTorches();
+             equipment_->equipTools();
+             equipment_->equipWeapons();
+           }
+           equipment_->haulWeapons(level);
+           equipment_->haulTools(level);
+           equipment_->maintainWeapons(level);
+           equipment_->maintainTools(level);
          }
        }},
       {"haulTrigger", [this](double) { errands_->triggerHauls(); }},
@@ -847,6 +1057,11 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"blueprints", formatJsNumber(static_cast<double>(building_->blueprints().size() + building_->roofBlueprints().size()))},
       {"roofed", formatJsNumber(roofedCount(*world_))},
       {"marks", formatJsNumber(demolishMarks(*queue_))},
+      {"tools", formatJsNumber(static_cast<double>(tools_->items().size()))},
+      {"toolsMade", formatJsNumber(madeCount(*tools_))},
+      {"weapons", formatJsNumber(static_cast<double>(weapons_->items().size()))},
+      {"broken", formatJsNumber(brokenCount(*tools_))},
+      {"repairs", formatJsNumber(repairCount(*tools_) + repairCount(*weapons_))},
       {"wolves", formatJsNumber(static_cast<double>(pack_->wolves().size()))},
       {"wolvesKilled", formatJsNumber(pack_->killed())},
       {"newcomers", formatJsNumber(crown_->arrivals())},

@@ -28,6 +28,8 @@
 #include "engine/economy/beds.h"
 #include "engine/economy/building.h"
 #include "engine/economy/demolition.h"
+#include "engine/economy/equipment.h"
+#include "engine/economy/equipment_logistics.h"
 #include "engine/economy/farming.h"
 #include "engine/economy/fires.h"
 #include "engine/economy/gathering.h"
@@ -35,6 +37,7 @@
 #include "engine/economy/material_crafting.h"
 #include "engine/economy/racks.h"
 #include "engine/economy/road_planner.h"
+#include "engine/economy/station_crafting.h"
 #include "engine/economy/stations.h"
 #include "engine/economy/stocking.h"
 #include "engine/economy/storage.h"
@@ -199,6 +202,18 @@ class Simulation {
   Demolition& demolition() noexcept { return *demolition_; }
   // The road tool's planner (reads only; its plan is remembered between pointer moves).
   RoadPlanner& roadPlanner() noexcept { return *roadPlanner_; }
+  // Tools and weapons: the two item lists, the orders and repairs kept at stations, and the errands that
+  // move the items around.
+  ItemList& weapons() noexcept { return *weapons_; }
+  const ItemList& weapons() const noexcept { return *weapons_; }
+  ItemList& tools() noexcept { return *tools_; }
+  const ItemList& tools() const noexcept { return *tools_; }
+  StationCrafting& weaponCrafting() noexcept { return *weaponCrafting_; }
+  StationCrafting& toolCrafting() noexcept { return *toolCrafting_; }
+  EquipmentLogistics& equipment() noexcept { return *equipment_; }
+  // A new crude quarterstaff (36), already held, for every colonist without a weapon, in list order: the
+  // session start's and arriving reinforcements' one call.
+  void armUnarmedColonists();
   // Tiles no building may take: stockpile tiles, farm plots, beds and racks.
   bool isReservedForBuilding(std::int32_t x, std::int32_t y);
   // Removes a bed; a colonist asleep in it sleeps on, on the ground (quality 0.6).
@@ -233,9 +248,20 @@ class Simulation {
   void restoreColonists(const SnapshotRecords& saved);
   Tile findHomePoint() const;
   void announceNewcomer(Colonist& c, Tile entry);
+  std::optional<HeldWeapon> heldWeaponOf(const Colonist& c) const;
+  double wearHeldWeapon(const HeldWeapon& held, double amount);
+  bool wolfActive() const;
   void requestSave(std::string_view reason);
   std::vector<double> livingIds() const;
   void onColonistDeath(Colonist& dead);
+  // Session start, new and restored: a crude quarterstaff to each colonist without a weapon, orphaned
+  // tools to the home point, and the starting tools when there are none.
+  void handOutStartingEquipment();
+  // After a load: every item's station, rack or holder must exist (else it lies at the home point), rack
+  // slots follow the weapons' locations, and the held-item markers follow the lists.
+  void mendItemLocations();
+  // Every colonist's usable tool from the tool it holds (the step "toolMarkers").
+  void refreshToolMarkers();
   // After a load: a claimed job must be held by the colonist it names, and a colonist's job must be
   // claimed by it; anything else is released.
   void mendJobHolders();
@@ -296,6 +322,11 @@ class Simulation {
   // Until the weapon records are wired in, nobody holds a weapon and every strike is bare-handed.
   Combat::WeaponOf weaponOf_;
   Combat::WearWeapon wearWeapon_;
+  std::unique_ptr<ItemList> tools_;
+  std::unique_ptr<ItemList> weapons_;
+  std::unique_ptr<StationCrafting> weaponCrafting_;
+  std::unique_ptr<StationCrafting> toolCrafting_;
+  std::unique_ptr<EquipmentLogistics> equipment_;
   // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
   // names again only then.
   double namesVersion_ = 1;

@@ -17,6 +17,8 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp
   engine/session/building_reads.cpp
+  engine/session/equipment_commands.cpp
+  engine/session/equipment_reads.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
@@ -30,6 +32,7 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/farming_session_test.cpp
   engine/session/building_session_test.cpp
   engine/session/threats_session_test.cpp
+  engine/session/equipment_session_test.cpp
 )
 # Timed by `make bench` (engine/bench/run.mjs with the suite engine/bench/suites/sim.mjs).
 list(APPEND KELMARN_ENGINE_BENCHES

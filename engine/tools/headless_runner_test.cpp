@@ -101,11 +101,13 @@ TEST(HeadlessRunner, GatheringScenarioContinuesFromAnySave) {
   EXPECT_GT(field("jobsDone"), 4) << straight.out;
   // The two stone blocks ordered from granted stone are made and stored.
   EXPECT_EQ(field("blocks"), 2) << straight.out;
-  // The plot placed on the first morning is tilled by day 2 and its sowing under way (the crafting orders
-  // share the colonists' time).
-  EXPECT_NE(straight.out.find(" plots=0/1 "), std::string::npos) << straight.out;
-  EXPECT_NE(files.files["end.json"].find(R"("plots":[{"x":527,"y":552,"span":4,"state":"tilled")"), std::string::npos);
-  EXPECT_NE(files.files["end.json"].find(R"("type":"farm-sow","target":{"x":527,"y":552})"), std::string::npos);
+  // The plot placed on the first morning is tilled and sown by day 2 (the crafting orders share the
+  // colonists' time; the starting axes and pickaxes speed the chopping and digging).
+  EXPECT_NE(straight.out.find(" plots=1/1 "), std::string::npos) << straight.out;
+  EXPECT_NE(files.files["end.json"].find(R"("plots":[{"x":527,"y":552,"span":4,"state":"growing")"), std::string::npos);
+  // Every starting tool was picked up and has worn by use.
+  EXPECT_NE(straight.out.find(" tools=4 "), std::string::npos) << straight.out;
+  EXPECT_EQ(files.files["end.json"].find(R"("location":{"kind":"ground")"), std::string::npos);
   for (const char* firstDays : {"0.3", "1", "1.6"}) {
     const RunnerResult first =
         files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "gather.json", "--save", "mid.json"});
@@ -135,6 +137,33 @@ TEST(HeadlessRunner, BuildingScenarioEndsBuiltAndContinuesFromAnySave) {
     ASSERT_EQ(first.code, 0) << first.err;
     const std::string rest = formatRest(6 - std::stod(firstDays));
     const RunnerResult second = files.run({"run", "--load", "mid.json", "--days", rest, "--script", "build.json"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(snapshotHex(second.out), snapshotHex(straight.out)) << "saved after " << firstDays << " days";
+  }
+}
+
+// A bench, a forge and a rack; two nearly worn fine axes break on the first trees and go to the bench once
+// it stands, a stone axe and a bow are made there (a spear at the bench is refused), a steel axe (moved to
+// the front of the forge's orders) and a spear at the forge, and the staffs given up for the bow and the
+// spear are shelved on the rack. Saves along the way continue to the straight run's bytes.
+TEST(HeadlessRunner, ToolsScenarioBreaksRepairsAndContinuesFromAnySave) {
+  MemoryHost files;
+  files.files["tools.json"] = scenarioText("tools.json");
+  ASSERT_FALSE(files.files["tools.json"].empty());
+  const RunnerResult straight =
+      files.run({"run", "--seed", "12345", "--days", "12", "--script", "tools.json", "--save", "end.json"});
+  ASSERT_EQ(straight.code, 0) << straight.err;
+  EXPECT_NE(straight.out.find(" tools=8 toolsMade=2 weapons=6 broken=0 repairs=2\n"), std::string::npos) << straight.out;
+  const std::string& end = files.files["end.json"];
+  EXPECT_NE(end.find(R"("type":"stone-axe","quality":"fine","durability":51,"repairs":1)"), std::string::npos);
+  EXPECT_NE(end.find(R"("slots":[1,2,null,null,null,null])"), std::string::npos);
+  EXPECT_NE(end.find(R"("type":"steel-axe","quality":"crude","durability":72,"repairs":0,"maker":2)"), std::string::npos);
+  for (const char* firstDays : {"0.5", "3", "8"}) {
+    const RunnerResult first =
+        files.run({"run", "--seed", "12345", "--days", firstDays, "--script", "tools.json", "--save", "mid.json"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string rest = formatRest(12 - std::stod(firstDays));
+    const RunnerResult second = files.run({"run", "--load", "mid.json", "--days", rest, "--script", "tools.json"});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(snapshotHex(second.out), snapshotHex(straight.out)) << "saved after " << firstDays << " days";
   }

@@ -40,7 +40,7 @@ export interface SessionTutorial {
 
 /** Outbox records that raise a tip, by event type name. */
 const RECORD_TIPS: ReadonlyArray<readonly [string, string]> = [
-  ['toolBroke', 'first-tool-break'],
+  ['toolBroken', 'first-tool-break'],
   ['weaponShattered', 'first-weapon-break'],
   ['wolfArrived', 'first-wolf'],
 ];
