@@ -199,7 +199,16 @@ TEST(Snapshot, AWolfARallyAndANewcomerComeBackAsSaved) {
   std::ostringstream text;
   text << in.rdbuf();
   const auto restored = Simulation::restore(text.str());
-  EXPECT_EQ(restored->serialize(), text.str());
+  // The save comes from a build before tools and weapons: the session start arms each colonist with a
+  // crude quarterstaff and lays out the starting tools; everything else comes back byte for byte.
+  std::string asBefore = withMember(withMember(restored->serialize(), "weapons", R"({"nextId":1,"weapons":[]})"),
+                                    "tools", R"({"nextId":1,"tools":[]})");
+  for (std::size_t at = asBefore.find(R"("weapon":{"kind":"weapon"})"); at != std::string::npos;
+       at = asBefore.find(R"("weapon":{"kind":"weapon"})", at)) {
+    asBefore.replace(at, std::string(R"("weapon":{"kind":"weapon"})").size(), R"("weapon":null)");
+  }
+  EXPECT_EQ(asBefore, text.str());
+  EXPECT_EQ(restored->weapons().items().size(), restored->colonists().size());
   ASSERT_EQ(restored->pack().wolves().size(), 1u);
   EXPECT_EQ(restored->pack().wolves().front().state, WolfState::Attacking);
   EXPECT_GT(restored->homeFlag().rallyRemaining(), 0);

@@ -407,9 +407,9 @@ TEST(EquipmentSession, SavedItemsAreCheckedAndTheirPlacesMended) {
   EXPECT_TRUE(list.byId(3)->location.isGroundAt(home));
   EXPECT_EQ(list.byId(4)->location.kind, LocationKind::Station);
   EXPECT_TRUE(restored->weapons().byId(1)->location.isGroundAt(home));
-  // Every colonist without a weapon got a crude staff at the session start.
-  EXPECT_EQ(restored->weapons().items().size(), 1 + restored->colonists().size());
-  EXPECT_EQ(restored->weapons().nextId(), 3 + static_cast<double>(restored->colonists().size()));
+  // The save has held items, so nobody is handed a staff on loading: the game goes on as it was saved.
+  EXPECT_EQ(restored->weapons().items().size(), 1u);
+  EXPECT_EQ(restored->weapons().nextId(), 3);
 }
 
 }  // namespace
@@ -460,6 +460,34 @@ TEST(EquipmentSession, ADeathDropsWhatWasHeld) {
   ASSERT_EQ(sim->colonists().size(), 3u);
   EXPECT_TRUE(sim->tools().byId(1)->location.isGroundAt(at));
   EXPECT_TRUE(sim->weapons().byId(staffId)->location.isGroundAt(at));
+}
+
+// A colonist without a weapon in a save of a game that has had items (its staff laid down here, as when a
+// weapon is at a station for repair or given up) loads without a new staff: the loaded game writes back the
+// bytes it was saved with and goes on as the game that was never saved. A save from before items existed
+// still gets the starting kit.
+TEST(EquipmentSession, ALoadedGameKeepsItsUnarmedColonistsAndItsTools) {
+  auto sim = smallColony();
+  const double id = sim->colonists().front().id;
+  Item* staff = sim->weapons().equippedFor(id);
+  ASSERT_NE(staff, nullptr);
+  staff->location = ItemLocation::ground(sim->homePoint());
+  sim->colonists().front().equipmentWeapon.reset();
+  const std::string saved = sim->serialize();
+  const auto restored = Simulation::restore(saved);
+  EXPECT_EQ(restored->serialize(), saved);
+  EXPECT_EQ(restored->weapons().equippedFor(id), nullptr);
+  for (int step = 0; step < 300; ++step) {
+    sim->update(sim->clock().timestep());
+    restored->update(restored->clock().timestep());
+  }
+  EXPECT_EQ(restored->serialize(), sim->serialize());
+
+  const std::string beforeItems = withKey(withKey(saved, "weapons", R"({"nextId":1,"weapons":[]})"), "tools",
+                                          R"({"nextId":1,"tools":[]})");
+  const auto legacy = Simulation::restore(beforeItems);
+  EXPECT_EQ(legacy->weapons().items().size(), legacy->colonists().size());
+  EXPECT_EQ(legacy->tools().items().size(), 4u);
 }
 
 }  // namespace

@@ -377,8 +377,9 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     queue_->bindHandlers([this](const Job& job) { return handlerFor(job); });
     mendJobHolders();
   }
-  // 35: starting equipment, for new and restored games alike.
-  handOutStartingEquipment();
+  // 35: starting equipment: the kit for a new game and for a save from before tools and weapons; orphaned
+  // tools go home for every game.
+  handOutStartingEquipment(parts.saved != nullptr);
   // 36: carry decay runs on the colonists' carries; build dispatch joins the work dispatcher, after the
   // queue's tasks (the player's group order applies to both); then the ground piles.
   dispatcher_->setBuildGroups([this](int level) {
@@ -676,19 +677,26 @@ void Simulation::armUnarmedColonists() {
   }
 }
 
-void Simulation::handOutStartingEquipment() {
-  armUnarmedColonists();
+// The starting kit (a crude quarterstaff to each colonist without a weapon; with no tools at all, two stone
+// axes and two stone pickaxes at the home point) goes to a new game, and to a restored one only when its save
+// has never held a tool or weapon (both id counters still at 1: a save from before items existed). A game
+// that has had items plays on as it was saved: a colonist whose weapon is at a station for repair, or who
+// gave it up, would otherwise get a fresh staff on every load, and the loaded game would part from the one
+// that went on without a save.
+void Simulation::handOutStartingEquipment(bool restored) {
+  const bool kit = !restored || (weapons_->nextId() == 1 && tools_->nextId() == 1);
+  if (kit) armUnarmedColonists();
   const auto living = [this](double id) {
     return std::any_of(colonists_.begin(), colonists_.end(), [id](const Colonist& c) { return c.id == id; });
   };
   for (Item& t : tools_->items()) {
     const bool orphan = (t.location.kind == LocationKind::Equipped && !living(t.location.id)) ||
                         (t.location.kind == LocationKind::Station && stations_->stationById(t.location.id) == nullptr);
-    if (orphan) t.location = ItemLocation::ground(homeFlag_);
+    if (orphan) t.location = ItemLocation::ground(flag_->point());
   }
-  if (tools_->items().empty()) {
+  if (kit && tools_->items().empty()) {
     for (const std::string_view type : {"stone-axe", "stone-axe", "stone-pickaxe", "stone-pickaxe"}) {
-      tools_->spawn(type, Quality::Sturdy, std::nullopt, 0, std::nullopt, ItemLocation::ground(homeFlag_));
+      tools_->spawn(type, Quality::Sturdy, std::nullopt, 0, std::nullopt, ItemLocation::ground(flag_->point()));
     }
   }
   tools_->noteChanged();
@@ -712,7 +720,7 @@ void Simulation::mendItemLocations() {
         if (!lost) holders.push_back(at.id);
       }
       if (at.kind == LocationKind::Rack) lost = !racks_->setSlot(at.id, static_cast<std::size_t>(at.slot), item.id);
-      if (lost) at = ItemLocation::ground(homeFlag_);
+      if (lost) at = ItemLocation::ground(flag_->point());
     }
   }
   for (Colonist& c : colonists_) {

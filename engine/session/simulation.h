@@ -256,7 +256,7 @@ class Simulation {
   void onColonistDeath(Colonist& dead);
   // Session start, new and restored: a crude quarterstaff to each colonist without a weapon, orphaned
   // tools to the home point, and the starting tools when there are none.
-  void handOutStartingEquipment();
+  void handOutStartingEquipment(bool restored);
   // After a load: every item's station, rack or holder must exist (else it lies at the home point), rack
   // slots follow the weapons' locations, and the held-item markers follow the lists.
   void mendItemLocations();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/tools/soak.h"
 
 #include <cmath>
@@ -117,7 +118,8 @@ class Monkey {
     const auto near = [&](std::int32_t reach) {
       const std::int32_t x = home.x + static_cast<std::int32_t>(std::floor(random_.next() * (2 * reach + 1))) - reach;
       const std::int32_t y = home.y + static_cast<std::int32_t>(std::floor(random_.next() * (2 * reach + 1))) - reach;
-      return Tile{x, y};
+      // Kept on the world: the commands meant to be taken must name a tile on it, even on a small world.
+      return Tile{std::clamp(x, 0, sim.world().width() - 1), std::clamp(y, 0, sim.world().height() - 1)};
     };
     const auto xy = [](Tile t) { return R"("x":)" + std::to_string(t.x) + R"(,"y":)" + std::to_string(t.y); };
     const double colonistId = sim.colonists().empty() ? 1 : sim.colonists()[static_cast<std::size_t>(
