@@ -8,6 +8,7 @@ import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
 import { colonistSleepTune } from '../render/colonists/colonist-renderer';
 import { createColonistShowcase } from '../render/colonists/colonist-showcase';
+import { createBuildingShowcase } from '../render/buildings/building-showcase';
 import { createWorldGround } from '../render/world-ground';
 import { terrainReadout } from '../render/terrain/terrain-readout';
 import { terrainMeshingWith } from '../render/terrain/mesher-link';
@@ -202,6 +203,10 @@ async function startPage(container: HTMLElement): Promise<void> {
       sceneRenderer.scene.add(showcase.renderer.group);
       return showcase;
     });
+    // Buildings on hand-made tiles over the running game's land, for looking at them up close.
+    hook.registerReadout('buildingShowcase', () =>
+      session ? createBuildingShowcase(session.simulation.world, sceneRenderer.scene, sceneRenderer.renderer, sceneRenderer.camera) : null);
+    hook.registerReadout('buildings', () => session?.buildings?.structures.readout() ?? null);
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,
       stored: readRenderFlags(),

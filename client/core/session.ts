@@ -12,6 +12,7 @@ import type { EngineWorld } from '../engine/world';
 import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
 import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
 import { createWorldGround } from '../render/world-ground';
+import { createSessionBuildings, type SessionBuildings } from '../render/buildings/session-buildings';
 
 export interface GameSummary {
   cause: string | null;
@@ -55,6 +56,8 @@ export interface GameSession {
   readonly colonists: ColonistRenderer | null;
   /** Floating texts, tile badges, fish and snowfall; null without a scene. */
   readonly effects: SessionEffects | null;
+  /** Walls, floors, doors, palisades and gates; null without a scene. */
+  readonly buildings: SessionBuildings | null;
 }
 
 /** A new game from a seed, or a saved game's JSON text to restore. */
@@ -113,6 +116,10 @@ export function createGameSession(options: SessionOptions): GameSession {
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
+  const buildings = options.scene && world
+    ? createSessionBuildings({ scene: options.scene.scene, world, renderer: options.scene.renderer, camera: options.scene.camera })
+    : null;
+  if (buildings) events.subscribe('structure', (event) => buildings.onStructureChanged(event.x, event.y));
   let ui: SessionUi | null = null;
 
   const session: GameSession = {
@@ -136,6 +143,7 @@ export function createGameSession(options: SessionOptions): GameSession {
           camera: { x: camera.x, z: camera.z },
         });
       }
+      if (frame && buildings) buildings.update(frame.target, frame.radius, dt);
       if (frame && effects && world) {
         effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
       }
@@ -155,6 +163,7 @@ export function createGameSession(options: SessionOptions): GameSession {
       disposed = true;
       ui?.dispose();
       colonists?.dispose();
+      buildings?.dispose();
       effects?.dispose();
       terrain?.dispose();
       view?.dispose();
@@ -182,6 +191,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     terrain,
     colonists,
     effects,
+    buildings,
   };
   try {
     ui = options.ui?.(session) ?? null;

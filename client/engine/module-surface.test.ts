@@ -25,6 +25,7 @@ const DECLARED_EXPORTS = {
   wearBandNames: true, wornOverlayTiles: true,
   materialRecipes: true, materialOrders: true,
   farmingTables: true, plotRows: true,
+  worldDoorRows: true, worldGateRows: true,
   markValidity: true, markTargets: true,
   runHeadless: true,
   rawPhaseAt: true, rawDaylightFraction: true, rawSecondsUntilPhase: true, rawHashInts: true, rawCreateSimClock: true,
@@ -32,7 +33,7 @@ const DECLARED_EXPORTS = {
 } satisfies Record<keyof EngineModule | keyof RawBindings, true>;
 
 const DECLARED_HANDLE_MEMBERS = {
-  update: true, seekClock: true, seed: true, frameValues: true, frameSlots: true, stepNames: true, drainEvents: true,
+  update: true, seekClock: true, seed: true, frameValues: true, frameSlots: true, frameOpenings: true, stepNames: true, drainEvents: true,
   serialize: true, runCommand: true, describeCommands: true, perfSizes: true, gameOver: true, fireGlowDarkness: true,
   delete: true,
 } satisfies Record<keyof SimulationHandle, true>;

@@ -25,4 +25,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/crafting_test.cpp
   engine/session/farming_session_test.cpp
   engine/session/building_session_test.cpp
+  engine/session/frame_block_test.cpp
 )
