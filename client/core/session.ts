@@ -119,7 +119,12 @@ export function createGameSession(options: SessionOptions): GameSession {
   const buildings = options.scene && world
     ? createSessionBuildings({ scene: options.scene.scene, world, renderer: options.scene.renderer, camera: options.scene.camera })
     : null;
-  if (buildings) events.subscribe('structure', (event) => buildings.onStructureChanged(event.x, event.y));
+  if (buildings) {
+    events.subscribe('structure', (event) => buildings.onStructureChanged(event.x, event.y));
+    // A column raised or lowered under a wall or floor reshapes it.
+    events.subscribe('column', (event) => buildings.onStructureChanged(event.x, event.y));
+    events.subscribe('roof', (event) => buildings.onRoofChanged(event.x, event.y));
+  }
   let ui: SessionUi | null = null;
 
   const session: GameSession = {

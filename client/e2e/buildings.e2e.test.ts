@@ -57,10 +57,14 @@ function village(cx: number, cy: number): ShowcaseLayout {
   const palisades: Array<[number, number]> = [];
   for (let x = -12; x <= 13; x++) if (x < 2 || x > 7) palisades.push(at(x, 9));
   for (let y = 3; y <= 8; y++) palisades.push(at(13, y));
+  const roofs: Array<[number, number]> = [];
+  for (let y = -8; y <= 0; y++) for (let x = -9; x <= 0; x++) roofs.push(at(x, y));
+  for (let y = -7; y <= 1; y++) for (let x = 3; x <= 10; x++) roofs.push(at(x, y));
   return {
     walls,
     floors,
     palisades,
+    roofs,
     doors: [
       { firstX: cx - 6, firstY: cy, lastX: cx - 3, lastY: cy, orientation: 'ew', swing: 'positive' },
       { firstX: cx + 3, firstY: cy - 5, lastX: cx + 3, lastY: cy - 2, orientation: 'ns', swing: 'negative' },
@@ -146,6 +150,36 @@ describe('buildings on screen', () => {
     console.log(`village structure draw calls: ${readout.drawCalls} (${readout.groups} groups)`);
     await screenshot('buildings-village.png');
   }, 120000);
+
+  it('fades the roof over the target to 0.12, and R hides and shows every roof', async () => {
+    const readRoofs = (): Promise<{ groups: number; built: number; hidden: boolean; opacities: number[] }> =>
+      game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.roofs.readout());
+    const step = (dx: number, dz: number, n: number): Promise<void> =>
+      game.page.evaluate(([ox, oz, count]) => {
+        const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
+        const [sx, , sz] = (window as unknown as { __site: number[] }).__site;
+        for (let i = 0; i < count!; i++) showcase.update(sx! + ox!, sz! + oz!, 20);
+      }, [dx, dz, n] as const);
+    // The target well outside both houses: both roofs solid.
+    await step(0, 3, 40);
+    const solid = await readRoofs();
+    expect(solid.groups).toBe(2);
+    expect(solid.opacities.every((o) => o > 0.99)).toBe(true);
+    await screenshot('buildings-roofs.png');
+    // Into the first house (tile offsets −9..0, −8..0): its roof fades, the other stays.
+    await step(-1.1, -1.0, 40);
+    const faded = await readRoofs();
+    expect(Math.min(...faded.opacities)).toBeCloseTo(0.12, 2);
+    expect(Math.max(...faded.opacities)).toBeGreaterThan(0.99);
+    await screenshot('buildings-roof-faded.png');
+    await step(0, 3, 60);
+    expect((await readRoofs()).opacities.every((o) => o > 0.98)).toBe(true);
+    await game.page.keyboard.press('r');
+    expect((await readRoofs()).hidden).toBe(true);
+    await screenshot('buildings-roofs-hidden.png');
+    await game.page.keyboard.press('r');
+    expect((await readRoofs()).hidden).toBe(false);
+  }, 60000);
 
   it('opens the doors and the gate when told, and shuts them again', async () => {
     const swing = async (openings: number[], frames: number): Promise<StructureReadout> =>

@@ -77,6 +77,7 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
       for (const g of gates) for (const [x, y] of lineCells(g)) structures.set(y * width + x, 'gate');
       openings = [...doors.map(() => 0), ...gates.map(() => 0)];
       version++;
+      buildings.rescan();
     },
     setOpenings(next) {
       openings = [...next];

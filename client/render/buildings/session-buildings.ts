@@ -6,12 +6,19 @@ import type { Camera, Scene, WebGLRenderer } from 'three';
 import type { EngineWorld } from '../../engine/world';
 import { engineStructureSource, type StructureSource } from './structure-source';
 import { createStructureRenderer, type StructureRenderer } from './structure-renderer';
+import { createRoofRenderer, type RoofRenderer } from './roof-renderer';
 
 export interface SessionBuildings {
   readonly source: StructureSource;
   readonly structures: StructureRenderer;
+  readonly roofs: RoofRenderer;
   update(target: { x: number; z: number }, radius: number, dt: number): void;
+  /** A tile's structure (or the column under one) changed. */
   onStructureChanged(x: number, y: number): void;
+  /** A tile's roof flag changed. */
+  onRoofChanged(x: number, y: number): void;
+  /** Every tile read afresh (a showcase that replaced its layout). */
+  rescan(): void;
   dispose(): void;
 }
 
@@ -23,24 +30,56 @@ export interface SessionBuildingsOptions {
   /** For `prewarm`: compiled once at start so the first structure compiles no shader. */
   renderer?: WebGLRenderer;
   camera?: Camera;
+  /** Where R (roofs) is heard; the page's window by default. */
+  keyTarget?: EventTarget | null;
 }
 
 export function createSessionBuildings(options: SessionBuildingsOptions): SessionBuildings {
   const source = options.source ?? engineStructureSource(options.world!);
   const structures = createStructureRenderer(source);
   options.scene.add(structures.group);
-  if (options.renderer && options.camera) structures.prewarm(options.renderer, options.scene, options.camera);
+  const canvas = options.renderer?.domElement ?? null;
+  const roofs = createRoofRenderer(source, {
+    camera: options.camera,
+    viewSize: () => ({ width: canvas?.clientWidth ?? 0, height: canvas?.clientHeight ?? 0 }),
+    keyTarget: options.keyTarget,
+  });
+  options.scene.add(roofs.group);
+  // The pointer's place over the canvas fades the roof under it.
+  const onPointer = (event: PointerEvent): void => {
+    const rect = canvas!.getBoundingClientRect();
+    roofs.setPointer(event.clientX - rect.left, event.clientY - rect.top);
+  };
+  const onLeave = (): void => roofs.setPointer(null);
+  canvas?.addEventListener('pointermove', onPointer);
+  canvas?.addEventListener('pointerleave', onLeave);
+  if (options.renderer && options.camera) {
+    structures.prewarm(options.renderer, options.scene, options.camera);
+    roofs.prewarm(options.renderer, options.scene, options.camera);
+  }
   return {
     source,
     structures,
+    roofs,
     update(target, radius) {
       structures.update(target.x, target.z, radius);
+      roofs.update(target.x, target.z, radius);
     },
     onStructureChanged(x, y) {
       structures.onStructureChanged(x, y);
     },
+    onRoofChanged(x, y) {
+      roofs.onRoofChanged(x, y);
+    },
+    rescan() {
+      structures.rescan();
+      roofs.rescan();
+    },
     dispose() {
+      canvas?.removeEventListener('pointermove', onPointer);
+      canvas?.removeEventListener('pointerleave', onLeave);
       structures.dispose();
+      roofs.dispose();
     },
   };
 }

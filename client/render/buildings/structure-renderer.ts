@@ -43,7 +43,8 @@ import { gravelTexture } from './gravel-texture';
 import type { MeshBuilder } from './mesh-builder';
 import { buildPalisades } from './palisade-geometry';
 import type { LineRecord, StructureSource } from './structure-source';
-import { groupInReach, structureGroups, type StructureGroup } from './structure-groups';
+import { groupInReach, groupTiles, type StructureGroup } from './structure-groups';
+import type { StructureName } from './structure-source';
 import { TILE } from './structure-tone';
 import { buildWallGroup } from './wall-geometry';
 
@@ -55,7 +56,10 @@ const LINE_REACH = 1.5;
 export interface StructureRenderer {
   readonly group: Group;
   update(x: number, z: number, radius: number): void;
+  /** A tile's structure, floor or column changed: its groups are recomputed at the next update. */
   onStructureChanged(x: number, y: number): void;
+  /** Reads every tile afresh (a showcase that replaced its whole layout). */
+  rescan(): void;
   /** The tile under a ray over the built meshes, or null. */
   pickTile(raycaster: Raycaster): { x: number; y: number } | null;
   /** Compiles the materials once at start so the first structure does not stall a frame. */
@@ -132,6 +136,19 @@ export function createStructureRenderer(source: StructureSource): StructureRende
     floorAt: (x, y) => (source.structureAt(x, y) === 'floor' ? source.floorAt(x, y) : null),
   };
 
+  // The structure of every built tile, kept from one scan at creation and the changes reported since,
+  // so a regroup never walks the whole world.
+  const tiles = new Map<number, StructureName>();
+  const scan = (): void => {
+    tiles.clear();
+    for (let y = 0; y < source.height; y++) {
+      for (let x = 0; x < source.width; x++) {
+        const s = source.structureAt(x, y);
+        if (s) tiles.set(y * source.width + x, s);
+      }
+    }
+  };
+  scan();
   let seenVersion: number | null = null;
   let dirty = true;
   let groups = new Map<string, { group: StructureGroup; mesh: Mesh | null }>();
@@ -186,7 +203,17 @@ export function createStructureRenderer(source: StructureSource): StructureRende
 
   const regroup = (): void => {
     const next = new Map<string, { group: StructureGroup; mesh: Mesh | null }>();
-    for (const g of structureGroups(source)) {
+    const walls: Array<[number, number]> = [];
+    const floors: Array<[number, number]> = [];
+    const palisades: Array<[number, number]> = [];
+    for (const index of [...tiles.keys()].sort((a, b) => a - b)) {
+      const kind = tiles.get(index);
+      const t: [number, number] = [index % source.width, Math.floor(index / source.width)];
+      if (kind === 'wall') walls.push(t);
+      else if (kind === 'floor' && source.floorAt(t[0], t[1]) !== null) floors.push(t);
+      else if (kind === 'palisade') palisades.push(t);
+    }
+    for (const g of groupTiles(source, walls, floors)) {
       const old = groups.get(g.key);
       next.set(g.key, old ?? { group: g, mesh: null });
     }
@@ -195,18 +222,14 @@ export function createStructureRenderer(source: StructureSource): StructureRende
     }
     groups = next;
     // Palisades: the whole set as one mesh, rebuilt only when the set changes.
-    const tiles: Array<[number, number]> = [];
-    for (let y = 0; y < source.height; y++) {
-      for (let x = 0; x < source.width; x++) if (source.structureAt(x, y) === 'palisade') tiles.push([x, y]);
-    }
-    const key = tiles.map(([x, y]) => `${x},${y},${source.heightAt(x, y)}`).join(';');
+    const key = palisades.map(([x, y]) => `${x},${y},${source.heightAt(x, y)}`).join(';');
     if (key !== palisadeKey) {
       palisadeKey = key;
       if (palisadeMesh) dropMesh(palisadeMesh);
       palisadeMesh = null;
-      palisadeTiles = tiles.length;
-      if (tiles.length > 0) {
-        const b = buildPalisades(tiles, {
+      palisadeTiles = palisades.length;
+      if (palisades.length > 0) {
+        const b = buildPalisades(palisades, {
           seed: source.seed,
           originX,
           originZ,
@@ -220,6 +243,9 @@ export function createStructureRenderer(source: StructureSource): StructureRende
         group.add(palisadeMesh);
       }
     }
+  };
+
+  const readLines = (): void => {
     doors = source.doors();
     gates = source.gates();
     [doorKeys, doorAngles] = keepAngles(doorKeys, doorAngles, doors);
@@ -314,11 +340,15 @@ export function createStructureRenderer(source: StructureSource): StructureRende
   return {
     group,
     update(x, z, radius) {
-      const version = source.version();
-      if (dirty || version !== seenVersion) {
-        seenVersion = version;
+      if (dirty) {
         dirty = false;
         regroup();
+      }
+      // The doors' and gates' lists are re-read only when the world's version moved.
+      const version = source.version();
+      if (version !== seenVersion) {
+        seenVersion = version;
+        readLines();
       }
       for (const entry of groups.values()) {
         const inReach = groupInReach(entry.group, x, z, radius, entry.mesh !== null);
@@ -330,7 +360,21 @@ export function createStructureRenderer(source: StructureSource): StructureRende
       }
       updateLines(x, z, radius);
     },
-    onStructureChanged() {
+    onStructureChanged(x, y) {
+      if (!source.inBounds(x, y)) return;
+      const index = y * source.width + x;
+      const kind = source.structureAt(x, y);
+      const had = tiles.delete(index);
+      if (kind) tiles.set(index, kind);
+      // A change away from every structure (a tree felled, a pit dug) leaves the groups as they are.
+      let near = had || kind !== null;
+      for (let dy = -1; dy <= 1 && !near; dy++) {
+        for (let dx = -1; dx <= 1 && !near; dx++) near = tiles.has((y + dy) * source.width + x + dx) && source.inBounds(x + dx, y + dy);
+      }
+      if (near) dirty = true;
+    },
+    rescan() {
+      scan();
       dirty = true;
     },
     pickTile(raycaster) {
@@ -355,12 +399,17 @@ export function createStructureRenderer(source: StructureSource): StructureRende
         mesh.receiveShadow = true;
         return mesh;
       });
+      const instanced = new InstancedMesh(tri, partMaterial, 1);
+      instanced.castShadow = true;
+      instanced.receiveShadow = true;
+      dummies.push(instanced);
       const holder = new Group();
       for (const d of dummies) holder.add(d);
       scene.add(holder);
       renderer.compile(scene, camera);
       renderer.initTexture(gravelRgba);
       scene.remove(holder);
+      instanced.dispose();
       tri.dispose();
     },
     readout() {
