@@ -2,6 +2,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import { buildColonistModel } from './client/assets/colonist-model';
+import { buildLionBanner } from './client/assets/lion-banner';
 
 const here = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
 // The WebAssembly build the page takes its modules from; an engineer may point at their own build folder.
@@ -31,13 +32,31 @@ function colonistModel(): Plugin {
   };
 }
 
+// The home flag's banner is drawn, never stored: written into every build as flag-lion.png and served at
+// the same path by the development server.
+function lionBanner(): Plugin {
+  const path = 'flag-lion.png';
+  return {
+    name: 'kelmarn-lion-banner',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: path, source: buildLionBanner() });
+    },
+    configureServer(server) {
+      server.middlewares.use(`/${path}`, (_request, response) => {
+        response.setHeader('Content-Type', 'image/png');
+        response.end(buildLionBanner());
+      });
+    },
+  };
+}
+
 // The page: client/ is the root; the engine module comes from the WebAssembly build. The "e2e" mode
 // builds the same page with the browser-test hook into build/client-e2e; the normal build never has it.
 export default defineConfig(({ mode }) => ({
   root: here('client'),
   base: './',
   publicDir: false,
-  plugins: [colonistModel()],
+  plugins: [colonistModel(), lionBanner()],
   resolve: {
     alias: { '@kelmarn/engine-module': here(`${wasmDir}/kelmarn-engine.mjs`), '@kelmarn/mesher-module': mesherModule },
   },
