@@ -117,7 +117,18 @@ export function createGameSession(options: SessionOptions): GameSession {
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
   const buildings = options.scene && world
-    ? createSessionBuildings({ scene: options.scene.scene, world, renderer: options.scene.renderer, camera: options.scene.camera })
+    ? createSessionBuildings({
+        scene: options.scene.scene,
+        world,
+        renderer: options.scene.renderer,
+        camera: options.scene.camera,
+        farming: {
+          span: simulation.farming.tables.span,
+          plotStates: simulation.farming.tables.plotStates,
+          plots: () => simulation.farming.plots(),
+        },
+        storage: { zones: () => simulation.colony.zones(), beds: () => simulation.hearth.beds() },
+      })
     : null;
   if (buildings) {
     events.subscribe('structure', (event) => buildings.onStructureChanged(event.x, event.y));

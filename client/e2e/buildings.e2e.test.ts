@@ -60,11 +60,38 @@ function village(cx: number, cy: number): ShowcaseLayout {
   const roofs: Array<[number, number]> = [];
   for (let y = -8; y <= 0; y++) for (let x = -9; x <= 0; x++) roofs.push(at(x, y));
   for (let y = -7; y <= 1; y++) for (let x = 3; x <= 10; x++) roofs.push(at(x, y));
+  const plots: NonNullable<ShowcaseLayout['plots']> = [
+    { x: cx - 12, y: cy + 11, state: 'planned' },
+    { x: cx - 9, y: cy + 11, state: 'growing', stage: 0, growth: 0.1 },
+    { x: cx - 6, y: cy + 11, state: 'growing', stage: 1, growth: 0.4 },
+    { x: cx - 3, y: cy + 11, state: 'growing', stage: 2, growth: 0.9 },
+    { x: cx, y: cy + 11, state: 'mature', stage: 3, growth: 1 },
+    { x: cx + 3, y: cy + 11, state: 'mature', stage: 3, growth: 1, pendingHarvest: 5, harvestTotal: 10 },
+    { x: cx + 6, y: cy + 11, state: 'withered', stage: 2, growth: 0.85 },
+    { x: cx + 9, y: cy + 11, state: 'tilled' },
+  ];
+  const zone = (x0: number, y0: number, w: number, h: number): Array<[number, number, number]> => {
+    const out: Array<[number, number, number]> = [];
+    for (let y = y0; y < y0 + h; y++) for (let x = x0; x < x0 + w; x++) out.push([cx + x, cy + y, 0]);
+    return out;
+  };
+  const zones: NonNullable<ShowcaseLayout['zones']> = [
+    { tiles: zone(4, -6, 6, 2), goods: { wood: 160, stone: 60, grain: 20 } },
+    { tiles: zone(4, -3, 6, 2), goods: { berries: 14, fish: 30, timber: 8 } },
+    { tiles: zone(4, -1, 4, 1), goods: {} },
+  ];
+  const beds: NonNullable<ShowcaseLayout['beds']> = [
+    { x: cx - 8, y: cy - 7, orientation: 'n' },
+    { x: cx - 4, y: cy - 7, orientation: 's' },
+  ];
   return {
     walls,
     floors,
     palisades,
     roofs,
+    plots,
+    zones,
+    beds,
     doors: [
       { firstX: cx - 6, firstY: cy, lastX: cx - 3, lastY: cy, orientation: 'ew', swing: 'positive' },
       { firstX: cx + 3, firstY: cy - 5, lastX: cx + 3, lastY: cy - 2, orientation: 'ns', swing: 'negative' },
@@ -126,12 +153,15 @@ describe('buildings on screen', () => {
       const showcase = hook.read('buildingShowcase') as BuildingShowcase;
       (window as unknown as { __buildings: BuildingShowcase }).__buildings = showcase;
       const programsBefore = render.scene.renderer.info.programs?.length ?? 0;
-      showcase.set(layout as ShowcaseLayout);
+      // First the structures alone: the first walls must compile no shader.
+      const full = layout as ShowcaseLayout;
+      showcase.set({ walls: full.walls, floors: full.floors, palisades: full.palisades, doors: full.doors, gates: full.gates });
       const sx = (c!.x + 0.5 - 544) * 0.25, sz = (c!.y + 0.5 - 544) * 0.25;
       showcase.update(sx, sz, 20);
       const camera = hook.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
       camera.snapTo(sx, (h + 1) * 0.25, sz - 0.4, 0.9);
       (window as unknown as { __site: number[] }).__site = [sx, (h + 1) * 0.25, sz];
+      (window as unknown as { __layout: ShowcaseLayout }).__layout = full;
       return { programsBefore, h, readout: showcase.buildings.structures.readout() };
     }, [site!, village(site!.x, site!.y)] as const);
     await settle(game.page);
@@ -140,14 +170,22 @@ describe('buildings on screen', () => {
       const render = window.__kelmarn!.read('render') as { scene: { renderer: { info: { programs: unknown[] | null; render: { calls: number } } } } };
       return { programs: render.scene.renderer.info.programs?.length ?? 0 };
     });
-    const readout: StructureReadout = result.readout;
+    expect(after.programs).toBe(result.programsBefore);
+    // Then the whole village: roofs, crops, crates and beds.
+    await game.page.evaluate(() => {
+      const w = window as unknown as { __buildings: BuildingShowcase; __layout: ShowcaseLayout; __site: number[] };
+      w.__buildings.set(w.__layout);
+      w.__buildings.update(w.__site[0]!, w.__site[2]!, 20);
+    });
+    await game.page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+    const readout: StructureReadout = await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.structures.readout());
     expect(readout.doors).toBe(2);
     expect(readout.gates).toBe(1);
     expect(readout.builtGroups).toBe(readout.groups);
     // One mesh per wall or floor group, one palisade mesh, four instanced sets.
     expect(readout.drawCalls).toBeLessThanOrEqual(30);
-    expect(after.programs).toBe(result.programsBefore);
-    console.log(`village structure draw calls: ${readout.drawCalls} (${readout.groups} groups)`);
+    const frameCalls = await game.page.evaluate(() => (window.__kelmarn!.read('render') as { scene: { renderer: { info: { render: { calls: number } } } } }).scene.renderer.info.render.calls);
+    console.log(`village structure draw calls: ${readout.drawCalls} (${readout.groups} groups); whole frame: ${frameCalls}`);
     await screenshot('buildings-village.png');
   }, 120000);
 
@@ -177,6 +215,25 @@ describe('buildings on screen', () => {
     await game.page.keyboard.press('r');
     expect((await readRoofs()).hidden).toBe(true);
     await screenshot('buildings-roofs-hidden.png');
+    // Inside, with the roofs off: beds and crates at each level; then the farms below the palisade.
+    const look = (dx: number, dz: number, zoom: number): Promise<void> =>
+      game.page.evaluate(([ox, oz, z]) => {
+        const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+        const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+        camera.snapTo(sx! + ox!, top!, sz! + oz!, z!);
+      }, [dx, dz, zoom] as const);
+    await look(0, -0.9, 0.97);
+    await screenshot('buildings-beds-crates.png');
+    await look(-0.4, 3.1, 0.97);
+    await screenshot('buildings-crops.png');
+    const figures = await game.page.evaluate(() => {
+      const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
+      return { farms: showcase.buildings.farms!.readout(), storage: showcase.buildings.storage!.readout() };
+    });
+    expect(figures.farms).toMatchObject({ plots: 8, cut: 4 });
+    expect(figures.storage).toMatchObject({ beds: 2 });
+    expect(figures.storage.crates).toBeGreaterThanOrEqual(6);
+    expect(figures.storage.lids).toBeGreaterThanOrEqual(1);
     await game.page.keyboard.press('r');
     expect((await readRoofs()).hidden).toBe(false);
   }, 60000);

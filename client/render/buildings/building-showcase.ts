@@ -6,6 +6,23 @@ import type { Camera, Scene, WebGLRenderer } from 'three';
 import type { EngineWorld } from '../../engine/world';
 import { createSessionBuildings, type SessionBuildings } from './session-buildings';
 import type { FloorName, GateRecord, LineRecord, StructureName, StructureSource } from './structure-source';
+import type { BedRecord } from '../../engine/hearth';
+import type { ZoneRecord } from '../../engine/colony';
+import { PLOT_ROW_FIELDS, type PlotRows } from '../../engine/farming';
+
+/** A plot as the showcase lays it: its anchor and the state the plot rows would carry. */
+export interface ShowcasePlot {
+  x: number;
+  y: number;
+  state: 'planned' | 'tilled' | 'growing' | 'mature' | 'withered';
+  stage?: number;
+  growth?: number;
+  pendingHarvest?: number;
+  harvestTotal?: number;
+}
+
+const PLOT_STATES = ['planned', 'tilled', 'growing', 'mature', 'withered'];
+const PLOT_SPAN = 3;
 
 export interface ShowcaseLayout {
   walls?: Array<[number, number]>;
@@ -14,6 +31,10 @@ export interface ShowcaseLayout {
   doors?: LineRecord[];
   gates?: GateRecord[];
   roofs?: Array<[number, number]>;
+  plots?: ShowcasePlot[];
+  /** Stockpiles: tiles [x, y, section] and whole goods. */
+  zones?: Array<{ tiles: Array<[number, number, number]>; goods: Record<string, number>; scrap?: boolean }>;
+  beds?: Array<{ x: number; y: number; orientation: 'n' | 'e' | 's' | 'w' }>;
 }
 
 export interface BuildingShowcase {
@@ -42,6 +63,9 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
   let gates: GateRecord[] = [];
   let openings: number[] = [];
   let version = 0;
+  let plots: ShowcasePlot[] = [];
+  let zones: ZoneRecord[] = [];
+  let beds: BedRecord[] = [];
   const inBounds = (x: number, y: number): boolean => Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < width && y < height;
   const source: StructureSource = {
     width,
@@ -57,7 +81,26 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
     gates: () => gates,
     openings: () => openings,
   };
-  const buildings = createSessionBuildings({ scene, source, renderer, camera });
+  const fields = Object.fromEntries(PLOT_ROW_FIELDS.map((name, i) => [name, i])) as PlotRows['fields'];
+  const buildings = createSessionBuildings({
+    scene,
+    source,
+    renderer,
+    camera,
+    farming: {
+      span: PLOT_SPAN,
+      plotStates: PLOT_STATES,
+      plots: () => {
+        const values = new Float64Array(plots.length * PLOT_ROW_FIELDS.length);
+        plots.forEach((p, i) => {
+          const at = i * PLOT_ROW_FIELDS.length;
+          values.set([p.x, p.y, PLOT_STATES.indexOf(p.state), p.stage ?? 3, p.growth ?? 1, p.pendingHarvest ?? -1, p.harvestTotal ?? 0], at);
+        });
+        return { values, count: plots.length, stride: PLOT_ROW_FIELDS.length, fields };
+      },
+    },
+    storage: { zones: () => zones, beds: () => beds },
+  });
   return {
     buildings,
     set(layout) {
@@ -76,6 +119,17 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
       for (const d of doors) for (const [x, y] of lineCells(d)) structures.set(y * width + x, 'door');
       for (const g of gates) for (const [x, y] of lineCells(g)) structures.set(y * width + x, 'gate');
       openings = [...doors.map(() => 0), ...gates.map(() => 0)];
+      plots = layout.plots ?? [];
+      zones = (layout.zones ?? []).map((z, i) => ({
+        id: i + 1,
+        tiles: z.tiles,
+        filter: { scrap: z.scrap === true },
+        roofed: false,
+        capacity: z.tiles.length * 25,
+        stored: Object.values(z.goods).reduce((a, b) => a + b, 0),
+        goods: z.goods,
+      }));
+      beds = (layout.beds ?? []).map((b, i) => ({ id: i + 1, x: b.x, y: b.y, orientation: b.orientation, owner: null, claimedBy: null, centerX: b.x, centerY: b.y }));
       version++;
       buildings.rescan();
     },

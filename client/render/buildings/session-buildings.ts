@@ -7,11 +7,15 @@ import type { EngineWorld } from '../../engine/world';
 import { engineStructureSource, type StructureSource } from './structure-source';
 import { createStructureRenderer, type StructureRenderer } from './structure-renderer';
 import { createRoofRenderer, type RoofRenderer } from './roof-renderer';
+import { createFarmRenderer, type FarmRenderer, type FarmSource } from './farm-renderer';
+import { createStorageRenderer, type StorageRenderer, type StorageSource } from './storage-renderer';
 
 export interface SessionBuildings {
   readonly source: StructureSource;
   readonly structures: StructureRenderer;
   readonly roofs: RoofRenderer;
+  readonly farms: FarmRenderer | null;
+  readonly storage: StorageRenderer | null;
   update(target: { x: number; z: number }, radius: number, dt: number): void;
   /** A tile's structure (or the column under one) changed. */
   onStructureChanged(x: number, y: number): void;
@@ -30,6 +34,10 @@ export interface SessionBuildingsOptions {
   /** For `prewarm`: compiled once at start so the first structure compiles no shader. */
   renderer?: WebGLRenderer;
   camera?: Camera;
+  /** The farm plots' rows; no crops without it. */
+  farming?: FarmSource;
+  /** Zones (crates) and beds; none drawn without it. */
+  storage?: Omit<StorageSource, 'heightAt' | 'hasFloor'>;
   /** Where R (roofs) is heard; the page's window by default. */
   keyTarget?: EventTarget | null;
 }
@@ -45,6 +53,18 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     keyTarget: options.keyTarget,
   });
   options.scene.add(roofs.group);
+  const land = { seed: source.seed, width: source.width, height: source.height, heightAt: (x: number, y: number) => source.heightAt(x, y) };
+  const farms = options.farming ? createFarmRenderer(options.farming, land) : null;
+  if (farms) options.scene.add(farms.group);
+  const storage = options.storage
+    ? createStorageRenderer({
+        zones: () => options.storage!.zones(),
+        beds: () => options.storage!.beds(),
+        heightAt: (x, y) => source.heightAt(x, y),
+        hasFloor: (x, y) => source.structureAt(x, y) === 'floor',
+      }, land)
+    : null;
+  if (storage) options.scene.add(storage.group);
   // The pointer's place over the canvas fades the roof under it.
   const onPointer = (event: PointerEvent): void => {
     const rect = canvas!.getBoundingClientRect();
@@ -56,14 +76,20 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
   if (options.renderer && options.camera) {
     structures.prewarm(options.renderer, options.scene, options.camera);
     roofs.prewarm(options.renderer, options.scene, options.camera);
+    farms?.prewarm(options.renderer, options.scene, options.camera);
+    storage?.prewarm(options.renderer, options.scene, options.camera);
   }
   return {
     source,
     structures,
     roofs,
+    farms,
+    storage,
     update(target, radius) {
       structures.update(target.x, target.z, radius);
       roofs.update(target.x, target.z, radius);
+      farms?.update();
+      storage?.update();
     },
     onStructureChanged(x, y) {
       structures.onStructureChanged(x, y);
@@ -80,6 +106,8 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       canvas?.removeEventListener('pointerleave', onLeave);
       structures.dispose();
       roofs.dispose();
+      farms?.dispose();
+      storage?.dispose();
     },
   };
 }
