@@ -3,6 +3,7 @@
 // Simulation handle so the rest of the page sees plain records and typed views.
 
 import createKelmarnEngine from '@kelmarn/engine-module';
+import { createEngineBuilding, type EngineBuilding } from './building';
 import { calendarTablesOf, readCalendar, type CalendarRecord } from './calendar';
 import { createEngineColony, type EngineColony } from './colony';
 import { createEngineCrafting, type EngineCrafting } from './crafting';
@@ -14,6 +15,15 @@ import { createEngineNavigation, type EngineNavigation } from './navigation';
 import type { CommandResult, CommandDefinition, EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
 import { createEngineWorld, type EngineWorld } from './world';
 
+export type {
+  BlueprintKindName,
+  BlueprintRecord,
+  BuildingGroupRecord,
+  EngineBuilding,
+  PlacementCheckResult,
+  PlacementOptions,
+  RoadPlan,
+} from './building';
 export type { CalendarRecord } from './calendar';
 export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from './colony';
 export type { EngineFarming, FarmPreview, PlotOrder, PlotRowField, PlotRows } from './farming';
@@ -92,6 +102,8 @@ export interface EngineSimulation {
   readonly farming: EngineFarming;
   /** The mark tools' preview and job targets, and the marking commands. */
   readonly gathering: EngineGathering;
+  /** Construction: placement checks, the road planner, blueprints, marks, stations, racks and their commands. */
+  readonly building: EngineBuilding;
   dispose(): void;
 }
 
@@ -116,6 +128,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let crafting: EngineCrafting | null = null;
   let farming: EngineFarming | null = null;
   let gathering: EngineGathering | null = null;
+  let building: EngineBuilding | null = null;
   return {
     update: (dt, speed = 1) => handle.update(dt, speed),
     get seed() { return handle.seed; },
@@ -168,6 +181,10 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get gathering() {
       gathering ??= createEngineGathering(engine, handle, frame, (name, args) => handle.runCommand(name, args));
       return gathering;
+    },
+    get building() {
+      building ??= createEngineBuilding(engine, handle, frame, (name, args) => handle.runCommand(name, args));
+      return building;
     },
     dispose() {
       if (disposed) return;

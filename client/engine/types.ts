@@ -461,6 +461,177 @@ export interface GatheringFunctions {
   markTargets(sim: SimulationHandle, kind: string): Int32Array;
 }
 
+// ---- building_bindings.cpp: placement checks, the road planner and the construction records ----
+
+export type BlueprintKindName =
+  | 'wall' | 'palisade' | 'floor' | 'door' | 'gate' | 'roof' | 'campfire' | 'fireplace'
+  | 'bed' | 'rack' | 'torch' | 'bench' | 'forge' | 'stockpile';
+export type FacingName = 'n' | 'e' | 's' | 'w';
+export type LineOrientationName = 'ns' | 'ew';
+export type SwingName = 'positive' | 'negative';
+export type StationTypeName = 'bench' | 'forge';
+/** The first placement rule a tile failed ("" for none). */
+export type PlacementReason =
+  | '' | 'outside' | 'water' | 'structure' | 'gate' | 'not-walkable' | 'blueprint' | 'reserved' | 'same-floor'
+  | 'height' | 'bed' | 'rack' | 'not-roofable' | 'no-wall' | 'fire' | 'no-site';
+
+/** The names behind the building reads' small integers, read once. */
+export interface BuildingTables {
+  /** Blueprint kinds by index. */
+  kinds: BlueprintKindName[];
+  /** Placement reasons by code: index 0 is "" (placeable). */
+  reasons: PlacementReason[];
+  /** The fields of one blueprint row, in order. */
+  blueprintRowFields: string[];
+  /** Goods by index (a row's material fields). */
+  goods: string[];
+  facings: FacingName[];
+  orientations: LineOrientationName[];
+  swings: SwingName[];
+  /** Floor materials by index ("" at 0 for none). */
+  floorMaterials: string[];
+  /** How many material slots a blueprint row carries. */
+  materialSlots: number;
+}
+
+/** A placement's options, as the kind needs them. */
+export interface PlacementOptions {
+  /** "ns" / "ew" for doors and gates; "n" / "e" / "s" / "w" for beds, racks and stations. */
+  orientation?: LineOrientationName | FacingName;
+  swing?: SwingName;
+  /** A torch's wall face; without it each tile is resolved as a pointer (resolveTorch). */
+  face?: FacingName;
+  floorMaterial?: FloorMaterialName;
+}
+
+export interface PlacementCheckResult {
+  /** 1 per placeable tile (multi-tile kinds: one entry for the anchor). */
+  mask: Uint8Array;
+  /** A reason code per entry, into BuildingTables.reasons (0 placeable). */
+  reasons: Uint8Array;
+  /** x, y pairs of a multi-tile kind's footprint (empty for single-tile kinds). */
+  cells: Int32Array;
+  /** A fireplace's resolved facing, a torch's resolved face (single tile), else null. */
+  facing: FacingName | null;
+  /** The wall tile a resolved torch goes on (single tile without a face), else null. */
+  wall: TilePoint | null;
+}
+
+export interface TorchSpotRecord {
+  /** The wall tile. */
+  x: number;
+  y: number;
+  face: FacingName;
+  ok: boolean;
+}
+
+export interface FireplacePreviewRecord {
+  ok: boolean;
+  reason: PlacementReason;
+  /** The resolved facing, or "n" for the blocked ghost. */
+  facing: FacingName;
+  /** x, y pairs of the 2 × 3 footprint (the blocked ghost's when unresolved). */
+  cells: Int32Array;
+}
+
+export interface StockpilePreviewRecord {
+  /** The snapped 2 × 2 crate's corner. */
+  anchor: TilePoint;
+  ok: boolean;
+  reason: PlacementReason;
+  cells: Int32Array;
+}
+
+export type DemolitionTargetKind =
+  | 'campfire' | 'fireplace' | 'bed' | 'rack' | 'torch' | 'bench' | 'forge' | 'door' | 'gate' | 'wall' | 'palisade'
+  | 'floor' | 'plot';
+
+export interface DemolitionTargetRecord {
+  kind: DemolitionTargetKind;
+  /** The tile the mark goes on. */
+  anchor: TilePoint;
+  /** x, y pairs of every tile the target covers. */
+  tiles: Int32Array;
+  /** A demolish job is already on it. */
+  marked: boolean;
+}
+
+export type RoadStatus = 'ok' | 'no-route' | 'nothing';
+
+export interface RoadPlanRecord {
+  status: RoadStatus;
+  /** x, y pairs of the tiles to pave, in route order. */
+  tiles: Int32Array;
+}
+
+/** The raw blueprint rows of one map: blueprintRowFields.length numbers each, and their cells. */
+export interface BlueprintRowsRecord {
+  rows: Float64Array;
+  /** x, y pairs; a row's cellStart and cellCount index pairs. */
+  cells: Int32Array;
+}
+
+export interface BuildingGroupRecord {
+  /** The work panel's id: "build:group:N" or "build:x,y". */
+  id: string;
+  group: number | null;
+  /** The first blueprint's kind and anchor. */
+  kind: BlueprintKindName;
+  x: number;
+  y: number;
+  roof: boolean;
+  tileCount: number;
+  /** Materials still short, summed over the group (good key → units). */
+  needs: Record<string, number>;
+  /** Some blueprint's build job is held by a colonist. */
+  claimed: boolean;
+  /** Every blueprint of the group was found out of reach at the current world version. */
+  unreachable: boolean;
+}
+
+export interface StationRecord {
+  id: number;
+  type: StationTypeName;
+  x: number;
+  y: number;
+  orientation: FacingName;
+}
+
+export interface RackRecord {
+  id: number;
+  x: number;
+  y: number;
+  orientation: FacingName;
+  /** x, y pairs of the three cells. */
+  cells: Int32Array;
+  center: TilePoint;
+  /** Six weapon ids or nulls. */
+  slots: Array<number | null>;
+}
+
+export interface BuildingFunctions {
+  buildingTables(): BuildingTables;
+  /**
+   * One call per pointer move: `tiles` is an Int32Array of x, y pairs (at most 65536; exactly one for the
+   * multi-tile kinds door, gate, fireplace, bed, rack and stockpile). Wrong types or values are refused with
+   * a TypeError or RangeError.
+   */
+  placementCheck(sim: SimulationHandle, kind: string, tiles: Int32Array, options: PlacementOptions | undefined): PlacementCheckResult;
+  resolveTorch(sim: SimulationHandle, x: number, y: number): TorchSpotRecord | null;
+  fireplacePreview(sim: SimulationHandle, x: number, y: number): FireplacePreviewRecord;
+  stockpilePreview(sim: SimulationHandle, x: number, y: number): StockpilePreviewRecord | null;
+  demolitionTarget(sim: SimulationHandle, x: number, y: number): DemolitionTargetRecord | null;
+  /** Cached by the engine for the same start, end, width, floor, world and blueprint versions. */
+  planRoad(sim: SimulationHandle, sx: number, sy: number, ex: number, ey: number, width: number, floorMaterial: string): RoadPlanRecord;
+  /** Structure blueprints (roof false) or roof blueprints (roof true), in placement order. */
+  blueprintRows(sim: SimulationHandle, roof: boolean): BlueprintRowsRecord;
+  buildingGroups(sim: SimulationHandle): BuildingGroupRecord[];
+  /** x, y pairs of the active demolish jobs' targets. */
+  demolitionMarks(sim: SimulationHandle): Int32Array;
+  stationRecords(sim: SimulationHandle): StationRecord[];
+  rackRecords(sim: SimulationHandle): RackRecord[];
+}
+
 // ---- runner_bindings.cpp: the headless runner (kelmarn-sim) inside the module ----
 
 /** The runner's files and clock, supplied by its caller (node's files in engine/tools/kelmarn-sim.mjs). */
@@ -539,6 +710,7 @@ export interface EngineModule
     CraftingFunctions,
     FarmingFunctions,
     GatheringFunctions,
+    BuildingFunctions,
     RunnerFunctions {
   HEAPU8: Uint8Array;
 }

@@ -414,6 +414,95 @@ std::optional<TorchSpot> Building::resolveTorch(std::int32_t x, std::int32_t y) 
   return first;
 }
 
+bool isMultiTileKind(BlueprintKind kind) noexcept {
+  switch (kind) {
+    case BlueprintKind::Door:
+    case BlueprintKind::Gate:
+    case BlueprintKind::Fireplace:
+    case BlueprintKind::Bed:
+    case BlueprintKind::Rack:
+    case BlueprintKind::Stockpile:
+      return true;
+    default:
+      return false;
+  }
+}
+
+PlacementPreview Building::preview(BlueprintKind kind, Tile at, const PlacementOptions& o) const {
+  PlacementPreview out;
+  switch (kind) {
+    case BlueprintKind::Wall:
+    case BlueprintKind::Palisade:
+    case BlueprintKind::Floor:
+      out.verdict = checkStructure(at.x, at.y, kind, o.floorMaterial);
+      break;
+    case BlueprintKind::Door:
+      out.verdict = checkDoor(at, o.line);
+      out.cells = lineCells(at, o.line, kDoorLength);
+      break;
+    case BlueprintKind::Gate:
+      out.verdict = checkGate(at, o.line);
+      out.cells = lineCells(at, o.line, kGateLength);
+      break;
+    case BlueprintKind::Roof:
+      out.verdict = checkRoof(at.x, at.y);
+      break;
+    case BlueprintKind::Campfire:
+      out.verdict = checkCampfire(at.x, at.y);
+      break;
+    case BlueprintKind::Fireplace: {
+      out.verdict = checkFireplace(at.x, at.y);
+      const std::optional<FireplaceSite> site =
+          p_.world.inBounds(at.x, at.y) ? p_.fires.resolveFireplace(at) : std::nullopt;
+      if (site) {
+        out.facing = site->orientation;
+        out.cells = site->cells;
+      } else {
+        // The blocked ghost faces north: the row along x through the pointer and the row south of it.
+        out.facing = Facing::North;
+        for (std::int32_t row = 0; row < 2; ++row) {
+          for (std::int32_t k = -1; k <= 1; ++k) out.cells.push_back({at.x + k, at.y + row});
+        }
+      }
+      break;
+    }
+    case BlueprintKind::Bed:
+      out.verdict = checkBed(at.x, at.y, o.facing);
+      out.cells = bedCells(at, o.facing);
+      break;
+    case BlueprintKind::Rack:
+      out.verdict = checkRack(at.x, at.y, o.facing);
+      out.cells = Racks::cellsOf(at, o.facing);
+      break;
+    case BlueprintKind::Torch: {
+      Tile wall = at;
+      std::optional<Facing> face = o.face;
+      if (!face) {
+        const std::optional<TorchSpot> spot = resolveTorch(at.x, at.y);
+        if (!spot) {
+          out.verdict = {p_.world.inBounds(at.x, at.y) ? kReasonNoWall : kReasonOutside};
+          break;
+        }
+        wall = spot->wall;
+        face = spot->face;
+      }
+      out.verdict = checkTorch(wall.x, wall.y, *face);
+      out.wall = wall;
+      out.facing = face;
+      break;
+    }
+    case BlueprintKind::Bench:
+    case BlueprintKind::Forge:
+      out.verdict = checkStation(at.x, at.y);
+      break;
+    case BlueprintKind::Stockpile:
+      out.verdict = checkStockpile(at.x, at.y);
+      out.cells = squareCells(at);
+      break;
+  }
+  return out;
+}
+
 // ---- roofs ---------------------------------------------------------------------------------------------
 
 // The first rule: supports within kRoofSpan on both sides along one axis, with at most kRoofSpan tiles
@@ -647,7 +736,14 @@ void Building::rememberUnreachable(const Blueprint& b, const Colonist& c) {
     unreachable_.clear();
     memoVersion_ = p_.world.version();
   }
-  unreachable_.insert({b.isRoof(), b.anchor.x, b.anchor.y, regionOf(c.tile())});
+  if (unreachable_.insert({b.isRoof(), b.anchor.x, b.anchor.y, regionOf(c.tile())}).second) version_ += 1;
+}
+
+bool Building::isUnreachable(const Blueprint& b) const {
+  if (p_.world.version() != memoVersion_) return false;
+  const auto from = unreachable_.lower_bound({b.isRoof(), b.anchor.x, b.anchor.y, std::string()});
+  return from != unreachable_.end() && std::get<0>(*from) == b.isRoof() && std::get<1>(*from) == b.anchor.x &&
+         std::get<2>(*from) == b.anchor.y;
 }
 
 bool Building::reachable(const Colonist& c, const Blueprint& b) {

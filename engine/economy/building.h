@@ -113,6 +113,28 @@ struct TorchSpot {
   bool ok = false;
 };
 
+// A placement's options as a kind reads them: doors and gates their line and swing, beds, racks and
+// stations their facing, a torch its wall face (none: the pointer is resolved), a floor its material.
+struct PlacementOptions {
+  Orientation line = Orientation::NorthSouth;
+  Swing swing = Swing::Positive;
+  Facing facing = Facing::North;
+  std::optional<Facing> face;
+  std::optional<FloorMaterial> floorMaterial;
+};
+
+// Kinds covering more than their anchor: one verdict for the whole footprint.
+bool isMultiTileKind(BlueprintKind kind) noexcept;
+
+// One tile's (or one footprint's) verdict with what the check resolved: the footprint's cells (multi-tile
+// kinds), a fireplace's facing, a torch's wall and face.
+struct PlacementPreview {
+  Verdict verdict;
+  std::vector<Tile> cells;
+  std::optional<Facing> facing;
+  std::optional<Tile> wall;
+};
+
 // A blueprint a "build" errand serves: which map and which anchor.
 using ServedKey = std::tuple<bool, std::int32_t, std::int32_t>;
 using ServedSet = std::set<ServedKey>;
@@ -158,6 +180,10 @@ class Building {
   Verdict checkStockpile(std::int32_t x, std::int32_t y) const;
   // The wall face a torch placed from a pointer goes on (faces n, e, s, w), or nothing.
   std::optional<TorchSpot> resolveTorch(std::int32_t x, std::int32_t y) const;
+  // The check of any kind at an anchor, as the place command would run it: a torch without a face goes on
+  // the resolved wall face ("no-wall" when there is none); a fireplace's cells are the resolved footprint,
+  // else the north-facing one the blocked ghost shows.
+  PlacementPreview preview(BlueprintKind kind, Tile anchor, const PlacementOptions& options) const;
 
   // Roofs: rule of supports within kRoofSpan along one axis, corners, and walls beside roofable tiles.
   bool isRoofable(std::int32_t x, std::int32_t y) const;
@@ -188,8 +214,11 @@ class Building {
   // The structure blueprint anchored at the tile, else the one whose cells include it.
   const Blueprint* blueprintAt(std::int32_t x, std::int32_t y) const noexcept;
   const Blueprint* roofBlueprintAt(std::int32_t x, std::int32_t y) const noexcept;
-  // Moves whenever a blueprint is placed, changed, built or cancelled.
+  // Moves whenever a blueprint is placed, changed, built or cancelled, and when a blueprint is newly found
+  // out of reach (the work panel shows that).
   double version() const noexcept { return version_; }
+  // Found out of reach from some colonist's region at the current world version.
+  bool isUnreachable(const Blueprint& blueprint) const;
 
   // Structure map only; delivered goods become piles on the anchor, the build job goes.
   bool cancelBlueprint(std::int32_t x, std::int32_t y);

@@ -25,6 +25,37 @@ std::optional<Tile> Demolition::targetAt(std::int32_t x, std::int32_t y) const {
   return std::nullopt;
 }
 
+std::optional<DemolitionTarget> Demolition::describeAt(std::int32_t x, std::int32_t y) const {
+  if (!p_.world.inBounds(x, y)) return std::nullopt;
+  const auto described = [this](std::string_view kind, Tile anchor, std::vector<Tile> tiles) {
+    return DemolitionTarget{kind, anchor, std::move(tiles), isMarkedAt(anchor.x, anchor.y)};
+  };
+  if (const Fire* fire = p_.fires.fireCovering(x, y)) {
+    const Tile anchor = fire->anchor.value_or(fire->at);
+    if (fire->kind == FireKind::Campfire) return described("campfire", anchor, {fire->at});
+    return described("fireplace", anchor, fire->cells);
+  }
+  if (const Bed* bed = p_.beds.bedAt(x, y)) return described("bed", bed->at, Beds::cellsOf(*bed));
+  if (const Rack* rack = p_.racks.rackAt(x, y)) return described("rack", rack->at, Racks::cellsOf(*rack));
+  if (p_.torches.torchAt(x, y) != nullptr) return described("torch", {x, y}, {{x, y}});
+  if (const Station* station = p_.stations.stationAt(x, y)) {
+    return described(station->type == StationType::Forge ? "forge" : "bench", {x, y}, {{x, y}});
+  }
+  if (const Door* door = p_.world.doorAt(x, y)) return described("door", door->anchor, door->cells);
+  if (const Gate* gate = p_.world.gateAt(x, y)) return described("gate", gate->anchor, gate->cells);
+  if (const std::optional<StructureKind> s = p_.world.getStructure(x, y)) {
+    return described(kStructureNames[static_cast<std::size_t>(*s)], {x, y}, {{x, y}});
+  }
+  if (const Plot* plot = p_.farming.plotAt(x, y)) {
+    std::vector<Tile> tiles;
+    for (std::int32_t dy = 0; dy < plot->span; ++dy) {
+      for (std::int32_t dx = 0; dx < plot->span; ++dx) tiles.push_back({plot->x + dx, plot->y + dy});
+    }
+    return described("plot", plot->anchor(), std::move(tiles));
+  }
+  return std::nullopt;
+}
+
 Job* Demolition::markAt(std::int32_t x, std::int32_t y) {
   const std::optional<Tile> target = targetAt(x, y);
   if (!target) return nullptr;

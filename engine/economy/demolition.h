@@ -25,6 +25,17 @@ namespace kelmarn {
 
 inline constexpr double kDemolishSeconds = 20;
 
+// What a destroy click at a tile would mark, for the tool's hover highlight.
+struct DemolitionTarget {
+  // "campfire", "fireplace", "bed", "rack", "torch", "bench", "forge", "door", "gate", "wall", "palisade",
+  // "floor" or "plot".
+  std::string_view kind;
+  Tile anchor;
+  // Every tile the target covers.
+  std::vector<Tile> tiles;
+  bool marked = false;
+};
+
 class Demolition {
  public:
   struct Parts {
@@ -47,6 +58,8 @@ class Demolition {
 
   // The tile a mark at (x, y) would go on, or nothing to demolish there.
   std::optional<Tile> targetAt(std::int32_t x, std::int32_t y) const;
+  // The target at (x, y) with its kind and tiles, in the same order as targetAt.
+  std::optional<DemolitionTarget> describeAt(std::int32_t x, std::int32_t y) const;
   // The mark's job, or null: nothing there, already marked, or a job at the target that must not be
   // taken away (a plot's clear job). A plot's till, sow or harvest job is released and removed first.
   Job* markAt(std::int32_t x, std::int32_t y);

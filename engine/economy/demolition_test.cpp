@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/calendar.h"
 #include "engine/economy/test_colony.h"
 
@@ -202,6 +204,50 @@ TEST(Demolition, APlotsSowJobGivesWayButItsClearJobRefusesTheMark) {
   EXPECT_EQ(other.demolition->markAt(20, 20), nullptr);
   EXPECT_EQ(other.colony.queue->tasks().size(), 0u);
   EXPECT_EQ(other.farming->plots().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelmarn
+
+namespace kelmarn {
+namespace {
+
+TEST(Demolition, DescribesWhatAClickWouldMarkWithEveryTileItCovers) {
+  Wreckers w;
+  w.fires->placeFire(8, 8);
+  ASSERT_NE(w.beds->placeBed(2, 12, Facing::East), nullptr);
+  Door door;
+  door.anchor = {8, 20};
+  door.orientation = Orientation::EastWest;
+  for (std::int32_t i = 0; i < 4; ++i) door.cells.push_back({8 + i, 20});
+  w.colony.world->addDoor(door);
+  w.colony.wall(10, 3);
+  w.colony.wall(11, 3);
+  ASSERT_NE(w.torches->placeWallTorch(11, 3, Facing::South), nullptr);
+  ASSERT_NE(w.farming->placeFarm(16, 16, [](std::int32_t, std::int32_t) { return false; }), nullptr);
+
+  struct Case {
+    Tile click;
+    std::string_view kind;
+    Tile anchor;
+    std::size_t tiles;
+  };
+  for (const Case c : {Case{{8, 8}, "campfire", {8, 8}, 1}, Case{{5, 13}, "bed", {2, 12}, 15},
+                       Case{{10, 20}, "door", {8, 20}, 4}, Case{{10, 3}, "wall", {10, 3}, 1},
+                       Case{{11, 3}, "torch", {11, 3}, 1}, Case{{18, 19}, "plot", {16, 16}, 16}}) {
+    const std::optional<DemolitionTarget> target = w.demolition->describeAt(c.click.x, c.click.y);
+    ASSERT_TRUE(target) << c.kind;
+    EXPECT_EQ(target->kind, c.kind);
+    EXPECT_EQ(target->anchor, c.anchor) << c.kind;
+    EXPECT_EQ(target->anchor, *w.demolition->targetAt(c.click.x, c.click.y)) << c.kind;
+    EXPECT_EQ(target->tiles.size(), c.tiles) << c.kind;
+    EXPECT_NE(std::find(target->tiles.begin(), target->tiles.end(), c.click), target->tiles.end()) << c.kind;
+    EXPECT_FALSE(target->marked) << c.kind;
+  }
+  EXPECT_FALSE(w.demolition->describeAt(3, 3));
+  EXPECT_FALSE(w.demolition->describeAt(-1, 3));
+  ASSERT_NE(w.demolition->markAt(9, 20), nullptr);
+  EXPECT_TRUE(w.demolition->describeAt(11, 20)->marked);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/economy/racks.cpp
   engine/economy/building.cpp
   engine/economy/demolition.cpp
+  engine/economy/road_planner.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/resource_store_test.cpp
@@ -26,4 +27,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/economy/farming_test.cpp
   engine/economy/building_test.cpp
   engine/economy/demolition_test.cpp
+  engine/economy/road_planner_test.cpp
 )

@@ -3,10 +3,12 @@
 // exactly as the game never saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/errors.h"
 #include "engine/navigation/world_surface.h"
+#include "engine/session/building_reads.h"
 #include "engine/session/simulation.h"
 
 namespace kelmarn {
@@ -213,6 +215,102 @@ TEST(BuildingSession, ARoomContinuesFromSavesMidDeliveryAndMidBuild) {
     }
     EXPECT_TRUE(loaded->serialize() == end) << "continued from save " << i << " taken after second " << saves[i].first;
   }
+}
+
+}  // namespace
+}  // namespace kelmarn
+
+namespace kelmarn {
+namespace {
+
+double frameValue(Simulation& sim, std::string_view name) {
+  sim.frameBlock().write(sim);
+  const std::vector<std::string>& names = sim.frameBlock().names();
+  const auto at = std::find(names.begin(), names.end(), name);
+  if (at == names.end()) {
+    ADD_FAILURE() << "no frame slot " << name;
+    return -1;
+  }
+  return sim.frameBlock().values()[static_cast<std::size_t>(at - names.begin())];
+}
+
+TEST(BuildingSession, ThePagesReadsFollowTheBlueprintsBehindTheirCounters) {
+  const auto sim = smallColony();
+  const Tile s = squareSite(*sim, 8);
+  const double before = frameValue(*sim, "blueprintsVersion");
+  run(*sim, "grantMaterial", R"({"material":"timber","amount":20})");
+  run(*sim, "placeRun", R"({"kind":"wall","tiles":")" + tileText(s.x, s.y) + ";" + tileText(s.x + 1, s.y) + ";" +
+                            tileText(s.x + 2, s.y) + R"("})");
+  run(*sim, "place", R"({"kind":"door","x":)" + std::to_string(s.x) + R"(,"y":)" + std::to_string(s.y + 3) +
+                         R"(,"orientation":"ew","swing":"negative"})");
+  EXPECT_GT(frameValue(*sim, "blueprintsVersion"), before);
+  EXPECT_EQ(frameValue(*sim, "blueprints"), 4);
+
+  const BlueprintRows rows = blueprintRows(sim->building(), false);
+  const std::size_t stride = kBlueprintRowFields.size();
+  ASSERT_EQ(rows.rows.size(), 4 * stride);
+  const auto field = [&](std::size_t row, std::string_view name) {
+    const auto at = std::find(kBlueprintRowFields.begin(), kBlueprintRowFields.end(), name);
+    return rows.rows[row * stride + static_cast<std::size_t>(at - kBlueprintRowFields.begin())];
+  };
+  EXPECT_EQ(field(0, "group"), 1);
+  EXPECT_EQ(field(0, "cellCount"), 0);
+  EXPECT_EQ(field(0, "material0"), static_cast<double>(Good::Timber));
+  EXPECT_EQ(field(0, "material1"), -1);
+  EXPECT_EQ(field(3, "kind"), static_cast<double>(BlueprintKind::Door));
+  EXPECT_EQ(field(3, "orientation"), static_cast<double>(Orientation::EastWest));
+  EXPECT_EQ(field(3, "swing"), static_cast<double>(Swing::Negative));
+  EXPECT_EQ(field(3, "group"), -1);
+  EXPECT_EQ(field(3, "cellStart"), 0);
+  ASSERT_EQ(rows.cells.size(), 8u);
+  EXPECT_EQ(rows.cells[6], s.x + 3);
+
+  std::vector<BuildingGroupRow> groups = buildingGroupRows(sim->building(), sim->queue());
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].id, "build:group:1");
+  EXPECT_EQ(groups[0].tileCount, 3);
+  ASSERT_EQ(groups[0].needs.size(), 1u);
+  EXPECT_EQ(groups[0].needs[0], (std::pair<Good, double>{Good::Timber, 3}));
+  EXPECT_EQ(groups[1].id, "build:" + tileText(s.x, s.y + 3));
+  EXPECT_FALSE(groups[0].claimed || groups[0].unreachable);
+
+  // At work: some build job gets claimed before the walls stand, its wall's timber no longer short.
+  bool claimed = false;
+  for (int i = 0; i < 600 && !claimed; ++i) {
+    advance(*sim, 1);
+    groups = buildingGroupRows(sim->building(), sim->queue());
+    claimed = !groups.empty() && groups[0].id == "build:group:1" && groups[0].claimed;
+    if (claimed) EXPECT_LT(groups[0].needs.empty() ? 0 : groups[0].needs[0].second, 3);
+  }
+  EXPECT_TRUE(claimed);
+}
+
+TEST(BuildingSession, PreviewsResolveTorchesFireplacesAndFootprints) {
+  const auto sim = smallColony();
+  const Tile s = squareSite(*sim, 8);
+  Building& b = sim->building();
+  const PlacementPreview loose = b.preview(BlueprintKind::Fireplace, s, {});
+  EXPECT_EQ(loose.verdict.reason, kReasonNoSite);
+  EXPECT_EQ(loose.facing, Facing::North);
+  EXPECT_EQ(loose.cells.size(), 6u);
+  EXPECT_EQ(b.preview(BlueprintKind::Torch, s, {}).verdict.reason, kReasonNoWall);
+  EXPECT_EQ(b.preview(BlueprintKind::Bed, s, {.facing = Facing::East}).cells.size(), 15u);
+
+  for (std::int32_t x = s.x; x < s.x + 3; ++x) sim->world().setStructure(x, s.y, StructureKind::Wall);
+  const PlacementPreview fireplace = b.preview(BlueprintKind::Fireplace, {s.x + 1, s.y + 1}, {});
+  EXPECT_TRUE(fireplace.verdict.ok()) << fireplace.verdict.reason;
+  EXPECT_EQ(fireplace.facing, Facing::North);
+  // Beside the wall, the torch goes on the wall behind the pointer, facing the pointer.
+  const PlacementPreview torch = b.preview(BlueprintKind::Torch, {s.x + 1, s.y + 1}, {});
+  EXPECT_TRUE(torch.verdict.ok()) << torch.verdict.reason;
+  EXPECT_EQ(torch.wall, (Tile{s.x + 1, s.y}));
+  EXPECT_EQ(torch.facing, Facing::South);
+  // The preview says what place then does.
+  EXPECT_NE(run(*sim, "place", R"({"kind":"torch","x":)" + std::to_string(s.x + 1) + R"(,"y":)" +
+                                   std::to_string(s.y + 1) + "}")
+                .find(R"("ok":true)"),
+            std::string::npos);
+  EXPECT_EQ(b.preview(BlueprintKind::Torch, {s.x + 1, s.y + 1}, {}).verdict.reason, kReasonBlueprint);
 }
 
 }  // namespace

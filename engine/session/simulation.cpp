@@ -251,6 +251,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
       *world_, *pathPlanner_, colonists_, *storage_, *piles_, *fires_, *beds_, *torches_, *racks_, *stations_, *queue_,
       [this] { return isNight(); }, [this](std::int32_t x, std::int32_t y) { return isReservedForBuilding(x, y); },
       [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); }});
+  roadPlanner_ = std::make_unique<RoadPlanner>(*world_, *pathPlanner_, *building_);
   // 29–32: wolves, equipment, combat and reinforcements come with their issues.
   // 33: hauling and errands, one arrival handler per kind; a hauler eats right after a deposit.
   errands_ = std::make_unique<ColonistErrands>(*world_, *pathPlanner_, colonists_, *storage_, *piles_,
@@ -337,6 +338,15 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   // Farming: the number of plots and of growing ones; the plot rows themselves are a read (farming().rows()).
   frame_.addCount("plots", [this] { return static_cast<double>(farming_->plots().size()); });
   frame_.addCount("plotsGrowing", [this] { return farming_->growingCount(); });
+  // Construction: the page reads blueprints, building groups, stations and racks again when these move
+  // (demolition marks and build claims follow queueVersion; a group's reach follows the world's version).
+  frame_.addCount("blueprints", [this] {
+    return static_cast<double>(building_->blueprints().size() + building_->roofBlueprints().size());
+  });
+  frame_.addCount("blueprintsVersion", [this] { return building_->version(); });
+  frame_.addCount("stationsVersion", [this] { return stations_->version(); });
+  frame_.addCount("racksVersion", [this] { return racks_->version(); });
+  frame_.addCount("worldVersion", [this] { return static_cast<double>(world_->version()); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {

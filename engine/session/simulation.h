@@ -32,6 +32,7 @@
 #include "engine/economy/job_queue.h"
 #include "engine/economy/material_crafting.h"
 #include "engine/economy/racks.h"
+#include "engine/economy/road_planner.h"
 #include "engine/economy/stations.h"
 #include "engine/economy/stocking.h"
 #include "engine/economy/storage.h"
@@ -176,6 +177,8 @@ class Simulation {
   Stations& stations() noexcept { return *stations_; }
   Racks& racks() noexcept { return *racks_; }
   Demolition& demolition() noexcept { return *demolition_; }
+  // The road tool's planner (reads only; its plan is remembered between pointer moves).
+  RoadPlanner& roadPlanner() noexcept { return *roadPlanner_; }
   // Tiles no building may take: stockpile tiles, farm plots, beds and racks.
   bool isReservedForBuilding(std::int32_t x, std::int32_t y);
   // Removes a bed; a colonist asleep in it sleeps on, on the ground (quality 0.6).
@@ -263,6 +266,7 @@ class Simulation {
   std::unique_ptr<Stations> stations_;
   std::unique_ptr<Demolition> demolition_;
   std::unique_ptr<Building> building_;
+  std::unique_ptr<RoadPlanner> roadPlanner_;
   // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
   // names again only then.
   double namesVersion_ = 1;

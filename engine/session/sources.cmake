@@ -13,6 +13,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/colony_reads.cpp
   engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp
+  engine/session/building_reads.cpp
   engine/session/simulation.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
