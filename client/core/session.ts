@@ -128,6 +128,8 @@ export function createGameSession(options: SessionOptions): GameSession {
           plots: () => simulation.farming.plots(),
         },
         storage: { zones: () => simulation.colony.zones(), beds: () => simulation.hearth.beds() },
+        blueprints: () => simulation.building.blueprints(),
+        roofBlueprints: () => simulation.building.roofBlueprints(),
       })
     : null;
   if (buildings) {

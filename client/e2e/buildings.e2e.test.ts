@@ -84,7 +84,28 @@ function village(cx: number, cy: number): ShowcaseLayout {
     { x: cx - 8, y: cy - 7, orientation: 'n' },
     { x: cx - 4, y: cy - 7, orientation: 's' },
   ];
+  // Blueprints north of the houses: a walled, floored and roofed room, a door, a gate, a palisade run, a bed.
+  const bp = (kind: string, x: number, y: number, over: Record<string, unknown> = {}): Record<string, unknown> => ({
+    kind, x: cx + x, y: cy + y, orientation: null, swing: null, facing: null, face: null, floorMaterial: null,
+    group: null, jobId: null, cells: [], materials: [], ...over,
+  });
+  const line = (x0: number, y0: number, n: number): number[] => Array.from({ length: n }, (_, i) => [cx + x0 + i, cy + y0]).flat();
+  const blueprints: Array<Record<string, unknown>> = [];
+  const roofBlueprints: Array<Record<string, unknown>> = [];
+  for (let y = -14; y <= -10; y++) {
+    for (let x = -15; x <= -11; x++) {
+      const edge = x === -15 || x === -11 || y === -14 || y === -10;
+      blueprints.push(edge ? bp('wall', x, y) : bp('floor', x, y, { floorMaterial: 'timber' }));
+      roofBlueprints.push(bp('roof', x, y));
+    }
+  }
+  blueprints.push(bp('door', -6, -12, { orientation: 'ew', swing: 'positive', cells: line(-6, -12, 4) }));
+  blueprints.push(bp('gate', 2, -14, { orientation: 'ew', swing: 'positive', cells: line(2, -14, 6) }));
+  for (let x = 9; x <= 14; x++) blueprints.push(bp('palisade', x, -14));
+  blueprints.push(bp('bed', -9, -15, { facing: 'e' }));
   return {
+    blueprints: blueprints as unknown as ShowcaseLayout['blueprints'],
+    roofBlueprints: roofBlueprints as unknown as ShowcaseLayout['roofBlueprints'],
     walls,
     floors,
     palisades,
@@ -201,7 +222,8 @@ describe('buildings on screen', () => {
     // The target well outside both houses: both roofs solid.
     await step(0, 3, 40);
     const solid = await readRoofs();
-    expect(solid.groups).toBe(2);
+    // The two houses and the roof blueprints over the planned room.
+    expect(solid.groups).toBe(3);
     expect(solid.opacities.every((o) => o > 0.99)).toBe(true);
     await screenshot('buildings-roofs.png');
     // Into the first house (tile offsets −9..0, −8..0): its roof fades, the other stays.
@@ -226,6 +248,10 @@ describe('buildings on screen', () => {
     await screenshot('buildings-beds-crates.png');
     await look(-0.4, 3.1, 0.97);
     await screenshot('buildings-crops.png');
+    // R again shows the roofs; the ghosts of a planned room, door, gate, palisade and bed.
+    await game.page.keyboard.press('r');
+    await look(-2.2, -2.4, 0.9);
+    await screenshot('buildings-ghosts.png');
     const figures = await game.page.evaluate(() => {
       const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
       return { farms: showcase.buildings.farms!.readout(), storage: showcase.buildings.storage!.readout() };
@@ -234,9 +260,12 @@ describe('buildings on screen', () => {
     expect(figures.storage).toMatchObject({ beds: 2 });
     expect(figures.storage.crates).toBeGreaterThanOrEqual(6);
     expect(figures.storage.lids).toBeGreaterThanOrEqual(1);
-    await game.page.keyboard.press('r');
+    const ghosts = await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.ghosts!.readout());
+    // 25 room tiles, a door (frame and leaf), a gate (posts and two leaves), six stakes, a bed.
+    expect(ghosts.ghosts).toBe(25 + 2 + 3 + 6 + 1);
+    expect(ghosts.drawCalls).toBeLessThanOrEqual(8);
     expect((await readRoofs()).hidden).toBe(false);
-  }, 60000);
+  }, 120000);
 
   it('opens the doors and the gate when told, and shuts them again', async () => {
     const swing = async (openings: number[], frames: number): Promise<StructureReadout> =>

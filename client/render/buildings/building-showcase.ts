@@ -7,6 +7,7 @@ import type { EngineWorld } from '../../engine/world';
 import { createSessionBuildings, type SessionBuildings } from './session-buildings';
 import type { FloorName, GateRecord, LineRecord, StructureName, StructureSource } from './structure-source';
 import type { BedRecord } from '../../engine/hearth';
+import type { BlueprintRecord } from '../../engine/building';
 import type { ZoneRecord } from '../../engine/colony';
 import { PLOT_ROW_FIELDS, type PlotRows } from '../../engine/farming';
 
@@ -35,6 +36,9 @@ export interface ShowcaseLayout {
   /** Stockpiles: tiles [x, y, section] and whole goods. */
   zones?: Array<{ tiles: Array<[number, number, number]>; goods: Record<string, number>; scrap?: boolean }>;
   beds?: Array<{ x: number; y: number; orientation: 'n' | 'e' | 's' | 'w' }>;
+  /** Blueprints as the building facade lists them. */
+  blueprints?: BlueprintRecord[];
+  roofBlueprints?: BlueprintRecord[];
 }
 
 export interface BuildingShowcase {
@@ -66,6 +70,8 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
   let plots: ShowcasePlot[] = [];
   let zones: ZoneRecord[] = [];
   let beds: BedRecord[] = [];
+  let blueprints: BlueprintRecord[] = [];
+  let roofBlueprints: BlueprintRecord[] = [];
   const inBounds = (x: number, y: number): boolean => Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < width && y < height;
   const source: StructureSource = {
     width,
@@ -100,6 +106,8 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
       },
     },
     storage: { zones: () => zones, beds: () => beds },
+    blueprints: () => blueprints,
+    roofBlueprints: () => roofBlueprints,
   });
   return {
     buildings,
@@ -120,6 +128,8 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
       for (const g of gates) for (const [x, y] of lineCells(g)) structures.set(y * width + x, 'gate');
       openings = [...doors.map(() => 0), ...gates.map(() => 0)];
       plots = layout.plots ?? [];
+      blueprints = (layout.blueprints ?? []).map((b) => ({ ...b, cells: Int32Array.from(b.cells) }));
+      roofBlueprints = (layout.roofBlueprints ?? []).map((b) => ({ ...b, cells: Int32Array.from(b.cells) }));
       zones = (layout.zones ?? []).map((z, i) => ({
         id: i + 1,
         tiles: z.tiles,

@@ -174,7 +174,12 @@ export function buildRoofGroup(
       }
     }
   }
-  const caps = ridgeCaps(field, (x, y) => has(x, y) && !pending.has(`${x},${y}`), ctx, tune);
+  // Caps and king posts crown built roofs only: a rectangle still wholly planned gets none.
+  const builtIn = (r: { x0: number; y0: number; x1: number; y1: number }): boolean => {
+    for (let y = r.y0; y <= r.y1; y++) for (let x = r.x0; x <= r.x1; x++) if (has(x, y) && !pending.has(`${x},${y}`)) return true;
+    return false;
+  };
+  const caps = ridgeCaps(field, (x, y) => has(x, y) && !pending.has(`${x},${y}`), ctx, tune).filter((_, i) => builtIn(field.ridges[i]!.rect));
   for (const cap of caps) {
     if (!Number.isFinite(cap.height)) continue;
     const capColour = scaleRgb(thatch, tune.ridgeShade);

@@ -7,7 +7,7 @@ import { makeLitMaterial } from '../lit-material';
 import { ghostMaterial } from './ghost-material';
 import { geometryOf } from './structure-renderer';
 import { buildRoofGroup } from './roof-geometry';
-import { roofTune } from './roof-field';
+import { roofTune, type RoofTune } from './roof-field';
 import type { StructureSource } from './structure-source';
 import { groupInReach } from './structure-groups';
 import { TILE } from './structure-tone';
@@ -92,6 +92,8 @@ export function createRoofRenderer(source: StructureSource, options: RoofRendere
     opacity: number;
   }
   let entries = new Map<string, Entry>();
+  // Live-tunable on the page as window.roofTune; a change to any number rebuilds every roof.
+  (globalThis as { roofTune?: RoofTune }).roofTune = roofTune;
   let tuneKey = JSON.stringify(roofTune);
   let warmMaterial = null as Material | null;
 

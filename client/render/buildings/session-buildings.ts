@@ -9,6 +9,10 @@ import { createStructureRenderer, type StructureRenderer } from './structure-ren
 import { createRoofRenderer, type RoofRenderer } from './roof-renderer';
 import { createFarmRenderer, type FarmRenderer, type FarmSource } from './farm-renderer';
 import { createStorageRenderer, type StorageRenderer, type StorageSource } from './storage-renderer';
+import { createGhostRenderer, type GhostRenderer } from './ghost-renderer';
+import type { BlueprintRecord } from '../../engine/building';
+import { prewarmMaterials } from './prewarm';
+import { ghostMaterial } from './ghost-material';
 
 export interface SessionBuildings {
   readonly source: StructureSource;
@@ -16,6 +20,7 @@ export interface SessionBuildings {
   readonly roofs: RoofRenderer;
   readonly farms: FarmRenderer | null;
   readonly storage: StorageRenderer | null;
+  readonly ghosts: GhostRenderer | null;
   update(target: { x: number; z: number }, radius: number, dt: number): void;
   /** A tile's structure (or the column under one) changed. */
   onStructureChanged(x: number, y: number): void;
@@ -38,6 +43,9 @@ export interface SessionBuildingsOptions {
   farming?: FarmSource;
   /** Zones (crates) and beds; none drawn without it. */
   storage?: Omit<StorageSource, 'heightAt' | 'hasFloor'>;
+  /** Structure and roof blueprints (the building facade's version-gated lists); no ghosts without them. */
+  blueprints?: () => readonly BlueprintRecord[];
+  roofBlueprints?: () => readonly BlueprintRecord[];
   /** Where R (roofs) is heard; the page's window by default. */
   keyTarget?: EventTarget | null;
 }
@@ -47,7 +55,23 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
   const structures = createStructureRenderer(source);
   options.scene.add(structures.group);
   const canvas = options.renderer?.domElement ?? null;
+  // Roof blueprint tiles as keys, re-made only when the facade hands out a new list.
+  let roofList: readonly BlueprintRecord[] | null = null;
+  let roofTiles = new Set<string>();
+  const pendingRoofs = (): ReadonlySet<string> => {
+    const list = options.roofBlueprints?.() ?? null;
+    if (list !== roofList) {
+      roofList = list;
+      roofTiles = new Set<string>();
+      for (const b of list ?? []) {
+        if (b.cells.length === 0) roofTiles.add(`${b.x},${b.y}`);
+        for (let i = 0; i + 1 < b.cells.length; i += 2) roofTiles.add(`${b.cells[i]},${b.cells[i + 1]}`);
+      }
+    }
+    return roofTiles;
+  };
   const roofs = createRoofRenderer(source, {
+    pendingTiles: options.roofBlueprints ? pendingRoofs : undefined,
     camera: options.camera,
     viewSize: () => ({ width: canvas?.clientWidth ?? 0, height: canvas?.clientHeight ?? 0 }),
     keyTarget: options.keyTarget,
@@ -65,6 +89,8 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       }, land)
     : null;
   if (storage) options.scene.add(storage.group);
+  const ghosts = options.blueprints ? createGhostRenderer(options.blueprints, land) : null;
+  if (ghosts) options.scene.add(ghosts.group);
   // The pointer's place over the canvas fades the roof under it.
   const onPointer = (event: PointerEvent): void => {
     const rect = canvas!.getBoundingClientRect();
@@ -78,6 +104,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     roofs.prewarm(options.renderer, options.scene, options.camera);
     farms?.prewarm(options.renderer, options.scene, options.camera);
     storage?.prewarm(options.renderer, options.scene, options.camera);
+    prewarmMaterials(options.renderer, options.scene, options.camera, [{ material: ghostMaterial(), instanced: true }]);
   }
   return {
     source,
@@ -85,11 +112,13 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     roofs,
     farms,
     storage,
+    ghosts,
     update(target, radius) {
       structures.update(target.x, target.z, radius);
       roofs.update(target.x, target.z, radius);
       farms?.update();
       storage?.update();
+      ghosts?.update();
     },
     onStructureChanged(x, y) {
       structures.onStructureChanged(x, y);
@@ -108,6 +137,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       roofs.dispose();
       farms?.dispose();
       storage?.dispose();
+      ghosts?.dispose();
     },
   };
 }
