@@ -128,6 +128,7 @@ export function createGameSession(options: SessionOptions): GameSession {
           plots: () => simulation.farming.plots(),
         },
         storage: { zones: () => simulation.colony.zones(), beds: () => simulation.hearth.beds() },
+        piles: () => simulation.colony.piles(),
         blueprints: () => simulation.building.blueprints(),
         roofBlueprints: () => simulation.building.roofBlueprints(),
       })

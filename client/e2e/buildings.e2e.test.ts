@@ -103,7 +103,15 @@ function village(cx: number, cy: number): ShowcaseLayout {
   blueprints.push(bp('gate', 2, -14, { orientation: 'ew', swing: 'positive', cells: line(2, -14, 6) }));
   for (let x = 9; x <= 14; x++) blueprints.push(bp('palisade', x, -14));
   blueprints.push(bp('bed', -9, -15, { facing: 'e' }));
+  const piles: NonNullable<ShowcaseLayout['piles']> = [
+    { x: cx + 11, y: cy - 3, material: 'wood', qty: 3 },
+    { x: cx + 12, y: cy - 2, material: 'timber', qty: 8 },
+    { x: cx + 11, y: cy - 1, material: 'thatch', qty: 5 },
+    { x: cx + 12, y: cy, material: 'stone-block', qty: 12 },
+    { x: cx + 11, y: cy + 1, material: 'stone', qty: 3 },
+  ];
   return {
+    piles,
     blueprints: blueprints as unknown as ShowcaseLayout['blueprints'],
     roofBlueprints: roofBlueprints as unknown as ShowcaseLayout['roofBlueprints'],
     walls,
@@ -246,6 +254,8 @@ describe('buildings on screen', () => {
       }, [dx, dz, zoom] as const);
     await look(0, -0.9, 0.97);
     await screenshot('buildings-beds-crates.png');
+    await look(2.6, -0.4, 0.98);
+    await screenshot('buildings-piles.png');
     await look(-0.4, 3.1, 0.97);
     await screenshot('buildings-crops.png');
     // R again shows the roofs; the ghosts of a planned room, door, gate, palisade and bed.
@@ -258,6 +268,8 @@ describe('buildings on screen', () => {
     });
     expect(figures.farms).toMatchObject({ plots: 8, cut: 4 });
     expect(figures.storage).toMatchObject({ beds: 2 });
+    const pileFigures = await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.piles!.readout());
+    expect(pileFigures).toEqual({ piles: 5, drawCalls: 5 });
     expect(figures.storage.crates).toBeGreaterThanOrEqual(6);
     expect(figures.storage.lids).toBeGreaterThanOrEqual(1);
     const ghosts = await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.ghosts!.readout());

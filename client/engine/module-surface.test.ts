@@ -25,7 +25,7 @@ const DECLARED_EXPORTS = {
   wearBandNames: true, wornOverlayTiles: true,
   materialRecipes: true, materialOrders: true,
   farmingTables: true, plotRows: true,
-  worldDoorRows: true, worldGateRows: true,
+  worldDoorRows: true, worldGateRows: true, groundPiles: true,
   markValidity: true, markTargets: true,
   buildingTables: true, placementCheck: true, resolveTorch: true, fireplacePreview: true, stockpilePreview: true,
   demolitionTarget: true, planRoad: true, blueprintRows: true, buildingGroups: true, demolitionMarks: true,

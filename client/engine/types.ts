@@ -327,6 +327,16 @@ export interface ColonistRecord {
   stuck: boolean;
 }
 
+/** A pile of one good on one tile. */
+export interface PileRecord {
+  id: number;
+  x: number;
+  y: number;
+  /** A good key ("wood", "stone", "timber", "stone-block", "thatch", …). */
+  material: string;
+  qty: number;
+}
+
 export interface ZoneRecord {
   id: number;
   /** [x, y, section] of every tile. */
@@ -377,6 +387,8 @@ export interface ColonyFunctions {
   taskJobTargets(sim: SimulationHandle, taskId: number): Array<[number, number]>;
   activeJobAt(sim: SimulationHandle, x: number, y: number): ActiveJobRecord | null;
   canPaintTile(sim: SimulationHandle, x: number, y: number): boolean;
+  /** Goods lying loose on the ground, in the order dropped. */
+  groundPiles(sim: SimulationHandle): PileRecord[];
   /** The corner of the 2 × 2 crate paintStockpile would paint for a tile; null outside the world. */
   snapStockpileAnchor(sim: SimulationHandle, x: number, y: number): TilePoint | null;
   /**

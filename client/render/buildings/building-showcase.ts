@@ -8,7 +8,7 @@ import { createSessionBuildings, type SessionBuildings } from './session-buildin
 import type { FloorName, GateRecord, LineRecord, StructureName, StructureSource } from './structure-source';
 import type { BedRecord } from '../../engine/hearth';
 import type { BlueprintRecord } from '../../engine/building';
-import type { ZoneRecord } from '../../engine/colony';
+import type { PileRecord, ZoneRecord } from '../../engine/colony';
 import { PLOT_ROW_FIELDS, type PlotRows } from '../../engine/farming';
 
 /** A plot as the showcase lays it: its anchor and the state the plot rows would carry. */
@@ -36,6 +36,7 @@ export interface ShowcaseLayout {
   /** Stockpiles: tiles [x, y, section] and whole goods. */
   zones?: Array<{ tiles: Array<[number, number, number]>; goods: Record<string, number>; scrap?: boolean }>;
   beds?: Array<{ x: number; y: number; orientation: 'n' | 'e' | 's' | 'w' }>;
+  piles?: Array<{ x: number; y: number; material: string; qty: number }>;
   /** Blueprints as the building facade lists them. */
   blueprints?: BlueprintRecord[];
   roofBlueprints?: BlueprintRecord[];
@@ -71,6 +72,7 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
   let zones: ZoneRecord[] = [];
   let beds: BedRecord[] = [];
   let blueprints: BlueprintRecord[] = [];
+  let piles: PileRecord[] = [];
   let roofBlueprints: BlueprintRecord[] = [];
   const inBounds = (x: number, y: number): boolean => Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < width && y < height;
   const source: StructureSource = {
@@ -107,6 +109,7 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
     },
     storage: { zones: () => zones, beds: () => beds },
     blueprints: () => blueprints,
+    piles: () => piles,
     roofBlueprints: () => roofBlueprints,
   });
   return {
@@ -128,6 +131,7 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
       for (const g of gates) for (const [x, y] of lineCells(g)) structures.set(y * width + x, 'gate');
       openings = [...doors.map(() => 0), ...gates.map(() => 0)];
       plots = layout.plots ?? [];
+      piles = (layout.piles ?? []).map((p, i) => ({ id: i + 1, ...p }));
       blueprints = (layout.blueprints ?? []).map((b) => ({ ...b, cells: Int32Array.from(b.cells) }));
       roofBlueprints = (layout.roofBlueprints ?? []).map((b) => ({ ...b, cells: Int32Array.from(b.cells) }));
       zones = (layout.zones ?? []).map((z, i) => ({

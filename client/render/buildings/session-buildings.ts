@@ -12,6 +12,8 @@ import { createStorageRenderer, type StorageRenderer, type StorageSource } from 
 import { createGhostRenderer, type GhostRenderer } from './ghost-renderer';
 import type { BlueprintRecord } from '../../engine/building';
 import { prewarmMaterials } from './prewarm';
+import { createPileRenderer, type PileRenderer } from './pile-renderer';
+import type { PileRecord } from '../../engine/colony';
 import { ghostMaterial } from './ghost-material';
 
 export interface SessionBuildings {
@@ -21,6 +23,7 @@ export interface SessionBuildings {
   readonly farms: FarmRenderer | null;
   readonly storage: StorageRenderer | null;
   readonly ghosts: GhostRenderer | null;
+  readonly piles: PileRenderer | null;
   update(target: { x: number; z: number }, radius: number, dt: number): void;
   /** A tile's structure (or the column under one) changed. */
   onStructureChanged(x: number, y: number): void;
@@ -43,6 +46,8 @@ export interface SessionBuildingsOptions {
   farming?: FarmSource;
   /** Zones (crates) and beds; none drawn without it. */
   storage?: Omit<StorageSource, 'heightAt' | 'hasFloor'>;
+  /** Loose piles of goods; none drawn without it. */
+  piles?: () => readonly PileRecord[];
   /** Structure and roof blueprints (the building facade's version-gated lists); no ghosts without them. */
   blueprints?: () => readonly BlueprintRecord[];
   roofBlueprints?: () => readonly BlueprintRecord[];
@@ -90,6 +95,10 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     : null;
   if (storage) options.scene.add(storage.group);
   const ghosts = options.blueprints ? createGhostRenderer(options.blueprints, land) : null;
+  const piles = options.piles
+    ? createPileRenderer(options.piles, { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' })
+    : null;
+  if (piles) options.scene.add(piles.group);
   if (ghosts) options.scene.add(ghosts.group);
   // The pointer's place over the canvas fades the roof under it.
   const onPointer = (event: PointerEvent): void => {
@@ -113,12 +122,14 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     farms,
     storage,
     ghosts,
+    piles,
     update(target, radius) {
       structures.update(target.x, target.z, radius);
       roofs.update(target.x, target.z, radius);
       farms?.update();
       storage?.update();
       ghosts?.update();
+      piles?.update();
     },
     onStructureChanged(x, y) {
       structures.onStructureChanged(x, y);
@@ -138,6 +149,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       farms?.dispose();
       storage?.dispose();
       ghosts?.dispose();
+      piles?.dispose();
     },
   };
 }

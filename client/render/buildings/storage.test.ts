@@ -55,3 +55,14 @@ describe('beds', () => {
     expect([facingTurn('n'), facingTurn('e'), facingTurn('s'), facingTurn('w')]).toEqual([0, -Math.PI / 2, Math.PI, Math.PI / 2]);
   });
 });
+
+describe('piles', () => {
+  it('scale 0.7 + 0.4 × min(1, qty ÷ 8): 3 stones at 0.85, 8 or more at 1.1; a model per material', async () => {
+    const { pileLook, pileModel } = await import('./pile-renderer');
+    expect(pileLook({ id: 1, qty: 3 }).scale).toBeCloseTo(0.85, 12);
+    expect(pileLook({ id: 1, qty: 8 }).scale).toBeCloseTo(1.1, 12);
+    expect(pileLook({ id: 1, qty: 40 }).scale).toBeCloseTo(1.1, 12);
+    expect(pileLook({ id: 3, qty: 1 }).yaw).toBeCloseTo(3 * 2.399963, 12);
+    expect(['wood', 'timber', 'thatch', 'stone-block', 'stone', 'ore'].map(pileModel)).toEqual(['wood', 'timber', 'thatch', 'stoneBlock', 'stone', 'stone']);
+  });
+});
