@@ -3,6 +3,7 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import { buildColonistModel } from './client/assets/colonist-model';
 import { buildThemeWav } from './client/assets/theme-music';
+import { buildLionBanner } from './client/assets/lion-banner';
 
 const here = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
 // The WebAssembly build the page takes its modules from; an engineer may point at their own build folder.
@@ -49,6 +50,24 @@ function themeMusic(): Plugin {
   };
 }
 
+// The home flag's banner is drawn, never stored: written into every build as flag-lion.png and served at
+// the same path by the development server.
+function lionBanner(): Plugin {
+  const path = 'flag-lion.png';
+  return {
+    name: 'kelmarn-lion-banner',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: path, source: buildLionBanner() });
+    },
+    configureServer(server) {
+      server.middlewares.use(`/${path}`, (_request, response) => {
+        response.setHeader('Content-Type', 'image/png');
+        response.end(buildLionBanner());
+      });
+    },
+  };
+}
+
 // The pixel font, copied from the pinned @fontsource/press-start-2p package with its licence beside it.
 function pixelFont(): Plugin {
   const files = [
@@ -77,7 +96,7 @@ export default defineConfig(({ mode }) => ({
   root: here('client'),
   base: './',
   publicDir: false,
-  plugins: [colonistModel(), themeMusic(), pixelFont()],
+  plugins: [colonistModel(), themeMusic(), pixelFont(), lionBanner()],
   resolve: {
     alias: { '@kelmarn/engine-module': here(`${wasmDir}/kelmarn-engine.mjs`), '@kelmarn/mesher-module': mesherModule },
   },

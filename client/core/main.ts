@@ -9,6 +9,7 @@ import { createSceneRenderer } from '../render/scene-renderer';
 import { colonistSleepTune } from '../render/colonists/colonist-renderer';
 import { colonistAnimTune, forceGesture, gestureOverride } from '../render/colonists/colonist-gestures';
 import { createColonistShowcase } from '../render/colonists/colonist-showcase';
+import { createBuildingShowcase } from '../render/buildings/building-showcase';
 import { createWorldGround } from '../render/world-ground';
 import { terrainReadout } from '../render/terrain/terrain-readout';
 import { terrainMeshingWith } from '../render/terrain/mesher-link';
@@ -315,6 +316,10 @@ async function startPage(container: HTMLElement): Promise<void> {
       };
       return showcase;
     });
+    // Buildings on hand-made tiles over the running game's land, for looking at them up close.
+    hook.registerReadout('buildingShowcase', () =>
+      session ? createBuildingShowcase(session.simulation.world, sceneRenderer.scene, sceneRenderer.renderer, sceneRenderer.camera) : null);
+    hook.registerReadout('buildings', () => session?.buildings?.structures.readout() ?? null);
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,
       stored: readRenderFlags(),

@@ -15,6 +15,7 @@ import { createWorkWiggle } from '../render/effects/work-wiggle';
 import { carriedTorchesReader, createSessionFires, fireViewsReader, type SessionFires } from '../render/effects/session-fires';
 import type { FireView } from '../render/effects/fire-renderer';
 import { createWorldGround } from '../render/world-ground';
+import { createSessionBuildings, type SessionBuildings } from '../render/buildings/session-buildings';
 
 export interface GameSummary {
   cause: string | null;
@@ -62,6 +63,8 @@ export interface GameSession {
   readonly effects: SessionEffects | null;
   /** Fires, their ground glow and the scene's pool of warm lights; null without a scene. */
   readonly fires: SessionFires | null;
+  /** Walls, floors, doors, palisades and gates; null without a scene. */
+  readonly buildings: SessionBuildings | null;
 }
 
 /** A new game from a seed, or a saved game's JSON text to restore. */
@@ -155,6 +158,29 @@ export function createGameSession(options: SessionOptions): GameSession {
   if (fires) {
     for (const type of ['structure', 'column'] as const) events.subscribe(type, (event) => fires.tileChanged(event.x, event.y));
   }
+  const buildings = options.scene && world
+    ? createSessionBuildings({
+        scene: options.scene.scene,
+        world,
+        renderer: options.scene.renderer,
+        camera: options.scene.camera,
+        farming: {
+          span: simulation.farming.tables.span,
+          plotStates: simulation.farming.tables.plotStates,
+          plots: () => simulation.farming.plots(),
+        },
+        storage: { zones: () => simulation.colony.zones(), beds: () => simulation.hearth.beds() },
+        piles: () => simulation.colony.piles(),
+        blueprints: () => simulation.building.blueprints(),
+        roofBlueprints: () => simulation.building.roofBlueprints(),
+      })
+    : null;
+  if (buildings) {
+    events.subscribe('structure', (event) => buildings.onStructureChanged(event.x, event.y));
+    // A column raised or lowered under a wall or floor reshapes it.
+    events.subscribe('column', (event) => buildings.onStructureChanged(event.x, event.y));
+    events.subscribe('roof', (event) => buildings.onRoofChanged(event.x, event.y));
+  }
   let ui: SessionUi | null = null;
   const requestSave = options.requestSave ?? ((): void => {});
   const colonistSettings = settingsWithSave(simulation.colony.settings, requestSave);
@@ -190,6 +216,7 @@ export function createGameSession(options: SessionOptions): GameSession {
           camera: { x: camera.x, z: camera.z },
         });
       }
+      if (frame && buildings) buildings.update(frame.target, frame.radius, dt);
       if (frame && effects && world) {
         effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
       }
@@ -224,6 +251,7 @@ export function createGameSession(options: SessionOptions): GameSession {
       colonists?.dispose();
       wiggles?.burst.reset();
       wiggles?.knock.reset();
+      buildings?.dispose();
       effects?.dispose();
       fires?.dispose();
       terrain?.dispose();
@@ -263,6 +291,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     colonists,
     effects,
     fires,
+    buildings,
   };
   try {
     ui = options.ui?.(session) ?? null;

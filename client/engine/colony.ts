@@ -19,6 +19,7 @@ import type {
   TilePoint,
   WorkPriority,
   ZoneRecord,
+  PileRecord,
 } from './types';
 
 export type {
@@ -26,6 +27,7 @@ export type {
   ColonistRecord,
   ColonistSettingsRecord,
   ColonyTables,
+  PileRecord,
   Duty,
   Loadout,
   Stance,
@@ -113,6 +115,8 @@ export interface EngineColony {
   labels(): ReadonlyMap<number, string>;
   /** The zones, re-read when their shapes, filters or the stored units moved. */
   zones(): readonly ZoneRecord[];
+  /** Goods lying loose on the ground; re-read when the pile count or the clock's tick moved. */
+  piles(): readonly PileRecord[];
   /** The work panel's tasks, re-read when the queue moved (added, claimed, released, done, unreachable). */
   tasks(): readonly TaskRecord[];
   taskJobTargets(taskId: number): Array<[number, number]>;
@@ -142,6 +146,10 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
   };
   const zonesVersionSlot = countSlot('zonesVersion');
   const storedSlot = countSlot('stored');
+  const pilesSlot = countSlot('piles');
+  const tickSlot = frame.slots.tickCount;
+  let piles: readonly PileRecord[] = [];
+  let pilesKey: [number, number] | null = null;
   const queueVersionSlot = countSlot('queueVersion');
   const namesVersionSlot = countSlot('namesVersion');
   const colonistsSlot = countSlot('colonists');
@@ -221,6 +229,15 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
         zonesKey = [version, stored];
       }
       return zones;
+    },
+    piles() {
+      const values = frame.values;
+      const count = values[pilesSlot]!, tick = values[tickSlot]!;
+      if (pilesKey === null || pilesKey[0] !== count || pilesKey[1] !== tick) {
+        piles = engine.groundPiles(handle);
+        pilesKey = [count, tick];
+      }
+      return piles;
     },
     tasks() {
       const version = frame.values[queueVersionSlot]!;

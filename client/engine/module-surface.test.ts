@@ -27,6 +27,7 @@ const DECLARED_EXPORTS = {
   materialRecipes: true, materialOrders: true,
   equipmentItems: true, equipmentStations: true, equipmentRacks: true,
   farmingTables: true, plotRows: true,
+  worldDoorRows: true, worldGateRows: true, groundPiles: true,
   markValidity: true, markTargets: true,
   buildingTables: true, placementCheck: true, resolveTorch: true, fireplacePreview: true, stockpilePreview: true,
   demolitionTarget: true, planRoad: true, blueprintRows: true, buildingGroups: true, demolitionMarks: true,
@@ -37,7 +38,7 @@ const DECLARED_EXPORTS = {
 } satisfies Record<keyof EngineModule | keyof RawBindings, true>;
 
 const DECLARED_HANDLE_MEMBERS = {
-  update: true, seekClock: true, seed: true, frameValues: true, frameSlots: true, stepNames: true, drainEvents: true,
+  update: true, seekClock: true, seed: true, frameValues: true, frameSlots: true, frameOpenings: true, stepNames: true, drainEvents: true,
   serialize: true, runCommand: true, describeCommands: true, perfSizes: true, gameOver: true, fireGlowDarkness: true,
   delete: true,
 } satisfies Record<keyof SimulationHandle, true>;

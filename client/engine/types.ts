@@ -126,6 +126,8 @@ export interface SimulationHandle extends EngineObject {
   frameValues(): Float64Array;
   /** The block's slot names by index (read once). */
   frameSlots(): string[];
+  /** One byte per world door (1: to open), then per gate (1: open); a view taken afresh every frame. */
+  frameOpenings(): Uint8Array;
   /** The steps some component registers, in run order. */
   stepNames(): string[];
   /** The session's outbox since the last drain, oldest first. */
@@ -192,6 +194,12 @@ export interface WorldTables {
   flowerVarieties: string[];
   mushroomStages: string[];
   mushroomVarieties: string[];
+  /** A door's or gate's line: "ns" runs along y, "ew" along x. */
+  orientations: string[];
+  swings: string[];
+  /** Fields of worldDoorRows and worldGateRows, in order. */
+  doorRowFields: string[];
+  gateRowFields: string[];
 }
 
 export interface WorldInfo {
@@ -220,6 +228,10 @@ export interface WorldFunctions {
   worldViews(sim: SimulationHandle): WorldViews;
   worldTables(): WorldTables;
   worldContentAt(sim: SimulationHandle, x: number, y: number): ContentRecord | null;
+  /** The world's doors, WorldTables.doorRowFields per row, in the world's order (a copy). */
+  worldDoorRows(sim: SimulationHandle): Float64Array;
+  /** The world's gates, WorldTables.gateRowFields per row, in the world's order (a copy). */
+  worldGateRows(sim: SimulationHandle): Float64Array;
   worldColumnAt(sim: SimulationHandle, x: number, y: number): ColumnRecord;
   materialAtHeight(sim: SimulationHandle, x: number, y: number, h: number): MaterialName;
   worldRecordText(sim: SimulationHandle): string;
@@ -336,6 +348,16 @@ export interface ColonistSettingsRecord {
   workPriorities: Record<string, WorkPriority>;
 }
 
+/** A pile of one good on one tile. */
+export interface PileRecord {
+  id: number;
+  x: number;
+  y: number;
+  /** A good key ("wood", "stone", "timber", "stone-block", "thatch", …). */
+  material: string;
+  qty: number;
+}
+
 export interface ZoneRecord {
   id: number;
   /** [x, y, section] of every tile. */
@@ -387,6 +409,8 @@ export interface ColonyFunctions {
   taskJobTargets(sim: SimulationHandle, taskId: number): Array<[number, number]>;
   activeJobAt(sim: SimulationHandle, x: number, y: number): ActiveJobRecord | null;
   canPaintTile(sim: SimulationHandle, x: number, y: number): boolean;
+  /** Goods lying loose on the ground, in the order dropped. */
+  groundPiles(sim: SimulationHandle): PileRecord[];
   /** The corner of the 2 × 2 crate paintStockpile would paint for a tile; null outside the world. */
   snapStockpileAnchor(sim: SimulationHandle, x: number, y: number): TilePoint | null;
   /**

@@ -15,6 +15,10 @@ export const WORLD_TABLES = {
   flowerVarieties: ['', 'poppy', 'cornflower', 'daisy', 'buttercup', 'lupine'],
   mushroomStages: ['dormant', 'emerging', 'mature', 'decay', 'spent'],
   mushroomVarieties: ['', 'red_cap', 'brown_button', 'chanterelle', 'speckled'],
+  orientations: ['ns', 'ew'],
+  swings: ['positive', 'negative'],
+  doorRowFields: ['firstX', 'firstY', 'lastX', 'lastY', 'orientation', 'swing'],
+  gateRowFields: ['id', 'firstX', 'firstY', 'lastX', 'lastY', 'orientation', 'swing'],
 } as const;
 
 export type WorldTableName = keyof typeof WORLD_TABLES;

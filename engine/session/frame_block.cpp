@@ -2,10 +2,34 @@
 
 #include <algorithm>
 
+#include "engine/colonists/colonist.h"
 #include "engine/core/errors.h"
 #include "engine/session/simulation.h"
 
 namespace kelmarn {
+
+void writeOpenings(const World& world, const std::vector<Colonist>& colonists, std::vector<std::uint8_t>& out) {
+  const std::vector<Door>& doors = world.doors();
+  const std::vector<Gate>& gates = world.gates();
+  out.assign(doors.size() + gates.size(), 0);
+  if (!doors.empty()) {
+    const auto open = [&](const Tile& t) {
+      // Only door cells are looked up among the doors, so a walk through open ground costs one test a step.
+      if (!world.inBounds(t.x, t.y) || world.getStructure(t.x, t.y) != StructureKind::Door) return;
+      for (std::size_t i = 0; i < doors.size(); ++i) {
+        if (std::find(doors[i].cells.begin(), doors[i].cells.end(), t) != doors[i].cells.end()) out[i] = 1;
+      }
+    };
+    for (const Colonist& c : colonists) {
+      open(c.tile());
+      if (!c.path) continue;
+      const std::vector<Tile>& path = *c.path;
+      const std::size_t from = c.pathIndex > 0 ? static_cast<std::size_t>(c.pathIndex) : 0;
+      for (std::size_t k = from; k < path.size() && k < from + kDoorLookAhead; ++k) open(path[k]);
+    }
+  }
+  for (std::size_t i = 0; i < gates.size(); ++i) out[doors.size() + i] = gates[i].open ? 1 : 0;
+}
 
 FrameBlock::FrameBlock() {
   names_.reserve(kFirstCountSlot);
@@ -54,6 +78,7 @@ void FrameBlock::write(const Simulation& simulation) {
   const std::span<const double> ms = simulation.steps().frameMs();
   for (std::size_t i = 0; i < stepSlots_.size() && i < ms.size(); ++i) values_[stepSlots_[i]] = ms[i];
   for (std::size_t i = 0; i < counts_.size(); ++i) values_[kFirstCountSlot + i] = counts_[i]();
+  writeOpenings(simulation.world(), simulation.colonists(), openings_);
 }
 
 }  // namespace kelmarn

@@ -9,11 +9,17 @@
 // components add while the Simulation is being built. Enums cross as their index: "phase" into
 // kPhaseNames, "season" into kSeasonNames.
 //
+// Beside the numbers, the openings: one byte per world door (1 when it should stand open: a living colonist
+// is on one of its cells or has one among the next kDoorLookAhead steps of its path), then one byte per
+// gate (its open flag), in the world's door and gate order. Their count changes with the doors and gates,
+// so the page takes a fresh view of them every frame.
+//
 // Limit: the page's view points into this block's storage, so the layout is closed by the first write;
 // adding a count after it is a programming error (GameError), never a silent reallocation.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -25,6 +31,14 @@
 namespace kelmarn {
 
 class Simulation;
+class World;
+struct Colonist;
+
+// How many of a colonist's next path steps open a door ahead of it.
+inline constexpr std::size_t kDoorLookAhead = 4;
+
+// The openings as the block carries them (see above), written into `out` (cleared first).
+void writeOpenings(const World& world, const std::vector<Colonist>& colonists, std::vector<std::uint8_t>& out);
 
 class FrameBlock {
  public:
@@ -68,10 +82,12 @@ class FrameBlock {
 
   std::span<const double> values() const noexcept { return values_; }
   const std::vector<std::string>& names() const noexcept { return names_; }
+  std::span<const std::uint8_t> openings() const noexcept { return openings_; }
 
  private:
   std::vector<std::string> names_;
   std::vector<double> values_;
+  std::vector<std::uint8_t> openings_;
   std::vector<std::function<double()>> counts_;
   // The slot of each registered step by its run index; filled at the first write.
   std::vector<std::size_t> stepSlots_;

@@ -33,6 +33,7 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/building_session_test.cpp
   engine/session/threats_session_test.cpp
   engine/session/equipment_session_test.cpp
+  engine/session/frame_block_test.cpp
 )
 # Timed by `make bench` (engine/bench/run.mjs with the suite engine/bench/suites/sim.mjs).
 list(APPEND KELMARN_ENGINE_BENCHES

@@ -21,6 +21,7 @@
 
 #include "engine/core/js_math.h"
 #include "engine/economy/goods.h"
+#include "engine/economy/storage.h"
 #include "engine/economy/job_queue.h"
 #include "engine/session/colony_reads.h"
 #include "engine/wasm/checked_args.h"
@@ -169,6 +170,21 @@ val snapStockpileAnchor(const SimulationHandle& handle, const val& x, const val&
   });
 }
 
+// Goods lying loose on the ground, one record per pile in the order dropped: id, tile, the good's key, qty.
+val groundPiles(SimulationHandle& handle) {
+  val out = val::array();
+  for (const GroundPile& pile : handle.simulation().piles().piles()) {
+    val record = val::object();
+    record.set("id", pile.id);
+    record.set("x", pile.x);
+    record.set("y", pile.y);
+    record.set("material", std::string(goodKey(pile.material)));
+    record.set("qty", pile.qty);
+    out.call<void>("push", record);
+  }
+  return out;
+}
+
 }  // namespace
 }  // namespace kelmarn::wasm
 
@@ -182,6 +198,7 @@ EMSCRIPTEN_BINDINGS(kelmarn_colony) {
   function("colonistRecord", &colonistRecord);
   function("colonistSettings", &colonistSettings);
   function("colonyZones", &colonyZones);
+  function("groundPiles", &groundPiles);
   function("colonyTasks", &colonyTasks);
   function("taskJobTargets", &taskJobTargets);
   function("activeJobAt", &activeJobAt);

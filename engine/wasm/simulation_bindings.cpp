@@ -123,6 +123,13 @@ val frameValues(const SimulationHandle& handle) {
   return val(emscripten::typed_memory_view(values.size(), values.data()));
 }
 
+// The doors to open and the gates' open flags (frame_block.h): a view into engine memory whose length
+// follows the doors and gates, so the page takes it afresh every frame.
+val frameOpenings(const SimulationHandle& handle) {
+  const std::span<const std::uint8_t> openings = handle.simulation().frameBlock().openings();
+  return val(emscripten::typed_memory_view(openings.size(), openings.data()));
+}
+
 val frameSlots(const SimulationHandle& handle) {
   val names = val::array();
   for (const std::string& name : handle.simulation().frameBlock().names()) names.call<void>("push", name);
@@ -174,6 +181,7 @@ EMSCRIPTEN_BINDINGS(kelmarn_simulation) {
       .property("seed", &seed)
       .function("frameValues", &frameValues)
       .function("frameSlots", &frameSlots)
+      .function("frameOpenings", &frameOpenings)
       .function("stepNames", &stepNames)
       .function("drainEvents", &drainEvents)
       .function("serialize", &serialize)

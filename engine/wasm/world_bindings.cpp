@@ -71,6 +71,11 @@ val worldViews(const SimulationHandle& handle) {
   return out;
 }
 
+// Fields of the door and gate rows, in order: the line's first and last cell, its orientation (index into
+// "ns", "ew") and swing (index into "positive", "negative"); gates lead with their id.
+constexpr std::array<std::string_view, 6> kDoorRowFields = {"firstX", "firstY", "lastX", "lastY", "orientation", "swing"};
+constexpr std::array<std::string_view, 7> kGateRowFields = {"id", "firstX", "firstY", "lastX", "lastY", "orientation", "swing"};
+
 // The names behind the small integers of the views, in index order.
 val worldTables() {
   val out = val::object();
@@ -85,6 +90,10 @@ val worldTables() {
   out.set("flowerVarieties", namesToJs(kFlowerVarietyNames));
   out.set("mushroomStages", namesToJs(kMushroomStageNames));
   out.set("mushroomVarieties", namesToJs(kMushroomVarietyNames));
+  out.set("orientations", namesToJs(kOrientationNames));
+  out.set("swings", namesToJs(kSwingNames));
+  out.set("doorRowFields", namesToJs(kDoorRowFields));
+  out.set("gateRowFields", namesToJs(kGateRowFields));
   return out;
 }
 
@@ -141,6 +150,30 @@ std::string worldMaterialAtHeight(const SimulationHandle& handle, const val& x, 
   });
 }
 
+void pushLine(std::vector<double>& rows, const std::vector<Tile>& cells, Orientation o, Swing s, Tile anchor) {
+  const Tile first = cells.empty() ? anchor : cells.front();
+  const Tile last = cells.empty() ? anchor : cells.back();
+  rows.insert(rows.end(), {static_cast<double>(first.x), static_cast<double>(first.y), static_cast<double>(last.x),
+                           static_cast<double>(last.y), static_cast<double>(o), static_cast<double>(s)});
+}
+
+// The world's doors and gates as rows of numbers, in the world's order (the order of the frame block's
+// openings). Copies: the page reads them again only when the world's version moves.
+val worldDoorRows(const SimulationHandle& handle) {
+  std::vector<double> rows;
+  for (const Door& d : handle.simulation().world().doors()) pushLine(rows, d.cells, d.orientation, d.swing, d.anchor);
+  return val::global("Float64Array").new_(val(emscripten::typed_memory_view(rows.size(), rows.data())));
+}
+
+val worldGateRows(const SimulationHandle& handle) {
+  std::vector<double> rows;
+  for (const Gate& g : handle.simulation().world().gates()) {
+    rows.push_back(g.id);
+    pushLine(rows, g.cells, g.orientation, g.swing, g.anchor);
+  }
+  return val::global("Float64Array").new_(val(emscripten::typed_memory_view(rows.size(), rows.data())));
+}
+
 std::string worldRecordText(const SimulationHandle& handle) { return dumpWorldRecord(handle.simulation().world()); }
 
 std::string worldChecksumOf(const val& seed) {
@@ -170,6 +203,8 @@ EMSCRIPTEN_BINDINGS(kelmarn_world) {
   function("worldViews", &worldViews);
   function("worldTables", &worldTables);
   function("worldContentAt", &worldContentAt);
+  function("worldDoorRows", &worldDoorRows);
+  function("worldGateRows", &worldGateRows);
   function("worldColumnAt", &worldColumnAt);
   function("materialAtHeight", &worldMaterialAtHeight);
   function("worldRecordText", &worldRecordText);
