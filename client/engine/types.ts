@@ -362,6 +362,26 @@ export interface TaskRecord {
   unreachable: boolean;
 }
 
+/** A material or build row's shortfall: this many of a good (its engine key) still missing. */
+export interface MissingGood {
+  good: string;
+  qty: number;
+}
+
+/**
+ * One row of the work panel: a work group as the dispatcher serves it, in the player's order. The id is
+ * the group's id ("7", "build:group:3", "build:12,9", "farm:20,14", "harvest:all").
+ */
+export type WorkGroupRecord =
+  | { id: string; kind: 'task'; type: string; tileCount: number; remaining: number; unreachable: boolean }
+  | { id: string; kind: 'material'; orderId: number; recipe: string; requested: number; made: number; missing: MissingGood[] }
+  | {
+      id: string; kind: 'build'; structure: string; floorMaterial: string | null; tiles: number; grouped: boolean;
+      building: boolean; missing: MissingGood[]; unreachable: boolean;
+    }
+  | { id: string; kind: 'plot'; x: number; y: number; tilling: boolean }
+  | { id: string; kind: 'farmOrder'; order: 'sow' | 'harvest' | 'clear'; plots: number };
+
 export interface ActiveJobRecord {
   id: number;
   type: string;
@@ -385,6 +405,10 @@ export interface ColonyFunctions {
   colonyTasks(sim: SimulationHandle): TaskRecord[];
   /** [x, y] of the task's jobs not yet done. */
   taskJobTargets(sim: SimulationHandle, taskId: number): Array<[number, number]>;
+  /** The work panel's rows in the player's order. */
+  workGroups(sim: SimulationHandle): WorkGroupRecord[];
+  /** [x, y] of one work group's tiles (jobs not done, blueprint anchors, plot anchors); [] for an unknown id. */
+  workGroupTiles(sim: SimulationHandle, id: string): Array<[number, number]>;
   activeJobAt(sim: SimulationHandle, x: number, y: number): ActiveJobRecord | null;
   canPaintTile(sim: SimulationHandle, x: number, y: number): boolean;
   /** The corner of the 2 × 2 crate paintStockpile would paint for a tile; null outside the world. */

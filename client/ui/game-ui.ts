@@ -18,6 +18,9 @@ import { createToolbar } from './tools/toolbar';
 import { createCraftMenu } from './tools/craft-menu';
 import { createPlotCard } from './plot-card';
 import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tools/zone-tools';
+import { createTasksPanel, type TasksPanel } from './tasks-panel';
+import { meanTile, taskRow, type TaskRow } from './task-rows';
+import type { WorkGroupRecord } from '../engine/types';
 
 /** The pause and speed controls as the HUD uses them. */
 export interface HudSpeed {
@@ -46,7 +49,7 @@ export interface GameUiOptions {
    * Tile overlays: placeable and blocked tiles (placements and the mark drag's preview), the selected mark
    * tool's job targets, and the Chop or Mine tile under the pointer; null without terrain.
    */
-  layers: { placeable: TileLayer; blocked: TileLayer; targets?: TileLayer; hover?: TileLayer } | null;
+  layers: { placeable: TileLayer; blocked: TileLayer; targets?: TileLayer; hover?: TileLayer; task?: TileLayer } | null;
   /** The canvas the tools listen on; null without a scene. */
   canvas: HTMLElement | null;
   /** Focus the camera on a tile's surface (only tiles in the world). */
@@ -66,6 +69,8 @@ export interface GameUi {
   readonly placement: { readonly mode: ZoneMode | null; readonly preview: { tiles: Tile[]; mask: number[] } | null };
   /** The mark toolbar's state (tool, hover tile, drag preview); null without picking. */
   readonly marks: Pick<MarkTools, 'tool' | 'dragging' | 'hoverTile' | 'previewTiles'> | null;
+  /** The tasks panel (the work groups in the player's order). */
+  readonly tasks: Pick<TasksPanel, 'isOpen' | 'pinned' | 'toggle'>;
   /** Runs a key's action as the router would. */
   route(action: KeyAction): void;
   /**
@@ -254,6 +259,45 @@ export function createGameUi(options: GameUiOptions): GameUi {
       })
     : null;
 
+  // The tasks panel: its rows are worded again only when the engine's records were read again.
+  let taskRecords: readonly WorkGroupRecord[] | null = null;
+  let taskRows: readonly TaskRow[] = [];
+  let taskHighlight: string | null = null;
+  const showTaskHighlight = (): void => {
+    const layer = options.layers?.task;
+    if (!layer) return;
+    if (taskHighlight === null) {
+      layer.hide();
+      return;
+    }
+    const tiles = colony.workGroupTiles(taskHighlight).map(([x, y]) => ({ x, y }));
+    if (tiles.length > 0) layer.show(tiles);
+    else layer.hide();
+  };
+  const tasksPanel = createTasksPanel({
+    container,
+    getTasks() {
+      const records = colony.workGroups();
+      if (records !== taskRecords) {
+        taskRecords = records;
+        taskRows = records.map(taskRow);
+        showTaskHighlight();
+      }
+      return taskRows;
+    },
+    onCancelTask: (row) => void run(row.cancel.cmd, row.cancel.args),
+    onReorderTasks: (ids) => void run('setGroupOrder', { ids: ids.join(',') }),
+    onHighlightTask(id) {
+      if (id === taskHighlight) return;
+      taskHighlight = id;
+      showTaskHighlight();
+    },
+    onFocusTask(id) {
+      const tile = meanTile(colony.workGroupTiles(id));
+      if (tile) options.focusTile(tile.x, tile.y);
+    },
+  });
+
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
     if (!entry || entry.command === null || !zoneTools) return;
@@ -379,6 +423,9 @@ export function createGameUi(options: GameUiOptions): GameUi {
       case 'clearTool':
         clearMarkTool();
         return true;
+      case 'toggleTasks':
+        tasksPanel.toggle();
+        return true;
       // Roofs and the placements using R and F arrive with their engine commands.
       default:
         return false;
@@ -404,6 +451,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       get preview() { return zoneTools?.preview ?? null; },
     },
     marks: markTools,
+    tasks: tasksPanel,
     route: (action) => void perform(action),
     commandLog,
     update(dt) {
@@ -433,6 +481,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       if (craftMenu.isOpen) craftMenu.update();
       plotCard?.update();
       feed.update();
+      tasksPanel.update();
     },
     dispose() {
       if (disposed) return;
@@ -442,6 +491,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
       markTools?.dispose();
       craftMenu.dispose();
       plotCard?.dispose();
+      tasksPanel.dispose();
+      options.layers?.task?.hide();
       resources.dispose();
       clock.dispose();
       feed.dispose();

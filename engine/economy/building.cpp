@@ -647,7 +647,15 @@ void Building::rememberUnreachable(const Blueprint& b, const Colonist& c) {
     unreachable_.clear();
     memoVersion_ = p_.world.version();
   }
-  unreachable_.insert({b.isRoof(), b.anchor.x, b.anchor.y, regionOf(c.tile())});
+  // A new memo can turn a group unreachable in the work panel, which reads again when the version moves.
+  if (unreachable_.insert({b.isRoof(), b.anchor.x, b.anchor.y, regionOf(c.tile())}).second) version_ += 1;
+}
+
+bool Building::foundUnreachable(const Blueprint& b) const {
+  if (p_.world.version() != memoVersion_) return false;
+  const auto from = unreachable_.lower_bound({b.isRoof(), b.anchor.x, b.anchor.y, std::string()});
+  return from != unreachable_.end() && std::get<0>(*from) == b.isRoof() && std::get<1>(*from) == b.anchor.x &&
+         std::get<2>(*from) == b.anchor.y;
 }
 
 bool Building::reachable(const Colonist& c, const Blueprint& b) {

@@ -207,6 +207,9 @@ class Building {
   void serviceStructure(bool roof, Tile anchor, ServedSet& served, int level);
   // Sites and routes of the "build" errands under way.
   ServedSet collectServiced() const;
+  // The blueprint was found out of reach from some colonist's region at the current world version (the
+  // work panel shows a group unreachable when all its blueprints are).
+  bool foundUnreachable(const Blueprint& blueprint) const;
 
   // The arrival handler of errand kind "build".
   void buildResolver(Colonist& colonist, const Errand& errand);

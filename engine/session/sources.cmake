@@ -12,6 +12,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/building_commands.cpp
   engine/session/settings_commands.cpp
   engine/session/colony_reads.cpp
+  engine/session/work_groups.cpp
   engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp
   engine/session/simulation.cpp
@@ -26,4 +27,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/crafting_test.cpp
   engine/session/farming_session_test.cpp
   engine/session/building_session_test.cpp
+  engine/session/work_groups_test.cpp
 )

@@ -23,6 +23,7 @@
 #include "engine/economy/goods.h"
 #include "engine/economy/job_queue.h"
 #include "engine/session/colony_reads.h"
+#include "engine/session/work_groups.h"
 #include "engine/wasm/checked_args.h"
 #include "engine/wasm/guard.h"
 #include "engine/wasm/simulation_handle.h"
@@ -105,6 +106,18 @@ val colonyTasks(SimulationHandle& handle) {
   return callGuarded([&] { return parsedJson(tasksJson(handle.simulation())); });
 }
 
+val workGroups(SimulationHandle& handle) {
+  return callGuarded([&] { return parsedJson(workGroupsJson(handle.simulation())); });
+}
+
+val workGroupTiles(SimulationHandle& handle, const val& id) {
+  return callGuarded([&] {
+    const std::string text = stringArg(id, "workGroupTiles: id");
+    if (text.size() > 64) return parsedJson("[]");
+    return parsedJson(workGroupTilesJson(handle.simulation(), text));
+  });
+}
+
 val taskJobTargets(SimulationHandle& handle, const val& taskId) {
   return callGuarded(
       [&] { return parsedJson(taskJobTargetsJson(handle.simulation(), numberArg(taskId, "taskJobTargets: taskId"))); });
@@ -183,6 +196,8 @@ EMSCRIPTEN_BINDINGS(kelmarn_colony) {
   function("colonistSettings", &colonistSettings);
   function("colonyZones", &colonyZones);
   function("colonyTasks", &colonyTasks);
+  function("workGroups", &workGroups);
+  function("workGroupTiles", &workGroupTiles);
   function("taskJobTargets", &taskJobTargets);
   function("activeJobAt", &activeJobAt);
   function("canPaintTile", &canPaintTile);

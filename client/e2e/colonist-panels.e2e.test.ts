@@ -1,0 +1,93 @@
+// The colonist panels in the browser: the tasks panel lists a marked task with its remaining tiles, Tab
+// toggles it, a drag by the handle reorders the engine's group order, and Cancel removes the task.
+// Set KELMARN_SCREENSHOTS to a folder to keep the screenshots.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { EngineSimulation } from '../engine/engine';
+import { frames, saveScreenshot, startBrowser, type BrowserSession, type GamePage } from './browser';
+
+let browser: BrowserSession;
+let game: GamePage;
+
+beforeAll(async () => {
+  browser = await startBrowser();
+  game = await browser.openGame(12345);
+  await game.page.click('.start-play');
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+/** Two forage tasks near home, through the developer's test jobs; their task ids. */
+const addTasks = () =>
+  game.page.evaluate(() => {
+    const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+    const x = Math.round(sim.colony.rowValue(0, 'x'));
+    const y = Math.round(sim.colony.rowValue(0, 'y'));
+    const tiles = (dy: number, n: number) => Array.from({ length: n }, (_, i) => `${x + i},${y + dy}`).join(';');
+    sim.runCommand('addTestJobs', { type: 'forage', tiles: tiles(8, 3), yield: 1 });
+    sim.runCommand('addTestJobs', { type: 'chop', tiles: tiles(10, 1), yield: 1 });
+    return sim.colony.workGroups().map((g) => g.id);
+  });
+
+const panelRows = () =>
+  game.page.$$eval('.tasks-row', (rows) =>
+    rows.map((row) => ({
+      id: (row as HTMLElement).dataset.id ?? '',
+      label: row.querySelector('.tasks-label')?.textContent ?? '',
+      status: row.querySelector('.tasks-status')?.textContent ?? '',
+    })),
+  );
+
+describe('the tasks panel', () => {
+  it('starts open, lists the tasks, toggles with Tab, reorders by drag and cancels', async () => {
+    const { page } = game;
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    const ids = await addTasks();
+    expect(ids.length).toBeGreaterThanOrEqual(2);
+    await frames(page, 3);
+    expect(await page.isVisible('.tasks-panel')).toBe(true);
+    const rows = await panelRows();
+    const forage = rows.find((r) => r.label === 'Forage');
+    expect(forage).toBeDefined();
+    expect(forage!.status).toMatch(/^\d+ tiles? remaining$/);
+    expect(rows.find((r) => r.label === 'Chop')?.status).toBe('1 tile remaining');
+    await saveScreenshot(page, 'tasks-panel.png');
+
+    // Tab toggles it (the page has the focus, no field does).
+    await page.keyboard.press('Tab');
+    expect(await page.isVisible('.tasks-panel')).toBe(false);
+    await page.keyboard.press('Tab');
+    expect(await page.isVisible('.tasks-panel')).toBe(true);
+
+    // Dragging the last row's handle above the first sends the whole order.
+    const handles = await page.$$('.tasks-handle');
+    const first = await handles[0]!.boundingBox();
+    const last = await handles[handles.length - 1]!.boundingBox();
+    await page.mouse.move(last!.x + last!.width / 2, last!.y + last!.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(first!.x + 2, first!.y - 4, { steps: 4 });
+    await page.mouse.up();
+    await frames(page, 2);
+    const moved = rows[rows.length - 1]!.id;
+    const after = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return sim.colony.workGroups().map((g) => g.id);
+    });
+    expect(after[0]).toBe(moved);
+    expect((await panelRows())[0]!.id).toBe(moved);
+
+    // A click pins the row; Cancel removes the forage task from the engine and the panel.
+    await page.click(`.tasks-row[data-id="${forage!.id}"] .tasks-label`);
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as { tasks: { pinned: string | null } }).tasks.pinned)).toBe(forage!.id);
+    await page.click(`.tasks-row[data-id="${forage!.id}"] .tasks-cancel`);
+    await frames(page, 2);
+    const left = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return sim.colony.workGroups().map((g) => g.id);
+    });
+    expect(left).not.toContain(forage!.id);
+    expect((await panelRows()).map((r) => r.id)).not.toContain(forage!.id);
+  });
+});
