@@ -90,4 +90,22 @@ describe('the tasks panel', () => {
     expect(left).not.toContain(forage!.id);
     expect((await panelRows()).map((r) => r.id)).not.toContain(forage!.id);
   });
+
+  it('shows one bar card per colonist, with three bars, and four in winter', async () => {
+    const { page } = game;
+    await frames(page, 2);
+    const cards = () =>
+      page.evaluate(() => (window.__kelmarn!.read('ui') as { bar: { cards: Array<{ id: number; name: string; bars: number; activity: string }> } }).bar.cards);
+    const before = await cards();
+    const count = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.rows().count);
+    expect(before.length).toBe(count);
+    expect(before.every((c) => c.bars === 3 && c.name.length > 0 && c.activity.length > 0)).toBe(true);
+    expect(await page.$$eval('.colonist-card', (els) => els.length)).toBe(count);
+    await page.hover('.colonist-card');
+    await frames(page, 1);
+    await saveScreenshot(page, 'colonist-bar.png');
+    await page.evaluate(() => (window.__kelmarn!.read('seekDay') as (day: number) => void)(91));
+    await frames(page, 2);
+    expect((await cards()).every((c) => c.bars === 4)).toBe(true);
+  });
 });

@@ -79,7 +79,7 @@ export function settingsWithSave(controls: ColonistSettingsControls, onApplied: 
 export const COLONIST_ROW_FIELDS = [
   'id', 'x', 'y', 'state', 'jobType', 'jobPhase', 'targetX', 'targetY', 'faceX', 'faceY', 'errand', 'warming',
   'carryWeight', 'hunger', 'cold', 'tiredness', 'health', 'coldJitter', 'light', 'weapon', 'tool', 'stuck',
-  'nightShift', 'bed',
+  'nightShift', 'bed', 'activity', 'tier',
 ] as const;
 
 export type ColonistRowField = (typeof COLONIST_ROW_FIELDS)[number];

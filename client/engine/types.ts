@@ -293,6 +293,10 @@ export interface ColonyTables {
   jobPhases: string[];
   /** The storage header's numbers: food, stored, capacity, then each material. */
   storageHeader: string[];
+  /** The row's "activity" by index: what the colonist is doing, decided in the engine. */
+  activityCodes: string[];
+  /** The row's "tier" by index (-1 none): beginner, novice, skilled, master. */
+  tiers: string[];
 }
 
 export type GoodCounts = Record<string, number>;

@@ -21,6 +21,8 @@ import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tool
 import { createTasksPanel, type TasksPanel } from './tasks-panel';
 import { meanTile, taskRow, type TaskRow } from './task-rows';
 import type { WorkGroupRecord } from '../engine/types';
+import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
+import { subLine } from './colonist-words';
 
 /** The pause and speed controls as the HUD uses them. */
 export interface HudSpeed {
@@ -56,6 +58,8 @@ export interface GameUiOptions {
   focusTile(x: number, y: number): void;
   /** The effects renderer's floating texts; nothing is drawn without one. */
   floating?: FloatingSink;
+  /** Marks a colonist in the world (the bar's hovered card), or none; nothing without figures. */
+  markColonist?(id: number | null): void;
   /** Key events are heard here; the page's window by default. */
   keyTarget?: Window;
 }
@@ -71,6 +75,8 @@ export interface GameUi {
   readonly marks: Pick<MarkTools, 'tool' | 'dragging' | 'hoverTile' | 'previewTiles'> | null;
   /** The tasks panel (the work groups in the player's order). */
   readonly tasks: Pick<TasksPanel, 'isOpen' | 'pinned' | 'toggle'>;
+  /** The colonist bar's cards. */
+  readonly bar: Pick<ColonistBar, 'cards'>;
   /** Runs a key's action as the router would. */
   route(action: KeyAction): void;
   /**
@@ -298,6 +304,55 @@ export function createGameUi(options: GameUiOptions): GameUi {
     },
   });
 
+  // The colonist bar, from this frame's rows; entries are reused from frame to frame.
+  const barEntries: BarEntry[] = [];
+  const activityCodes = colony.tables.activityCodes;
+  const tierKeys = colony.tables.tiers;
+  /** The camera goes to a colonist's tile. */
+  const panToColonist = (id: number): void => {
+    const rows = colony.rows();
+    for (let row = 0; row < rows.count; row++) {
+      if (colony.rowValue(row, 'id') !== id) continue;
+      options.focusTile(Math.round(colony.rowValue(row, 'x')), Math.round(colony.rowValue(row, 'y')));
+      return;
+    }
+  };
+  const colonistBar = createColonistBar({
+    container,
+    getColonists() {
+      const rows = colony.rows();
+      const labels = colony.labels();
+      barEntries.length = rows.count;
+      for (let row = 0; row < rows.count; row++) {
+        const id = colony.rowValue(row, 'id');
+        const tier = colony.rowValue(row, 'tier');
+        const entry = barEntries[row] ?? (barEntries[row] = {
+          id: 0, label: '', health: 0, hunger: 0, tiredness: 0, cold: 0, activity: 'idle', tier: null,
+        });
+        entry.id = id;
+        entry.label = labels.get(id) ?? '';
+        entry.health = colony.rowValue(row, 'health');
+        entry.hunger = colony.rowValue(row, 'hunger');
+        entry.tiredness = colony.rowValue(row, 'tiredness');
+        entry.cold = colony.rowValue(row, 'cold');
+        entry.activity = activityCodes[colony.rowValue(row, 'activity')] ?? 'working';
+        entry.tier = tier >= 0 ? tierKeys[tier] ?? null : null;
+      }
+      return barEntries;
+    },
+    isWinter: () => simulation.calendar().season === 'winter',
+    getSubLine(id) {
+      const entry = barEntries.find((e) => e.id === id);
+      const fighting = entry?.activity === 'fighting' || entry?.activity === 'fleeing';
+      return subLine(fighting, fighting ? {} : colony.colonist(id)?.carry.goods ?? {});
+    },
+    onOpenColonist: (id) => openColonist(id),
+    onPanToColonist: panToColonist,
+    onHoverColonist: (id) => options.markColonist?.(id),
+  });
+  /** The management card, once it exists; until then opening a colonist pans to it. */
+  let openColonist = (id: number): void => panToColonist(id);
+
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
     if (!entry || entry.command === null || !zoneTools) return;
@@ -452,6 +507,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     },
     marks: markTools,
     tasks: tasksPanel,
+    bar: colonistBar,
     route: (action) => void perform(action),
     commandLog,
     update(dt) {
@@ -482,6 +538,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       plotCard?.update();
       feed.update();
       tasksPanel.update();
+      colonistBar.update();
     },
     dispose() {
       if (disposed) return;
@@ -492,6 +549,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       craftMenu.dispose();
       plotCard?.dispose();
       tasksPanel.dispose();
+      colonistBar.dispose();
       options.layers?.task?.hide();
       resources.dispose();
       clock.dispose();

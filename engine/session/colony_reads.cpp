@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/json_writer.h"
+#include "engine/session/colonist_activity.h"
 #include "engine/session/simulation.h"
 
 namespace kelmarn {
@@ -41,6 +42,9 @@ std::vector<double> colonistRows(const Simulation& sim) {
         errandIndex(c), c.warming ? 1.0 : 0.0, c.carry.weight(), c.hunger, c.cold, c.tiredness, c.health, c.coldJitter,
         c.equipmentLight ? 1.0 : 0.0, c.equipmentWeapon ? 1.0 : 0.0, c.equipmentTool ? 1.0 : 0.0, c.stuck ? 1.0 : 0.0,
         c.nightShift ? 1.0 : 0.0, bed != nullptr ? bed->id : -1.0});
+    const ColonistActivity activity = colonistActivity(c, job);
+    rows.push_back(static_cast<double>(activity.code));
+    rows.push_back(activity.tier ? static_cast<double>(*activity.tier) : -1.0);
   }
   return rows;
 }

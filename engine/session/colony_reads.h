@@ -16,10 +16,12 @@ class Simulation;
 // job-type table (-1 none), job phase 0 none / 1 travel / 2 work, errand kind into kErrandKinds (-1 none,
 // -2 a kind not listed); tiles are -1 when absent; flags are 0 or 1; bed is the id of the bed the colonist
 // sleeps in or walks to tonight (-1 none).
-inline constexpr std::array<std::string_view, 24> kColonistRowFields = {
+// activity indexes kActivityCodes (colonist_activity.h) and tier kTierKeys (-1 none).
+inline constexpr std::array<std::string_view, 26> kColonistRowFields = {
     "id",     "x",        "y",       "state",   "jobType", "jobPhase",   "targetX",    "targetY",
     "faceX",  "faceY",    "errand",  "warming", "carryWeight", "hunger", "cold",    "tiredness",
-    "health", "coldJitter", "light", "weapon",  "tool",    "stuck",      "nightShift", "bed"};
+    "health", "coldJitter", "light", "weapon",  "tool",    "stuck",      "nightShift", "bed",
+    "activity", "tier"};
 inline constexpr std::size_t kColonistRowStride = kColonistRowFields.size();
 
 inline constexpr std::array<std::string_view, 17> kErrandKinds = {

@@ -13,6 +13,7 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/settings_commands.cpp
   engine/session/colony_reads.cpp
   engine/session/work_groups.cpp
+  engine/session/colonist_activity.cpp
   engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp
   engine/session/simulation.cpp
@@ -28,4 +29,5 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/farming_session_test.cpp
   engine/session/building_session_test.cpp
   engine/session/work_groups_test.cpp
+  engine/session/colonist_activity_test.cpp
 )

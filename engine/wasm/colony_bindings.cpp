@@ -23,6 +23,7 @@
 #include "engine/economy/goods.h"
 #include "engine/economy/job_queue.h"
 #include "engine/session/colony_reads.h"
+#include "engine/session/colonist_activity.h"
 #include "engine/session/work_groups.h"
 #include "engine/wasm/checked_args.h"
 #include "engine/wasm/guard.h"
@@ -65,6 +66,8 @@ val colonyTables() {
   val out = val::object();
   out.set("rowFields", namesToJs(kColonistRowFields));
   out.set("rowStride", static_cast<double>(kColonistRowStride));
+  out.set("activityCodes", namesToJs(kActivityCodes));
+  out.set("tiers", namesToJs(kTierKeys));
   out.set("errandKinds", namesToJs(kErrandKinds));
   out.set("activityStates", namesToJs(kActivityStateNames));
   out.set("jobTypes", namesToJs(jobTypeNames()));
