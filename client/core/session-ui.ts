@@ -49,6 +49,7 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
     canvas,
     floating: floatingOnScreen(session),
     markColonist: (id) => session.colonists?.setHighlighted(id),
+    colonistSettings: session.colonistSettings,
     focusTile(x, y) {
       if (!camera || !Number.isInteger(x) || !Number.isInteger(y)) return;
       if (x < 0 || y < 0 || x >= world.width || y >= world.height) return;

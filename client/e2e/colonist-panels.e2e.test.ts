@@ -108,4 +108,66 @@ describe('the tasks panel', () => {
     await frames(page, 2);
     expect((await cards()).every((c) => c.bars === 4)).toBe(true);
   });
+
+  it('the management card renames a colonist and sets a priority, by mouse and by keyboard alone', async () => {
+    const { page } = game;
+    const state = () =>
+      page.evaluate(() => {
+        const hook = window.__kelmarn!;
+        const sim = hook.read('simulation') as EngineSimulation;
+        const id = sim.colony.rowValue(0, 'id');
+        const ui = hook.read('ui') as { card: { openId: number | null }; bar: { cards: Array<{ id: number; name: string }> } };
+        return { id, settings: sim.colony.settings.read(id), openId: ui.card.openId, barName: ui.bar.cards.find((c) => c.id === id)?.name };
+      });
+    const first = await state();
+    await page.dblclick('.colonist-card');
+    await frames(page, 2);
+    expect((await state()).openId).toBe(first.id);
+    expect(await page.getAttribute('.ccard', 'role')).toBe('dialog');
+    expect(await page.getAttribute('.ccard', 'aria-modal')).toBe('true');
+    await saveScreenshot(page, 'colonist-card.png');
+
+    // Rename: Enter commits; an empty name shows "Colonist" and the id everywhere.
+    await page.click('.ccard-name');
+    await page.fill('.ccard-name-input', 'Ada Thornby');
+    await page.keyboard.press('Enter');
+    await frames(page, 2);
+    expect((await state()).settings?.name).toBe('Ada Thornby');
+    expect(await page.textContent('.ccard-name')).toBe('Ada Thornby');
+    await page.click('.ccard-name');
+    await page.fill('.ccard-name-input', 'Someone Else');
+    await page.keyboard.press('Escape');
+    expect((await state()).settings?.name).toBe('Ada Thornby');
+    await page.click('.ccard-name');
+    await page.fill('.ccard-name-input', '');
+    await page.keyboard.press('Enter');
+    await frames(page, 2);
+    const cleared = await state();
+    expect(cleared.settings?.name).toBeNull();
+    expect(await page.textContent('.ccard-name')).toBe(`Colonist ${first.id}`);
+    expect(cleared.barName).toBe(`Colonist ${first.id}`);
+
+    // A priority by mouse: "–" on mining stores 0 and is pressed.
+    await page.click('.ccard-skill[data-skill="mining"] .ccard-prio:nth-child(1)');
+    expect((await state()).settings?.workPriorities.mining).toBe(0);
+    expect(await page.getAttribute('.ccard-skill[data-skill="mining"] .ccard-prio:nth-child(1)', 'aria-pressed')).toBe('true');
+    await page.keyboard.press('Escape');
+    expect((await state()).openId).toBeNull();
+
+    // Keyboard only: focus a bar card, Enter opens, Tab to hauling's "1", Space sets it, Esc closes, focus returns.
+    await page.focus('.colonist-card');
+    await page.keyboard.press('Enter');
+    await frames(page, 1);
+    expect((await state()).openId).toBe(first.id);
+    for (let i = 0; i < 40; i++) {
+      const title = await page.evaluate(() => (document.activeElement as HTMLElement | null)?.getAttribute('aria-label') ?? '');
+      if (title.startsWith('hauling: 1 ')) break;
+      await page.keyboard.press('Tab');
+    }
+    await page.keyboard.press(' ');
+    expect((await state()).settings?.workPriorities.hauling).toBe(1);
+    await page.keyboard.press('Escape');
+    expect((await state()).openId).toBeNull();
+    expect(await page.evaluate(() => document.activeElement?.className)).toContain('colonist-card');
+  });
 });

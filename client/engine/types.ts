@@ -317,6 +317,8 @@ export interface ColonistRecord {
   jobType: string | null;
   errand: string | null;
   stuck: boolean;
+  /** How fast sleep restores this colonist (the card shows it to two decimals). */
+  sleepRecoveryRate: number;
 }
 
 /** The weapon a colonist arms itself with: the best spare, one weapon type, or none. */

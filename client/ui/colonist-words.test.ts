@@ -48,6 +48,12 @@ describe('the colonists\' words', () => {
     expect(barColour(kind, fill)).toBe(colour);
   });
 
+  it('puts a fill computed onto a threshold on it', () => {
+    const fills = needFills({ health: 25, hunger: 175, tiredness: 75, cold: 175 }, true);
+    expect([barColour('health', fills.health), barColour('hunger', fills.hunger), barColour('rest', fills.rest),
+      barColour('warmth', fills.warmth!)]).toEqual(['#ef6e5a', '#ef6e5a', '#ef6e5a', '#ef6e5a']);
+  });
+
   it('falls back to "Colonist" and the id for a cleared name', () => {
     expect(shownName('', 3)).toBe('Colonist 3');
     expect(shownName('  ', 3)).toBe('Colonist 3');

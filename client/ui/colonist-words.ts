@@ -109,8 +109,9 @@ export const BAR_COLOURS = { good: '#6fbf6f', warn: '#f5c14b', danger: '#ef6e5a'
 
 export function barColour(kind: NeedKind, fill: number): string {
   const levels = BAR_LEVELS[kind];
-  if (fill <= levels.danger) return BAR_COLOURS.danger;
-  if (fill <= levels.warn) return BAR_COLOURS.warn;
+  // Fills like 1 − 175 / 250 land a hair above their threshold; they count as on it.
+  if (fill <= levels.danger + 1e-9) return BAR_COLOURS.danger;
+  if (fill <= levels.warn + 1e-9) return BAR_COLOURS.warn;
   return BAR_COLOURS.good;
 }
 

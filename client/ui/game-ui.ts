@@ -22,7 +22,9 @@ import { createTasksPanel, type TasksPanel } from './tasks-panel';
 import { meanTile, taskRow, type TaskRow } from './task-rows';
 import type { WorkGroupRecord } from '../engine/types';
 import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
-import { subLine } from './colonist-words';
+import { activityView, subLine } from './colonist-words';
+import { createColonistCard, type ColonistCard } from './colonist-card';
+import type { ColonistSettingsControls } from '../engine/colony';
 
 /** The pause and speed controls as the HUD uses them. */
 export interface HudSpeed {
@@ -58,6 +60,8 @@ export interface GameUiOptions {
   focusTile(x: number, y: number): void;
   /** The effects renderer's floating texts; nothing is drawn without one. */
   floating?: FloatingSink;
+  /** The card's settings, asking for a save after each change that applied; the engine's own without one. */
+  colonistSettings?: ColonistSettingsControls;
   /** Marks a colonist in the world (the bar's hovered card), or none; nothing without figures. */
   markColonist?(id: number | null): void;
   /** Key events are heard here; the page's window by default. */
@@ -77,6 +81,8 @@ export interface GameUi {
   readonly tasks: Pick<TasksPanel, 'isOpen' | 'pinned' | 'toggle'>;
   /** The colonist bar's cards. */
   readonly bar: Pick<ColonistBar, 'cards'>;
+  /** The management card. */
+  readonly card: Pick<ColonistCard, 'open' | 'close' | 'openId'>;
   /** Runs a key's action as the router would. */
   route(action: KeyAction): void;
   /**
@@ -350,8 +356,38 @@ export function createGameUi(options: GameUiOptions): GameUi {
     onPanToColonist: panToColonist,
     onHoverColonist: (id) => options.markColonist?.(id),
   });
-  /** The management card, once it exists; until then opening a colonist pans to it. */
-  let openColonist = (id: number): void => panToColonist(id);
+  const colonistCard = createColonistCard({
+    container,
+    settings: options.colonistSettings ?? colony.settings,
+    getColonistIds: () => barEntries.map((e) => e.id),
+    getColonist(id) {
+      const record = colony.colonist(id);
+      const settings = record ? (options.colonistSettings ?? colony.settings).read(id) : null;
+      if (!record || !settings) return null;
+      const rows = colony.rows();
+      for (let row = 0; row < rows.count; row++) {
+        if (colony.rowValue(row, 'id') !== id) continue;
+        const tier = colony.rowValue(row, 'tier');
+        const bed = colony.rowValue(row, 'bed');
+        return {
+          record,
+          settings,
+          needs: {
+            health: colony.rowValue(row, 'health'),
+            hunger: colony.rowValue(row, 'hunger'),
+            cold: colony.rowValue(row, 'cold'),
+            tiredness: colony.rowValue(row, 'tiredness'),
+          },
+          bed: bed >= 0 ? bed : null,
+          activity: activityView(activityCodes[colony.rowValue(row, 'activity')] ?? 'working', tier >= 0 ? tierKeys[tier] ?? null : null).text,
+        };
+      }
+      return null;
+    },
+    onPanToColonist: panToColonist,
+    onFocusColonist: panToColonist,
+  });
+  const openColonist = (id: number): void => colonistCard.open(id);
 
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
@@ -446,7 +482,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
   const keyState = (target: EventTarget | null): KeyState => {
     const mode = zoneTools?.mode ?? null;
     return {
-      dialogOpen: false,
+      dialogOpen: colonistCard.openId !== null,
       menuOpen: toolbar.buildOpen || craftMenu.isOpen,
       placement: mode === null ? null : { usesR: false, usesF: false, routeStart: false },
       markTool: markTools?.tool != null ? { dragging: markTools.dragging } : null,
@@ -508,6 +544,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     marks: markTools,
     tasks: tasksPanel,
     bar: colonistBar,
+    card: colonistCard,
     route: (action) => void perform(action),
     commandLog,
     update(dt) {
@@ -539,6 +576,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       feed.update();
       tasksPanel.update();
       colonistBar.update();
+      colonistCard.update();
     },
     dispose() {
       if (disposed) return;
@@ -550,6 +588,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       plotCard?.dispose();
       tasksPanel.dispose();
       colonistBar.dispose();
+      colonistCard.dispose();
       options.layers?.task?.hide();
       resources.dispose();
       clock.dispose();

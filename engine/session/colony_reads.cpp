@@ -106,6 +106,7 @@ std::string colonistJson(Simulation& sim, double id) {
       w.null();
     }
     w.key("stuck").boolean(c.stuck);
+    w.key("sleepRecoveryRate").number(c.sleepRecoveryRate);
     w.endObject();
     return w.take();
   }

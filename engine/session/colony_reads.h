@@ -35,7 +35,7 @@ std::vector<double> colonistRows(const Simulation& sim);
 std::vector<double> storageHeader(const Simulation& sim);
 
 // {"id","name","label","x","y","state","skills":{…},"tiers":{…},"attributes","workPriorities","carry":{…},
-// "jobId","jobType","errand"} or "null" for an unknown id.
+// "jobId","jobType","errand","stuck","sleepRecoveryRate"} or "null" for an unknown id.
 std::string colonistJson(Simulation& sim, double id);
 // The colonist card's settings: {"id","name","label","loadout","stance","duty","nightShift",
 // "workPriorities":{work type: 0…3}}, or "null" for an unknown id.
