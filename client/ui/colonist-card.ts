@@ -74,7 +74,8 @@ export function createColonistCard(options: ColonistCardOptions): ColonistCard {
   const refreshers: Array<(view: ColonistView) => void> = [];
 
   // Tooltips, on hover and on focus alike.
-  const withTip = (target: HTMLElement, tip: string, text: string): void => {
+  // A control that has its own title shows the floating tip on focus only (the title covers hovering).
+  const withTip = (target: HTMLElement, tip: string, text: string, focusOnly = false): void => {
     const show = (): void => {
       tipBold.textContent = tip;
       tipText.textContent = text;
@@ -88,9 +89,11 @@ export function createColonistCard(options: ColonistCardOptions): ColonistCard {
     const hide = (): void => {
       tooltip.hidden = true;
     };
-    target.addEventListener('pointerenter', show);
+    if (!focusOnly) {
+      target.addEventListener('pointerenter', show);
+      target.addEventListener('pointerleave', hide);
+    }
     target.addEventListener('focus', show);
-    target.addEventListener('pointerleave', hide);
     target.addEventListener('blur', hide);
   };
 
@@ -117,13 +120,16 @@ export function createColonistCard(options: ColonistCardOptions): ColonistCard {
   const prev = el('button', 'ccard-navbutton', '‹');
   prev.type = 'button';
   prev.title = 'Previous colonist (←)';
+  withTip(prev, prev.title, '', true);
   const position = el('span', 'ccard-position');
   const next = el('button', 'ccard-navbutton', '›');
   next.type = 'button';
   next.title = 'Next colonist (→)';
+  withTip(next, next.title, '', true);
   const closeX = el('button', 'ccard-navbutton', '✕');
   closeX.type = 'button';
   closeX.title = 'Close (Esc)';
+  withTip(closeX, closeX.title, '', true);
   nav.append(prev, position, next, closeX);
   header.append(nameBox, nav);
 
@@ -267,6 +273,7 @@ export function createColonistCard(options: ColonistCardOptions): ColonistCard {
       button.type = 'button';
       button.title = p.title;
       button.setAttribute('aria-label', `${workType}: ${p.title}`);
+      withTip(button, p.title, '', true);
       button.addEventListener('click', () => {
         if (openId !== null) s.setWorkPriority(openId, workType, p.value);
         update();
