@@ -125,3 +125,27 @@ TEST(WorkGroups, OneRowOfEachKindInThePlayersOrder) {
 
 }  // namespace
 }  // namespace kelmarn
+
+namespace kelmarn {
+namespace {
+
+TEST(WorkGroups, ATaskWalledOffIsUnreachableUntilTheWorldChanges) {
+  const auto sim = Simulation::newGame({.seed = 12345, .width = 64, .height = 64});
+  const Tile home = sim->homePoint();
+  // A tall pillar: its top is a tile nobody can climb to.
+  const Tile top{home.x + 5, home.y + 5};
+  const auto ground = sim->world().getHeight(top.x, top.y);
+  sim->world().setHeight(top.x, top.y, ground + 12);
+  run(*sim, "addTestJobs", R"({"type":"forage","tiles":")" + tileText(top.x, top.y) + R"(","yield":1})");
+  for (int i = 0; i < 60; ++i) sim->update(sim->clock().timestep());
+  const JsonValue rows = parseJson(workGroupsJson(*sim));
+  const JsonValue* task = rowWithId(rows, "1");
+  ASSERT_NE(task, nullptr);
+  EXPECT_TRUE(task->find("unreachable")->boolean());
+  // The world changes: the memo no longer holds.
+  sim->world().setHeight(top.x, top.y, ground);
+  EXPECT_FALSE(rowWithId(parseJson(workGroupsJson(*sim)), "1")->find("unreachable")->boolean());
+}
+
+}  // namespace
+}  // namespace kelmarn
