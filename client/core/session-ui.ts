@@ -42,10 +42,14 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
           targets: terrain.highlights.marks.tiles,
           // The chop or mine tile: its tree, bush or boulder glows, bare ground gets a tile quad.
           hover: { show: (tiles) => terrain.highlights.hover.show(tiles), hide: () => terrain.highlights.hover.hide() },
+          // The work panel's hovered or pinned group, in its own yellow.
+          task: { show: (tiles) => terrain.highlights.task.show(tiles), hide: () => terrain.highlights.task.hide() },
         }
       : null,
     canvas,
     floating: floatingOnScreen(session),
+    markColonist: (id) => session.colonists?.setHighlighted(id),
+    colonistSettings: session.colonistSettings,
     focusTile(x, y) {
       if (!camera || !Number.isInteger(x) || !Number.isInteger(y)) return;
       if (x < 0 || y < 0 || x >= world.width || y >= world.height) return;

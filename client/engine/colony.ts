@@ -17,6 +17,7 @@ import type {
   Stance,
   TaskRecord,
   TilePoint,
+  WorkGroupRecord,
   WorkPriority,
   ZoneRecord,
   PileRecord,
@@ -32,6 +33,7 @@ export type {
   Loadout,
   Stance,
   TaskRecord,
+  WorkGroupRecord,
   WorkPriority,
   ZoneRecord,
 } from './types';
@@ -79,7 +81,7 @@ export function settingsWithSave(controls: ColonistSettingsControls, onApplied: 
 export const COLONIST_ROW_FIELDS = [
   'id', 'x', 'y', 'state', 'jobType', 'jobPhase', 'targetX', 'targetY', 'faceX', 'faceY', 'errand', 'warming',
   'carryWeight', 'hunger', 'cold', 'tiredness', 'health', 'coldJitter', 'light', 'weapon', 'tool', 'stuck',
-  'nightShift', 'bed', 'combat', 'rallying', 'rallyArrived', 'weaponId', 'toolId',
+  'nightShift', 'bed', 'combat', 'rallying', 'rallyArrived', 'weaponId', 'toolId', 'activity', 'tier',
 ] as const;
 
 export type ColonistRowField = (typeof COLONIST_ROW_FIELDS)[number];
@@ -120,6 +122,13 @@ export interface EngineColony {
   /** The work panel's tasks, re-read when the queue moved (added, claimed, released, done, unreachable). */
   tasks(): readonly TaskRecord[];
   taskJobTargets(taskId: number): Array<[number, number]>;
+  /**
+   * The work panel's rows in the player's order, re-read only when the groups' version, the stored units or
+   * the plot counts moved.
+   */
+  workGroups(): readonly WorkGroupRecord[];
+  /** One row's tiles, for the highlight and the camera. */
+  workGroupTiles(id: string): Array<[number, number]>;
   activeJobAt(x: number, y: number): ActiveJobRecord | null;
   canPaintTile(x: number, y: number): boolean;
   /** Where paintStockpile would put the 2 × 2 crate for a tile; null outside the world. */
@@ -153,6 +162,7 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
   const queueVersionSlot = countSlot('queueVersion');
   const namesVersionSlot = countSlot('namesVersion');
   const colonistsSlot = countSlot('colonists');
+  const groupKeySlots = [countSlot('groupsVersion'), storedSlot, countSlot('plots'), countSlot('plotsGrowing')];
   const stride = tables.rowStride;
 
   let generation = engine.colonistRowsGeneration(handle);
@@ -179,6 +189,8 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
   let labelsKey: [number, number] | null = null;
   let labels: ReadonlyMap<number, string> = new Map();
   let tasks: readonly TaskRecord[] = [];
+  let groupsKey: number[] | null = null;
+  let groups: readonly WorkGroupRecord[] = [];
   const applied = (name: string, args: Record<string, unknown>): boolean => handle.runCommand(name, args).ok === true;
   const settings: ColonistSettingsControls = {
     read: (id) => engine.colonistSettings(handle, id),
@@ -248,6 +260,16 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
       return tasks;
     },
     taskJobTargets: (taskId) => engine.taskJobTargets(handle, taskId),
+    workGroups() {
+      const values = frame.values;
+      const key = groupKeySlots.map((slot) => values[slot]!);
+      if (groupsKey === null || key.some((v, i) => v !== groupsKey![i])) {
+        groups = engine.workGroups(handle);
+        groupsKey = key;
+      }
+      return groups;
+    },
+    workGroupTiles: (id) => engine.workGroupTiles(handle, id),
     activeJobAt: (x, y) => engine.activeJobAt(handle, x, y),
     canPaintTile: (x, y) => engine.canPaintTile(handle, x, y),
     snapStockpileAnchor: (x, y) => engine.snapStockpileAnchor(handle, x, y),

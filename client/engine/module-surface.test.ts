@@ -19,7 +19,7 @@ const DECLARED_EXPORTS = {
   isWalkable: true, floorSpeedFactor: true, planPath: true, findTilePath: true, componentOf: true, accessTiles: true,
   walkableMask: true,
   colonyTables: true, colonistRows: true, colonistRowsGeneration: true, colonyStorageHeader: true,
-  colonistRecord: true, colonistSettings: true, colonyZones: true, colonyTasks: true, taskJobTargets: true, activeJobAt: true,
+  colonistRecord: true, colonistSettings: true, colonyZones: true, colonyTasks: true, taskJobTargets: true, workGroups: true, workGroupTiles: true, activeJobAt: true,
   canPaintTile: true, snapStockpileAnchor: true, stockpilePaintMask: true,
   hearthTables: true, fireRows: true, torchRows: true, colonyBeds: true, warmthOverlay: true, lightOverlay: true,
   threatTables: true, wolfRows: true, threat: true, homeFlag: true,

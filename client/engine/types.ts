@@ -305,6 +305,10 @@ export interface ColonyTables {
   jobPhases: string[];
   /** The storage header's numbers: food, stored, capacity, then each material. */
   storageHeader: string[];
+  /** The row's "activity" by index: what the colonist is doing, decided in the engine. */
+  activityCodes: string[];
+  /** The row's "tier" by index (-1 none): beginner, novice, skilled, master. */
+  tiers: string[];
 }
 
 export type GoodCounts = Record<string, number>;
@@ -325,6 +329,8 @@ export interface ColonistRecord {
   jobType: string | null;
   errand: string | null;
   stuck: boolean;
+  /** How fast sleep restores this colonist (the card shows it to two decimals). */
+  sleepRecoveryRate: number;
 }
 
 /** The weapon a colonist arms itself with: the best spare, one weapon type, or none. */
@@ -384,6 +390,26 @@ export interface TaskRecord {
   unreachable: boolean;
 }
 
+/** A material or build row's shortfall: this many of a good (its engine key) still missing. */
+export interface MissingGood {
+  good: string;
+  qty: number;
+}
+
+/**
+ * One row of the work panel: a work group as the dispatcher serves it, in the player's order. The id is
+ * the group's id ("7", "build:group:3", "build:12,9", "farm:20,14", "harvest:all").
+ */
+export type WorkGroupRecord =
+  | { id: string; kind: 'task'; type: string; tileCount: number; remaining: number; unreachable: boolean }
+  | { id: string; kind: 'material'; orderId: number; recipe: string; requested: number; made: number; missing: MissingGood[] }
+  | {
+      id: string; kind: 'build'; structure: string; floorMaterial: string | null; tiles: number; grouped: boolean;
+      building: boolean; missing: MissingGood[]; unreachable: boolean;
+    }
+  | { id: string; kind: 'plot'; x: number; y: number; tilling: boolean }
+  | { id: string; kind: 'farmOrder'; order: 'sow' | 'harvest' | 'clear'; plots: number };
+
 export interface ActiveJobRecord {
   id: number;
   type: string;
@@ -407,6 +433,10 @@ export interface ColonyFunctions {
   colonyTasks(sim: SimulationHandle): TaskRecord[];
   /** [x, y] of the task's jobs not yet done. */
   taskJobTargets(sim: SimulationHandle, taskId: number): Array<[number, number]>;
+  /** The work panel's rows in the player's order. */
+  workGroups(sim: SimulationHandle): WorkGroupRecord[];
+  /** [x, y] of one work group's tiles (jobs not done, blueprint anchors, plot anchors); [] for an unknown id. */
+  workGroupTiles(sim: SimulationHandle, id: string): Array<[number, number]>;
   activeJobAt(sim: SimulationHandle, x: number, y: number): ActiveJobRecord | null;
   canPaintTile(sim: SimulationHandle, x: number, y: number): boolean;
   /** Goods lying loose on the ground, in the order dropped. */

@@ -21,6 +21,13 @@ import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tool
 import { createBuildTools, type BuildTools } from './tools/build-tools';
 import { createPlacementTooltipView } from './tools/placement-tooltip-view';
 import type { TooltipLines } from './tools/placement-tooltip';
+import { createTasksPanel, type TasksPanel } from './tasks-panel';
+import { meanTile, taskRow, type TaskRow } from './task-rows';
+import type { WorkGroupRecord } from '../engine/types';
+import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
+import { activityView, subLine } from './colonist-words';
+import { createColonistCard, type ColonistCard } from './colonist-card';
+import type { ColonistSettingsControls } from '../engine/colony';
 
 /** The pause and speed controls as the HUD uses them. */
 export interface HudSpeed {
@@ -49,13 +56,17 @@ export interface GameUiOptions {
    * Tile overlays: placeable and blocked tiles (placements and the mark drag's preview), the selected mark
    * tool's job targets, and the Chop or Mine tile under the pointer; null without terrain.
    */
-  layers: { placeable: TileLayer; blocked: TileLayer; targets?: TileLayer; hover?: TileLayer } | null;
+  layers: { placeable: TileLayer; blocked: TileLayer; targets?: TileLayer; hover?: TileLayer; task?: TileLayer } | null;
   /** The canvas the tools listen on; null without a scene. */
   canvas: HTMLElement | null;
   /** Focus the camera on a tile's surface (only tiles in the world). */
   focusTile(x: number, y: number): void;
   /** The effects renderer's floating texts; nothing is drawn without one. */
   floating?: FloatingSink;
+  /** The card's settings, asking for a save after each change that applied; the engine's own without one. */
+  colonistSettings?: ColonistSettingsControls;
+  /** Marks a colonist in the world (the bar's hovered card), or none; nothing without figures. */
+  markColonist?(id: number | null): void;
   /** Key events are heard here; the page's window by default. */
   keyTarget?: Window;
 }
@@ -79,6 +90,12 @@ export interface GameUi {
   readonly build: BuildTools | null;
   /** The mark toolbar's state (tool, hover tile, drag preview); null without picking. */
   readonly marks: Pick<MarkTools, 'tool' | 'dragging' | 'hoverTile' | 'previewTiles'> | null;
+  /** The tasks panel (the work groups in the player's order). */
+  readonly tasks: Pick<TasksPanel, 'isOpen' | 'pinned' | 'toggle'>;
+  /** The colonist bar's cards. */
+  readonly bar: Pick<ColonistBar, 'cards'>;
+  /** The management card. */
+  readonly card: Pick<ColonistCard, 'open' | 'close' | 'openId'>;
   /** Runs a key's action as the router would. */
   route(action: KeyAction): void;
   /** Points the camera at a tile's surface (only tiles in the world). */
@@ -294,6 +311,124 @@ export function createGameUi(options: GameUiOptions): GameUi {
       })
     : null;
 
+  // The tasks panel: its rows are worded again only when the engine's records were read again.
+  let taskRecords: readonly WorkGroupRecord[] | null = null;
+  let taskRows: readonly TaskRow[] = [];
+  let taskHighlight: string | null = null;
+  const showTaskHighlight = (): void => {
+    const layer = options.layers?.task;
+    if (!layer) return;
+    if (taskHighlight === null) {
+      layer.hide();
+      return;
+    }
+    const tiles = colony.workGroupTiles(taskHighlight).map(([x, y]) => ({ x, y }));
+    if (tiles.length > 0) layer.show(tiles);
+    else layer.hide();
+  };
+  const tasksPanel = createTasksPanel({
+    container,
+    getTasks() {
+      const records = colony.workGroups();
+      if (records !== taskRecords) {
+        taskRecords = records;
+        taskRows = records.map(taskRow);
+        showTaskHighlight();
+      }
+      return taskRows;
+    },
+    onCancelTask: (row) => void run(row.cancel.cmd, row.cancel.args),
+    onReorderTasks: (ids) => void run('setGroupOrder', { ids: ids.join(',') }),
+    onHighlightTask(id) {
+      if (id === taskHighlight) return;
+      taskHighlight = id;
+      showTaskHighlight();
+    },
+    onFocusTask(id) {
+      const tile = meanTile(colony.workGroupTiles(id));
+      if (tile) options.focusTile(tile.x, tile.y);
+    },
+  });
+
+  // The colonist bar, from this frame's rows; entries are reused from frame to frame.
+  const barEntries: BarEntry[] = [];
+  const activityCodes = colony.tables.activityCodes;
+  const tierKeys = colony.tables.tiers;
+  /** The camera goes to a colonist's tile. */
+  const panToColonist = (id: number): void => {
+    const rows = colony.rows();
+    for (let row = 0; row < rows.count; row++) {
+      if (colony.rowValue(row, 'id') !== id) continue;
+      options.focusTile(Math.round(colony.rowValue(row, 'x')), Math.round(colony.rowValue(row, 'y')));
+      return;
+    }
+  };
+  const colonistBar = createColonistBar({
+    container,
+    getColonists() {
+      const rows = colony.rows();
+      const labels = colony.labels();
+      barEntries.length = rows.count;
+      for (let row = 0; row < rows.count; row++) {
+        const id = colony.rowValue(row, 'id');
+        const tier = colony.rowValue(row, 'tier');
+        const entry = barEntries[row] ?? (barEntries[row] = {
+          id: 0, label: '', health: 0, hunger: 0, tiredness: 0, cold: 0, activity: 'idle', tier: null,
+        });
+        entry.id = id;
+        entry.label = labels.get(id) ?? '';
+        entry.health = colony.rowValue(row, 'health');
+        entry.hunger = colony.rowValue(row, 'hunger');
+        entry.tiredness = colony.rowValue(row, 'tiredness');
+        entry.cold = colony.rowValue(row, 'cold');
+        entry.activity = activityCodes[colony.rowValue(row, 'activity')] ?? 'working';
+        entry.tier = tier >= 0 ? tierKeys[tier] ?? null : null;
+      }
+      return barEntries;
+    },
+    isWinter: () => simulation.calendar().season === 'winter',
+    getSubLine(id) {
+      const entry = barEntries.find((e) => e.id === id);
+      const fighting = entry?.activity === 'fighting' || entry?.activity === 'fleeing';
+      return subLine(fighting, fighting ? {} : colony.colonist(id)?.carry.goods ?? {});
+    },
+    onOpenColonist: (id) => openColonist(id),
+    onPanToColonist: panToColonist,
+    onHoverColonist: (id) => options.markColonist?.(id),
+  });
+  const colonistCard = createColonistCard({
+    container,
+    settings: options.colonistSettings ?? colony.settings,
+    getColonistIds: () => barEntries.map((e) => e.id),
+    getColonist(id) {
+      const record = colony.colonist(id);
+      const settings = record ? (options.colonistSettings ?? colony.settings).read(id) : null;
+      if (!record || !settings) return null;
+      const rows = colony.rows();
+      for (let row = 0; row < rows.count; row++) {
+        if (colony.rowValue(row, 'id') !== id) continue;
+        const tier = colony.rowValue(row, 'tier');
+        const bed = colony.rowValue(row, 'bed');
+        return {
+          record,
+          settings,
+          needs: {
+            health: colony.rowValue(row, 'health'),
+            hunger: colony.rowValue(row, 'hunger'),
+            cold: colony.rowValue(row, 'cold'),
+            tiredness: colony.rowValue(row, 'tiredness'),
+          },
+          bed: bed >= 0 ? bed : null,
+          activity: activityView(activityCodes[colony.rowValue(row, 'activity')] ?? 'working', tier >= 0 ? tierKeys[tier] ?? null : null).text,
+        };
+      }
+      return null;
+    },
+    onPanToColonist: panToColonist,
+    onFocusColonist: panToColonist,
+  });
+  const openColonist = (id: number): void => colonistCard.open(id);
+
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
     if (!entry || entry.command === null || !zoneTools || !buildTools) return;
@@ -459,7 +594,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     const item = placingItem();
     const entry = item === null ? undefined : BUILD_ITEMS[item];
     return {
-      dialogOpen: false,
+      dialogOpen: colonistCard.openId !== null,
       menuOpen: toolbar.buildOpen || craftMenu.isOpen,
       placement: !entry
         ? null
@@ -505,6 +640,9 @@ export function createGameUi(options: GameUiOptions): GameUi {
       case 'clearTool':
         clearMarkTool();
         return true;
+      case 'toggleTasks':
+        tasksPanel.toggle();
+        return true;
       // The roof view's toggle belongs to the scene.
       default:
         return false;
@@ -533,6 +671,9 @@ export function createGameUi(options: GameUiOptions): GameUi {
     },
     build: buildTools,
     marks: markTools,
+    tasks: tasksPanel,
+    bar: colonistBar,
+    card: colonistCard,
     route: (action) => void perform(action),
     focusTile: (x, y) => options.focusTile(x, y),
     commandLog,
@@ -564,6 +705,9 @@ export function createGameUi(options: GameUiOptions): GameUi {
       if (craftMenu.isOpen) craftMenu.update();
       plotCard?.update();
       feed.update();
+      tasksPanel.update();
+      colonistBar.update();
+      colonistCard.update();
     },
     dispose() {
       if (disposed) return;
@@ -575,6 +719,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
       markTools?.dispose();
       craftMenu.dispose();
       plotCard?.dispose();
+      tasksPanel.dispose();
+      colonistBar.dispose();
+      colonistCard.dispose();
+      options.layers?.task?.hide();
       resources.dispose();
       clock.dispose();
       feed.dispose();

@@ -49,6 +49,13 @@ describe('the key router', () => {
     ['Ctrl+I', { key: 'i', ctrl: true }, {}, 'none'],
     ['Ctrl+M', { key: 'm', ctrl: true }, {}, 'none'],
     ['Ctrl+R', { key: 'r', ctrl: true }, { placement: door }, 'none'],
+    // Tab toggles the tasks panel, but not from a field, nor inside an open window.
+    ['Tab', { key: 'Tab' }, {}, 'toggleTasks'],
+    ['Tab with a mark tool', { key: 'Tab' }, { markTool: { dragging: false } }, 'toggleTasks'],
+    ['Tab in a text field', { key: 'Tab' }, { focus: 'text' }, 'none'],
+    ['Tab in a number field', { key: 'Tab' }, { focus: 'number' }, 'none'],
+    ['Tab with a dialog open', { key: 'Tab' }, { dialogOpen: true }, 'none'],
+    ['Shift+Tab', { key: 'Tab', shift: true }, {}, 'none'],
     // A dialog keeps every key.
     ['b with a dialog open', { key: 'b' }, { dialogOpen: true }, 'none'],
     ['other keys', { key: 'q' }, {}, 'none'],

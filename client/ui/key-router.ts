@@ -2,7 +2,7 @@
 // this order: an open dialog (it keeps its keys); the Build and Craft menus (Escape closes them); a
 // placement mode (Escape clears a route start, else leaves the mode; R and F act on placements that use
 // them); the mark tool (Escape cancels a drag, else clears the tool). B, C, F, I, X and M work in either
-// case.
+// case. Tab toggles the tasks panel.
 //
 // Typing never drives the tools: B, F, I, X and M do nothing while a text field has focus (typing "Bob"
 // into a name would open and close the Build menu), and C keeps its own rule, under which a number field
@@ -52,7 +52,8 @@ export type KeyAction =
   | { kind: 'selectTool'; tool: MarkToolKind }
   | { kind: 'placementR'; shift: boolean }
   | { kind: 'flip' }
-  | { kind: 'toggleRoofs' };
+  | { kind: 'toggleRoofs' }
+  | { kind: 'toggleTasks' };
 
 const NONE: KeyAction = { kind: 'none' };
 
@@ -77,6 +78,8 @@ export function routeKey(input: KeyInput, state: KeyState): KeyAction {
     return NONE;
   }
   if (key === 'b') return { kind: 'toggleBuild' };
+  // Tab outside text fields toggles the tasks panel (inside an open window it cycles the window's controls).
+  if (key === 'Tab') return input.shift ? NONE : { kind: 'toggleTasks' };
   if (key === 'r') {
     if (state.placement?.usesR) return { kind: 'placementR', shift: input.shift === true };
     return input.shift ? NONE : { kind: 'toggleRoofs' };

@@ -736,6 +736,7 @@ void Building::rememberUnreachable(const Blueprint& b, const Colonist& c) {
     unreachable_.clear();
     memoVersion_ = p_.world.version();
   }
+  // A new memo can turn a group unreachable in the work panel, which reads again when the version moves.
   if (unreachable_.insert({b.isRoof(), b.anchor.x, b.anchor.y, regionOf(c.tile())}).second) version_ += 1;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/json_writer.h"
+#include "engine/session/colonist_activity.h"
 #include "engine/session/simulation.h"
 
 namespace kelmarn {
@@ -45,6 +46,9 @@ std::vector<double> colonistRows(const Simulation& sim) {
         c.nightShift ? 1.0 : 0.0, bed != nullptr ? bed->id : -1.0,
         c.combat ? (c.combat->flee ? 2.0 : 1.0) : 0.0, c.rallying ? 1.0 : 0.0, c.rallyArrived ? 1.0 : 0.0,
         weapon != nullptr ? weapon->id : -1.0, tool != nullptr ? tool->id : -1.0});
+    const ColonistActivity activity = colonistActivity(c, job);
+    rows.push_back(static_cast<double>(activity.code));
+    rows.push_back(activity.tier ? static_cast<double>(*activity.tier) : -1.0);
   }
   return rows;
 }
@@ -106,6 +110,7 @@ std::string colonistJson(Simulation& sim, double id) {
       w.null();
     }
     w.key("stuck").boolean(c.stuck);
+    w.key("sleepRecoveryRate").number(c.sleepRecoveryRate);
     w.endObject();
     return w.take();
   }

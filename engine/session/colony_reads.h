@@ -17,11 +17,12 @@ class Simulation;
 // -2 a kind not listed); tiles are -1 when absent; flags are 0 or 1; bed is the id of the bed the colonist
 // sleeps in or walks to tonight (-1 none); combat is 0 out of combat, 1 fighting, 2 fleeing.
 // "weapon" and "tool" are the held-item markers (1 or 0); "weaponId" and "toolId" the items held (-1 none).
-inline constexpr std::array<std::string_view, 29> kColonistRowFields = {
+// activity indexes kActivityCodes (colonist_activity.h) and tier kTierKeys (-1 none).
+inline constexpr std::array<std::string_view, 31> kColonistRowFields = {
     "id",     "x",        "y",       "state",   "jobType", "jobPhase",   "targetX",    "targetY",
     "faceX",  "faceY",    "errand",  "warming", "carryWeight", "hunger", "cold",    "tiredness",
     "health", "coldJitter", "light", "weapon",  "tool",    "stuck",      "nightShift", "bed",
-    "combat", "rallying", "rallyArrived", "weaponId", "toolId"};
+    "combat", "rallying", "rallyArrived", "weaponId", "toolId", "activity", "tier"};
 inline constexpr std::size_t kColonistRowStride = kColonistRowFields.size();
 
 inline constexpr std::array<std::string_view, 17> kErrandKinds = {
@@ -35,7 +36,7 @@ std::vector<double> colonistRows(const Simulation& sim);
 std::vector<double> storageHeader(const Simulation& sim);
 
 // {"id","name","label","x","y","state","skills":{…},"tiers":{…},"attributes","workPriorities","carry":{…},
-// "jobId","jobType","errand"} or "null" for an unknown id.
+// "jobId","jobType","errand","stuck","sleepRecoveryRate"} or "null" for an unknown id.
 std::string colonistJson(Simulation& sim, double id);
 // The colonist card's settings: {"id","name","label","loadout","stance","duty","nightShift",
 // "workPriorities":{work type: 0…3}}, or "null" for an unknown id.

@@ -8,6 +8,7 @@
 #include "engine/navigation/world_surface.h"
 #include "engine/session/building_commands.h"
 #include "engine/session/colony_commands.h"
+#include "engine/session/work_groups.h"
 #include "engine/session/crafting_commands.h"
 #include "engine/session/equipment_commands.h"
 #include "engine/session/farming_commands.h"
@@ -499,6 +500,8 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   frame_.addCount("piles", [this] { return static_cast<double>(piles_->piles().size()); });
   frame_.addCount("zonesVersion", [this] { return static_cast<double>(storage_->zonesVersion()); });
   frame_.addCount("queueVersion", [this] { return static_cast<double>(queue_->version()); });
+  // The work panel's rows read again when this moves (the queue, the blueprints, the material orders).
+  frame_.addCount("groupsVersion", [this] { return workGroupsVersion(*this); });
   // Staying alive: the end of the game, the fires and beds, and the versions of their lists.
   frame_.addCount("gameOver", [this] { return health_->gameOver() ? 1.0 : 0.0; });
   frame_.addCount("daysSurvived", [this] { return health_->daysSurvived(); });

@@ -14,6 +14,8 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/building_commands.cpp
   engine/session/settings_commands.cpp
   engine/session/colony_reads.cpp
+  engine/session/work_groups.cpp
+  engine/session/colonist_activity.cpp
   engine/session/ground_commands.cpp
   engine/session/hearth_reads.cpp
   engine/session/building_reads.cpp
@@ -34,6 +36,8 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/threats_session_test.cpp
   engine/session/equipment_session_test.cpp
   engine/session/frame_block_test.cpp
+  engine/session/work_groups_test.cpp
+  engine/session/colonist_activity_test.cpp
 )
 # Timed by `make bench` (engine/bench/run.mjs with the suite engine/bench/suites/sim.mjs).
 list(APPEND KELMARN_ENGINE_BENCHES

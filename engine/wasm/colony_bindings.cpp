@@ -24,6 +24,8 @@
 #include "engine/economy/storage.h"
 #include "engine/economy/job_queue.h"
 #include "engine/session/colony_reads.h"
+#include "engine/session/colonist_activity.h"
+#include "engine/session/work_groups.h"
 #include "engine/wasm/checked_args.h"
 #include "engine/wasm/guard.h"
 #include "engine/wasm/simulation_handle.h"
@@ -65,6 +67,8 @@ val colonyTables() {
   val out = val::object();
   out.set("rowFields", namesToJs(kColonistRowFields));
   out.set("rowStride", static_cast<double>(kColonistRowStride));
+  out.set("activityCodes", namesToJs(kActivityCodes));
+  out.set("tiers", namesToJs(kTierKeys));
   out.set("errandKinds", namesToJs(kErrandKinds));
   out.set("activityStates", namesToJs(kActivityStateNames));
   out.set("jobTypes", namesToJs(jobTypeNames()));
@@ -104,6 +108,18 @@ val colonyZones(SimulationHandle& handle) {
 
 val colonyTasks(SimulationHandle& handle) {
   return callGuarded([&] { return parsedJson(tasksJson(handle.simulation())); });
+}
+
+val workGroups(SimulationHandle& handle) {
+  return callGuarded([&] { return parsedJson(workGroupsJson(handle.simulation())); });
+}
+
+val workGroupTiles(SimulationHandle& handle, const val& id) {
+  return callGuarded([&] {
+    const std::string text = stringArg(id, "workGroupTiles: id");
+    if (text.size() > 64) return parsedJson("[]");
+    return parsedJson(workGroupTilesJson(handle.simulation(), text));
+  });
 }
 
 val taskJobTargets(SimulationHandle& handle, const val& taskId) {
@@ -200,6 +216,8 @@ EMSCRIPTEN_BINDINGS(kelmarn_colony) {
   function("colonyZones", &colonyZones);
   function("groundPiles", &groundPiles);
   function("colonyTasks", &colonyTasks);
+  function("workGroups", &workGroups);
+  function("workGroupTiles", &workGroupTiles);
   function("taskJobTargets", &taskJobTargets);
   function("activeJobAt", &activeJobAt);
   function("canPaintTile", &canPaintTile);

@@ -13,6 +13,8 @@ const tables = {
   jobTypes: ['chop', 'mine'],
   jobPhases: ['none', 'travel', 'work'],
   storageHeader: [],
+  activityCodes: [],
+  tiers: [],
 } as ColonyTables;
 
 /** Rows the test rewrites between frames: [id, x, y, state name, carry]. */

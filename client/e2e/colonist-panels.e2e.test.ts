@@ -1,0 +1,181 @@
+// The colonist panels in the browser: the tasks panel lists a marked task with its remaining tiles, Tab
+// toggles it, a drag by the handle reorders the engine's group order, and Cancel removes the task.
+// Set KELMARN_SCREENSHOTS to a folder to keep the screenshots.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { EngineSimulation } from '../engine/engine';
+import { saveScreenshot, startBrowser, type BrowserSession, type GamePage } from './browser';
+
+let browser: BrowserSession;
+let game: GamePage;
+
+beforeAll(async () => {
+  browser = await startBrowser();
+  // A small window: the game draws in software here, and every frame waited for costs its time.
+  game = await browser.openGame(12345, { width: 960, height: 600 });
+  await game.page.click('.start-play', FAST);
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+/** The game draws slowly here: skip the steadiness checks that wait for frames before each action. */
+const FAST = { force: true } as const;
+
+/** Waits for the page to show something (the game draws slowly here; a fixed count of frames would be slower). */
+const until = (check: (arg: string | number) => boolean, arg: string | number = 0): Promise<unknown> =>
+  game.page.waitForFunction(check, arg, { timeout: 20000 });
+
+/** Two forage tasks near home, through the developer's test jobs; their task ids. */
+const addTasks = () =>
+  game.page.evaluate(() => {
+    const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+    const x = Math.round(sim.colony.rowValue(0, 'x'));
+    const y = Math.round(sim.colony.rowValue(0, 'y'));
+    const tiles = (dy: number, n: number) => Array.from({ length: n }, (_, i) => `${x + i},${y + dy}`).join(';');
+    sim.runCommand('addTestJobs', { type: 'forage', tiles: tiles(8, 3), yield: 1 });
+    sim.runCommand('addTestJobs', { type: 'chop', tiles: tiles(10, 1), yield: 1 });
+    return sim.colony.workGroups().map((g) => g.id);
+  });
+
+const panelRows = () =>
+  game.page.$$eval('.tasks-row', (rows) =>
+    rows.map((row) => ({
+      id: (row as HTMLElement).dataset.id ?? '',
+      label: row.querySelector('.tasks-label')?.textContent ?? '',
+      status: row.querySelector('.tasks-status')?.textContent ?? '',
+    })),
+  );
+
+describe('the tasks panel', () => {
+  it('starts open, lists the tasks, toggles with Tab, reorders by drag and cancels', async () => {
+    const { page } = game;
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    const ids = await addTasks();
+    expect(ids.length).toBeGreaterThanOrEqual(2);
+    await until(() => [...document.querySelectorAll('.tasks-label')].some((n) => n.textContent === 'Forage'));
+    expect(await page.isVisible('.tasks-panel')).toBe(true);
+    const rows = await panelRows();
+    const forage = rows.find((r) => r.label === 'Forage');
+    expect(forage).toBeDefined();
+    expect(forage!.status).toMatch(/^\d+ tiles? remaining$/);
+    expect(rows.find((r) => r.label === 'Chop')?.status).toBe('1 tile remaining');
+    await saveScreenshot(page, 'tasks-panel.png');
+
+    // Tab toggles it (the page has the focus, no field does).
+    await page.keyboard.press('Tab');
+    expect(await page.isVisible('.tasks-panel')).toBe(false);
+    await page.keyboard.press('Tab');
+    expect(await page.isVisible('.tasks-panel')).toBe(true);
+
+    // Dragging the last row's handle above the first sends the whole order.
+    const handles = await page.$$('.tasks-handle');
+    const first = await handles[0]!.boundingBox();
+    const last = await handles[handles.length - 1]!.boundingBox();
+    await page.mouse.move(last!.x + last!.width / 2, last!.y + last!.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(first!.x + 2, first!.y - 4, { steps: 4 });
+    await page.mouse.up();
+    await until((id) => (document.querySelector('.tasks-row') as HTMLElement | null)?.dataset.id === id, rows[rows.length - 1]!.id);
+    const moved = rows[rows.length - 1]!.id;
+    const after = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return sim.colony.workGroups().map((g) => g.id);
+    });
+    expect(after[0]).toBe(moved);
+    expect((await panelRows())[0]!.id).toBe(moved);
+
+    // A click pins the row; Cancel removes the forage task from the engine and the panel.
+    await page.click(`.tasks-row[data-id="${forage!.id}"] .tasks-label`, FAST);
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as { tasks: { pinned: string | null } }).tasks.pinned)).toBe(forage!.id);
+    await page.click(`.tasks-row[data-id="${forage!.id}"] .tasks-cancel`, FAST);
+    await until((id) => !document.querySelector(`.tasks-row[data-id="${id}"]`), forage!.id);
+    const left = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return sim.colony.workGroups().map((g) => g.id);
+    });
+    expect(left).not.toContain(forage!.id);
+    expect((await panelRows()).map((r) => r.id)).not.toContain(forage!.id);
+  });
+
+  it('shows one bar card per colonist, with three bars, and four in winter', async () => {
+    const { page } = game;
+    await until(() => document.querySelectorAll('.colonist-card').length > 0);
+    const cards = () =>
+      page.evaluate(() => (window.__kelmarn!.read('ui') as { bar: { cards: Array<{ id: number; name: string; bars: number; activity: string }> } }).bar.cards);
+    const before = await cards();
+    const count = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.rows().count);
+    expect(before.length).toBe(count);
+    expect(before.every((c) => c.bars === 3 && c.name.length > 0 && c.activity.length > 0)).toBe(true);
+    expect(await page.$$eval('.colonist-card', (els) => els.length)).toBe(count);
+    await page.hover('.colonist-card', FAST);
+    await until(() => !!document.querySelector('.colonist-card-detail:not([hidden])'));
+    await saveScreenshot(page, 'colonist-bar.png');
+    await page.evaluate(() => (window.__kelmarn!.read('seekDay') as (day: number) => void)(91));
+    await until(() => document.querySelectorAll('.colonist-card-bar:not([hidden])').length === 4 * document.querySelectorAll('.colonist-card').length);
+    expect((await cards()).every((c) => c.bars === 4)).toBe(true);
+  });
+
+  it('the management card renames a colonist and sets a priority, by mouse and by keyboard alone', async () => {
+    const { page } = game;
+    const state = () =>
+      page.evaluate(() => {
+        const hook = window.__kelmarn!;
+        const sim = hook.read('simulation') as EngineSimulation;
+        const id = sim.colony.rowValue(0, 'id');
+        const ui = hook.read('ui') as { card: { openId: number | null }; bar: { cards: Array<{ id: number; name: string }> } };
+        return { id, settings: sim.colony.settings.read(id), openId: ui.card.openId, barName: ui.bar.cards.find((c) => c.id === id)?.name };
+      });
+    const first = await state();
+    await page.dblclick('.colonist-card', FAST);
+    await until(() => !(document.querySelector('.ccard-backdrop') as HTMLElement).hidden);
+    expect((await state()).openId).toBe(first.id);
+    expect(await page.getAttribute('.ccard', 'role')).toBe('dialog');
+    expect(await page.getAttribute('.ccard', 'aria-modal')).toBe('true');
+    await saveScreenshot(page, 'colonist-card.png');
+
+    // Rename: Enter commits; an empty name shows "Colonist" and the id everywhere.
+    await page.click('.ccard-name', FAST);
+    await page.fill('.ccard-name-input', 'Ada Thornby', FAST);
+    await page.keyboard.press('Enter');
+    await until(() => document.querySelector('.ccard-name')?.textContent === 'Ada Thornby');
+    expect((await state()).settings?.name).toBe('Ada Thornby');
+    expect(await page.textContent('.ccard-name')).toBe('Ada Thornby');
+    await page.click('.ccard-name', FAST);
+    await page.fill('.ccard-name-input', 'Someone Else', FAST);
+    await page.keyboard.press('Escape');
+    expect((await state()).settings?.name).toBe('Ada Thornby');
+    await page.click('.ccard-name', FAST);
+    await page.fill('.ccard-name-input', '', FAST);
+    await page.keyboard.press('Enter');
+    await until((id) => document.querySelector('.ccard-name')?.textContent === `Colonist ${id}`, first.id);
+    const cleared = await state();
+    expect(cleared.settings?.name).toBeNull();
+    expect(await page.textContent('.ccard-name')).toBe(`Colonist ${first.id}`);
+    expect(cleared.barName).toBe(`Colonist ${first.id}`);
+
+    // A priority by mouse: "–" on mining stores 0 and is pressed.
+    await page.click('.ccard-skill[data-skill="mining"] .ccard-prio:nth-child(1)', FAST);
+    expect((await state()).settings?.workPriorities.mining).toBe(0);
+    expect(await page.getAttribute('.ccard-skill[data-skill="mining"] .ccard-prio:nth-child(1)', 'aria-pressed')).toBe('true');
+    await page.keyboard.press('Escape');
+    expect((await state()).openId).toBeNull();
+
+    // Keyboard only: focus a bar card, Enter opens, Tab to hauling's "1", Space sets it, Esc closes, focus returns.
+    await page.focus('.colonist-card');
+    await page.keyboard.press('Enter');
+    await until(() => !(document.querySelector('.ccard-backdrop') as HTMLElement).hidden);
+    expect((await state()).openId).toBe(first.id);
+    for (let i = 0; i < 40; i++) {
+      const title = await page.evaluate(() => (document.activeElement as HTMLElement | null)?.getAttribute('aria-label') ?? '');
+      if (title.startsWith('hauling: 1 ')) break;
+      await page.keyboard.press('Tab');
+    }
+    await page.keyboard.press(' ');
+    expect((await state()).settings?.workPriorities.hauling).toBe(1);
+    await page.keyboard.press('Escape');
+    expect((await state()).openId).toBeNull();
+    expect(await page.evaluate(() => document.activeElement?.className)).toContain('colonist-card');
+  });
+});
