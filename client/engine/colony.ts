@@ -77,7 +77,7 @@ export function settingsWithSave(controls: ColonistSettingsControls, onApplied: 
 export const COLONIST_ROW_FIELDS = [
   'id', 'x', 'y', 'state', 'jobType', 'jobPhase', 'targetX', 'targetY', 'faceX', 'faceY', 'errand', 'warming',
   'carryWeight', 'hunger', 'cold', 'tiredness', 'health', 'coldJitter', 'light', 'weapon', 'tool', 'stuck',
-  'nightShift', 'bed',
+  'nightShift', 'bed', 'combat', 'rallying', 'rallyArrived',
 ] as const;
 
 export type ColonistRowField = (typeof COLONIST_ROW_FIELDS)[number];

@@ -10,6 +10,7 @@ import { createEngineCrafting, type EngineCrafting } from './crafting';
 import { createEngineFarming, type EngineFarming } from './farming';
 import { createEngineGathering, type EngineGathering } from './gathering';
 import { createEngineHearth, type EngineHearth } from './hearth';
+import { createEngineThreats, type EngineThreats } from './threats';
 import { createFrameBlock, type FrameBlock } from './frame-block';
 import { createEngineNavigation, type EngineNavigation } from './navigation';
 import type { CommandResult, CommandDefinition, EngineModule, NewGameOptions, OutboxEvent, SimulationHandle } from './types';
@@ -29,6 +30,7 @@ export type { ColonistRows, ColonistRowField, EngineColony, StorageSums } from '
 export type { EngineFarming, FarmPreview, PlotOrder, PlotRowField, PlotRows } from './farming';
 export type { EngineGathering, MarkKind, StrokeOutcome } from './gathering';
 export type { EngineHearth, FireRowField, HearthRows, TorchRowField } from './hearth';
+export type { EngineThreats, HomeFlagRecord, ThreatRecord, WolfRowField, WolfRows } from './threats';
 export type { EngineCrafting, MaterialOrder, MaterialRecipe, MaterialRecipeKey } from './crafting';
 export type { FrameBlock, FrameSlotName } from './frame-block';
 export type {
@@ -96,6 +98,8 @@ export interface EngineSimulation {
   readonly colony: EngineColony;
   /** Fires, torches and beds, and the warmth and light overlays. */
   readonly hearth: EngineHearth;
+  /** The wolves, the threat banner, the home flag and its rally. */
+  readonly threats: EngineThreats;
   /** Material orders for timber and stone blocks. */
   readonly crafting: EngineCrafting;
   /** Farm plots: their rows, the placement preview and the plot commands. */
@@ -125,6 +129,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
   let navigation: EngineNavigation | null = null;
   let colony: EngineColony | null = null;
   let hearth: EngineHearth | null = null;
+  let threats: EngineThreats | null = null;
   let crafting: EngineCrafting | null = null;
   let farming: EngineFarming | null = null;
   let gathering: EngineGathering | null = null;
@@ -169,6 +174,10 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get hearth() {
       hearth ??= createEngineHearth(engine, handle, frame);
       return hearth;
+    },
+    get threats() {
+      threats ??= createEngineThreats(engine, handle, (name, args) => handle.runCommand(name, args));
+      return threats;
     },
     get crafting() {
       crafting ??= createEngineCrafting(engine, handle, frame);

@@ -67,6 +67,59 @@ export type DeathEvent = { type: 'death'; x: number; y: number; colonistId: numb
 /** Every colonist has died. */
 export type GameOverEvent = { type: 'gameOver'; x: number; y: number; daysSurvived: number; cause: string };
 
+/** A wolf came in from a land edge (none for one the developer placed), at its tile. */
+export type WolfArrivedEvent = { type: 'wolfArrived'; x: number; y: number; wolfId: number; edge?: string };
+
+/** Bites took `amount` of a colonist's health this step, at its tile (shown rounded, and the colonist shakes). */
+export type ColonistDamagedEvent = { type: 'colonistDamaged'; x: number; y: number; colonistId: number; amount: number };
+
+/**
+ * A colonist struck at a wolf, from its tile: the weapon type ("none" bare-handed), whether it hit, the
+ * damage, and whether a projectile flies to the wolf's rounded tile.
+ */
+export type AttackEvent = {
+  type: 'attack';
+  x: number;
+  y: number;
+  colonistId: number;
+  wolfId: number;
+  wolfX: number;
+  wolfY: number;
+  weapon: string;
+  hit: boolean;
+  damage: number;
+  ranged: boolean;
+};
+
+/** A strike took `amount` of a wolf's health, at the wolf's tile. */
+export type WolfDamagedEvent = { type: 'wolfDamaged'; x: number; y: number; wolfId: number; amount: number };
+
+/** A colonist's weapon broke on a hit; label and tile captured at the event. */
+export type WeaponShatteredEvent = {
+  type: 'weaponShattered';
+  x: number;
+  y: number;
+  colonistId: number;
+  label: string;
+  item: string;
+  weaponId: number;
+};
+
+/** A wolf's first attack on a colonist (once per pair while wolves are about), at the colonist's tile. */
+export type AttackedEvent = { type: 'attacked'; x: number; y: number; colonistId: number; label: string; wolfId: number };
+
+/** A wolf was slain, at its tile; the killer (the colonist who last wounded it) when known. */
+export type WolfKilledEvent = { type: 'wolfKilled'; x: number; y: number; wolfId: number; killerId?: number; label?: string };
+
+/** The Crown sent a newcomer, at the entry tile. */
+export type ReinforcementsEvent = { type: 'reinforcements'; x: number; y: number; colonistId: number; label: string };
+
+/** The fifth spring: nobody came. No tile. */
+export type NoReinforcementsEvent = { type: 'noReinforcements'; x: number; y: number };
+
+/** Something the player would not want to lose happened (the flag moved, a rally, a newcomer): save now. */
+export type SaveRequestedEvent = { type: 'saveRequested'; x: number; y: number; reason: string };
+
 /** Each event type's record. */
 export interface EventRecords {
   column: TileEvent & { type: 'column' };
@@ -82,6 +135,16 @@ export interface EventRecords {
   healthDrain: HealthDrainEvent;
   death: DeathEvent;
   gameOver: GameOverEvent;
+  wolfArrived: WolfArrivedEvent;
+  colonistDamaged: ColonistDamagedEvent;
+  attack: AttackEvent;
+  wolfDamaged: WolfDamagedEvent;
+  weaponShattered: WeaponShatteredEvent;
+  attacked: AttackedEvent;
+  wolfKilled: WolfKilledEvent;
+  reinforcements: ReinforcementsEvent;
+  noReinforcements: NoReinforcementsEvent;
+  saveRequested: SaveRequestedEvent;
 }
 
 export type EventType = keyof EventRecords;
@@ -101,6 +164,16 @@ export const EVENT_TYPES = Object.keys({
   healthDrain: true,
   death: true,
   gameOver: true,
+  wolfArrived: true,
+  colonistDamaged: true,
+  attack: true,
+  wolfDamaged: true,
+  weaponShattered: true,
+  attacked: true,
+  wolfKilled: true,
+  reinforcements: true,
+  noReinforcements: true,
+  saveRequested: true,
 } satisfies Record<EventType, true>) as EventType[];
 
 export type EventHandler<T extends EventType> = (event: EventRecords[T]) => void;

@@ -119,7 +119,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     const starving = both(['run', '--seed', '12345', '--days', '8']);
     expect(starving.native.code, starving.native.err).toBe(0);
     expect(lines(starving.wasm)).toBe(lines(starving.native));
-    expect(starving.native.out).toMatch(/ alive=0 deaths=starvation:4 gameOver=1 daysSurvived=\d+ /);
+    expect(starving.native.out).toMatch(/ alive=0 deaths=mauled:1,starvation:3 gameOver=1 daysSurvived=\d+ /);
   }, LONG_RUN_MS);
 
   it('keeps a winter colony by its fire, and a save at night continues as the straight run', () => {
@@ -134,7 +134,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(lines(chained.wasm)).toBe(lines(chained.native));
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
-    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1 gathered=0 logs=0 spots=0 plots=0\/0 timber=0 blocks=0 blueprints=0 roofed=0 marks=0\n$/);
+    expect(straight.native.out).toMatch(/ alive=4 deaths=- gameOver=0 daysSurvived=0 fires=1 burning=1 gathered=0 logs=0 spots=0 plots=0\/0 timber=0 blocks=0 blueprints=0 roofed=0 marks=0 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/);
   }, LONG_RUN_MS);
 
   it('chops, mines and fishes by the player\'s marks, and a save mid-way continues as the straight run', () => {
@@ -200,7 +200,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(straight.native.code, straight.native.err).toBe(0);
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(readFileSync(join(dir, 'hw-end.json'), 'utf8')).toMatch(/"plots":\[\{"x":527,"y":552,"span":4,"state":"withered"/);
-    expect(straight.native.out).toMatch(/ season=winter dayInSeason=3 .* plots=0\/1 timber=6 blocks=2 blueprints=0 roofed=0 marks=0\n$/s);
+    expect(straight.native.out).toMatch(/ season=winter dayInSeason=3 .* plots=0\/1 timber=6 blocks=2 blueprints=0 roofed=0 marks=0 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/s);
 
     const plotState = (save: string) => /"plots":\[\{"x":527,"y":552,"span":4,"state":"(\w+)"/.exec(readFileSync(join(dir, save), 'utf8'))?.[1];
     const savedStates: string[] = [];
@@ -216,14 +216,15 @@ describe('the headless runner, native and in WebAssembly', () => {
       expect(snapshotHex(chained.native), `saved after ${firstDays} days`).toBe(snapshotHex(straight.native));
       expect(lines(chained.wasm)).toBe(lines(chained.native));
     }
-    expect(savedStates).toEqual(['growing', 'mature', 'growing', 'withered']);
+    // Wolves maul three of the four by late fall, so the ripe plot still waits there for its harvest.
+    expect(savedStates).toEqual(['growing', 'mature', 'mature', 'withered']);
   }, 4 * LONG_RUN_MS);
 
   it('builds a roofed room and demolishes a gate the same way, and a save mid-delivery and mid-build continues alike', async () => {
     const straight = both(['run', '--seed', '12345', '--days', '6', '--script', scenario('build.json')]);
     expect(straight.native.code, straight.native.err).toBe(0);
     expect(lines(straight.wasm)).toBe(lines(straight.native));
-    expect(straight.native.out).toMatch(/ structures=34 doors=1 .* fires=1 .* blueprints=0 roofed=72 marks=0\n$/s);
+    expect(straight.native.out).toMatch(/ structures=34 doors=1 .* fires=1 .* blueprints=0 roofed=72 marks=0 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/s);
     for (const firstDays of [0.1, 2.5]) {
       await breathe();
       const save = `build-${firstDays}.json`;
@@ -235,6 +236,19 @@ describe('the headless runner, native and in WebAssembly', () => {
       expect(lines(chained.wasm)).toBe(lines(chained.native));
     }
   }, 2 * LONG_RUN_MS);
+
+  it('brings a wolf that is fought and killed, a rally and a newcomer the same way, continued alike from a save before the wolf', () => {
+    const straight = both(['run', '--seed', '12345', '--days', '1', '--script', scenario('wolves.json')]);
+    const first = both(['run', '--seed', '12345', '--days', '0.1', '--script', scenario('wolves.json'), '--save', 'wolves-mid.json']);
+    const chained = both(['run', '--load', 'wolves-mid.json', '--days', '0.9', '--script', scenario('wolves.json')]);
+    for (const run of [straight.native, straight.wasm, first.native, first.wasm, chained.native, chained.wasm]) {
+      expect(run.code, run.err).toBe(0);
+    }
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(lines(chained.wasm)).toBe(lines(chained.native));
+    expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
+    expect(straight.native.out).toMatch(/ alive=5 deaths=- .* wolves=0 wolvesKilled=1 newcomers=1\n$/s);
+  }, LONG_RUN_MS);
 
   it('loses a winter colony without a fire to the cold', () => {
     const cold = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-cold.json')]);

@@ -438,6 +438,38 @@ export interface HearthFunctions {
   lightOverlay(sim: SimulationHandle): Array<[number, number]>;
 }
 
+// ---- threats_bindings.cpp: the wolves' rows, the threat banner and the home flag ----
+
+/** The names behind the wolf rows' numbers, read once. */
+export interface ThreatTables {
+  /** id, x, y, state, hp, maxHp, target. */
+  wolfRowFields: string[];
+  /** A wolf row's "state" by index: roaming, hunting, attacking, lurking, leaving. */
+  wolfStates: string[];
+}
+
+/** The banner for the first wolf that is not leaving. */
+export interface ThreatRecord {
+  active: true;
+  edge: 'north' | 'east' | 'south' | 'west';
+  message: string;
+}
+
+export interface HomeFlagRecord {
+  x: number;
+  y: number;
+  /** Seconds of rally left; 0 when no rally is on. */
+  rallyRemaining: number;
+}
+
+export interface ThreatFunctions {
+  threatTables(): ThreatTables;
+  /** A fresh copy: wolfRowFields.length numbers per wolf, in pack order. */
+  wolfRows(sim: SimulationHandle): Float64Array;
+  threat(sim: SimulationHandle): ThreatRecord | null;
+  homeFlag(sim: SimulationHandle): HomeFlagRecord;
+}
+
 // ---- farming_bindings.cpp: the farm plots' per-frame rows ----
 
 /** The names behind the plot rows' numbers, read once. */
@@ -717,6 +749,7 @@ export interface EngineModule
     ColonyFunctions,
     GroundFunctions,
     HearthFunctions,
+    ThreatFunctions,
     CraftingFunctions,
     FarmingFunctions,
     GatheringFunctions,

@@ -114,6 +114,13 @@ struct Colonist : PathWalker {
   std::optional<Tile> arriveTarget;
   bool rallying = false;
   bool rallyArrived = false;
+  // In combat (not saved: engagements form again in the first combat step after a load). `combat` names
+  // the wolf and whether the colonist fights or flees; `inCombat` is true exactly while it is set.
+  struct Engagement {
+    double wolfId = 0;
+    bool flee = false;
+  };
+  std::optional<Engagement> combat;
   bool inCombat = false;
   // This step's haul trigger found no zone accepting any carried good (shown as "Can't store goods").
   bool stuck = false;

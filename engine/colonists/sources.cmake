@@ -8,10 +8,12 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/colonists/needs.cpp
   engine/colonists/sleep.cpp
   engine/colonists/settings.cpp
+  engine/colonists/home_flag.cpp
 )
 list(APPEND KELMARN_ENGINE_TESTS
   engine/colonists/colonist_test.cpp
   engine/colonists/behaviour_test.cpp
   engine/colonists/needs_test.cpp
   engine/colonists/settings_test.cpp
+  engine/colonists/home_flag_test.cpp
 )

@@ -142,6 +142,7 @@ class JobQueue {
   double jobsDone() const noexcept { return jobsDone_; }
   // The id the next task gets; every task id ever handed out lies below it.
   double nextTaskId() const noexcept { return nextTaskId_; }
+  double nextJobId() const noexcept { return nextJobId_; }
   // Tasks with at least one job whose last job completed.
   double tasksCompleted() const noexcept { return tasksCompleted_; }
   // Moves whenever what the work panel shows changes: tasks and jobs added, moved or removed, and jobs

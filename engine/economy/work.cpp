@@ -39,7 +39,7 @@ double workRate(const Colonist& c, const Job& job, double light) noexcept {
 }
 
 bool isAvailable(const Colonist& c) noexcept {
-  return !c.jobId && !c.errand && !c.warming && !c.inCombat && !c.hungerRoused && !c.rallying && !c.nightHold &&
+  return !c.jobId && !c.errand && !c.arriveTarget && !c.warming && !c.inCombat && !c.hungerRoused && !c.rallying && !c.nightHold &&
          c.duty == "work" && (c.state == ActivityState::Idle || c.state == ActivityState::Wandering);
 }
 

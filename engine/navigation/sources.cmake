@@ -2,6 +2,7 @@
 list(APPEND KELMARN_ENGINE_SOURCES
   engine/navigation/step_rules.cpp
   engine/navigation/tile_search.cpp
+  engine/navigation/edge_scan.cpp
   engine/navigation/portal_graph.cpp
   engine/navigation/path_following.cpp
   engine/navigation/world_surface.cpp

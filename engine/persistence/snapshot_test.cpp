@@ -53,7 +53,9 @@ TEST(Snapshot, KeysAreWrittenInTheirOrderWithDefaultsForComponentsStillToCome) {
   EXPECT_NE(save.find(R"("clock":{"elapsed":60,"tickCount":1800,"dayDuration":300,"timestep":0.03333333333333333})"),
             std::string::npos);
   // The home flag stands where a new game placed it.
-  EXPECT_NE(save.find(R"("crown":null,"racks":{"nextId":1,"racks":[]},"homeFlag":{"x":)"), std::string::npos);
+  EXPECT_NE(save.find(R"("wolves":{"nextId":1,"lastRollDay":0,"pendingSpawn":null,"wolves":[]})"), std::string::npos);
+  EXPECT_NE(save.find(R"("crown":{"lastSpawnedYear":0,"silenceAnnounced":false,"lastChecked":0},"racks":{"nextId":1,"racks":[]},"homeFlag":{"x":)"),
+            std::string::npos);
   EXPECT_NE(save.find(R"("rallyRemaining":0},"wear":{"tiles":[]}})"), std::string::npos);
 }
 
@@ -138,8 +140,10 @@ TEST(Snapshot, OlderSaveLoadsWithDefaultsAndIsWrittenAsCurrent) {
   const std::string withHunger = older.substr(0, older.size() - 1) + R"(,"hunger":{"gameOver":false,"daysSurvived":3}})";
   const auto restored = Simulation::restore(withHunger);
   // The health component reads the older key and writes its record under "health".
+  // A save without the Crown's record takes it from the day: today, day 1, counts as examined.
   EXPECT_EQ(restored->serialize(),
-            withMember(current, "health", R"({"gameOver":false,"daysSurvived":3,"lastDeathCause":null})"));
+            withMember(withMember(current, "health", R"({"gameOver":false,"daysSurvived":3,"lastDeathCause":null})"),
+                       "crown", R"({"lastSpawnedYear":0,"silenceAnnounced":false,"lastChecked":1})"));
   const SnapshotRecords records = readSnapshotText(withHunger);
   EXPECT_EQ(records.record("health").find("daysSurvived")->number(), 3);
   EXPECT_TRUE(records.record("fires").find("fires")->isArray());
@@ -185,6 +189,24 @@ TEST(Snapshot, SpoiltSavesAreRefusedWithTheirReason) {
   }
 }
 
+// A save with a wolf at a colonist's side, a rally called and a newcomer walking in (32 × 32, seed 7) loads
+// and writes back byte for byte: the pack, the flag, the Crown and the newcomer's target come back as saved.
+TEST(Snapshot, AWolfARallyAndANewcomerComeBackAsSaved) {
+  const std::string path = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) +
+                           "/testdata/wolves-rally-newcomer-v46.json";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto restored = Simulation::restore(text.str());
+  EXPECT_EQ(restored->serialize(), text.str());
+  ASSERT_EQ(restored->pack().wolves().size(), 1u);
+  EXPECT_EQ(restored->pack().wolves().front().state, WolfState::Attacking);
+  EXPECT_GT(restored->homeFlag().rallyRemaining(), 0);
+  EXPECT_EQ(restored->crown().arrivals(), 1);
+  EXPECT_TRUE(restored->colonists().back().arriveTarget.has_value());
+}
+
 // Saves made by earlier builds load forever. Each fixture is a real save of its build (made by
 // kelmarn-sim run with the script beside it). A save from before storage zones existed holds the
 // resources record {"peak":0} and no colonists: it loads with the starting stockpile every game has
@@ -210,6 +232,8 @@ TEST(Snapshot, SavesFromEarlierBuildsStillLoad) {
                                      R"({"nextId":1,"torches":[]})"),
                           "homeFlag", "null");
     asBefore = withMember(asBefore, "building", R"({"blueprints":[]})");
+    // The pack writes its pending spawn; the Crown's record is taken from the day.
+    asBefore = withMember(withMember(asBefore, "wolves", R"({"nextId":1,"lastRollDay":0,"wolves":[]})"), "crown", "null");
     EXPECT_EQ(asBefore, text.str()) << name;
     const JsonValue queue = *parseJson(written).find("queue");
     EXPECT_EQ(queue.find("tasksCompleted")->number(), 0) << name;

@@ -40,7 +40,8 @@ std::vector<double> colonistRows(const Simulation& sim) {
         job != nullptr && job->face ? static_cast<double>(job->face->y) : -1,
         errandIndex(c), c.warming ? 1.0 : 0.0, c.carry.weight(), c.hunger, c.cold, c.tiredness, c.health, c.coldJitter,
         c.equipmentLight ? 1.0 : 0.0, c.equipmentWeapon ? 1.0 : 0.0, c.equipmentTool ? 1.0 : 0.0, c.stuck ? 1.0 : 0.0,
-        c.nightShift ? 1.0 : 0.0, bed != nullptr ? bed->id : -1.0});
+        c.nightShift ? 1.0 : 0.0, bed != nullptr ? bed->id : -1.0,
+        c.combat ? (c.combat->flee ? 2.0 : 1.0) : 0.0, c.rallying ? 1.0 : 0.0, c.rallyArrived ? 1.0 : 0.0});
   }
   return rows;
 }

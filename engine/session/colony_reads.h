@@ -15,11 +15,12 @@ class Simulation;
 // The fields of a colonist's row, in order. Indices: state into the activity states, job type into the
 // job-type table (-1 none), job phase 0 none / 1 travel / 2 work, errand kind into kErrandKinds (-1 none,
 // -2 a kind not listed); tiles are -1 when absent; flags are 0 or 1; bed is the id of the bed the colonist
-// sleeps in or walks to tonight (-1 none).
-inline constexpr std::array<std::string_view, 24> kColonistRowFields = {
+// sleeps in or walks to tonight (-1 none); combat is 0 out of combat, 1 fighting, 2 fleeing.
+inline constexpr std::array<std::string_view, 27> kColonistRowFields = {
     "id",     "x",        "y",       "state",   "jobType", "jobPhase",   "targetX",    "targetY",
     "faceX",  "faceY",    "errand",  "warming", "carryWeight", "hunger", "cold",    "tiredness",
-    "health", "coldJitter", "light", "weapon",  "tool",    "stuck",      "nightShift", "bed"};
+    "health", "coldJitter", "light", "weapon",  "tool",    "stuck",      "nightShift", "bed",
+    "combat", "rallying", "rallyArrived"};
 inline constexpr std::size_t kColonistRowStride = kColonistRowFields.size();
 
 inline constexpr std::array<std::string_view, 17> kErrandKinds = {

@@ -14,6 +14,7 @@
 #include "engine/session/ground_commands.h"
 #include "engine/session/hearth_commands.h"
 #include "engine/session/settings_commands.h"
+#include "engine/session/threat_commands.h"
 #include "engine/session/time_controls.h"
 #include "engine/world/generation.h"
 #include "engine/world/world_record.h"
@@ -144,11 +145,12 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   } else {
     storage_->placeStartingZone();
   }
-  // 9: the home point, where the home flag stands (the rally and the flag's moves come with their issue).
+  // 9: the home flag, at the home point unless the save places it.
+  flag_ = std::make_unique<HomeFlag>(*world_, colonists_, [this] { return findHomePoint(); });
   if (parts.saved) {
-    restoreHomeFlag(parts.saved->record("homeFlag"));
+    flag_->restore(parts.saved->record("homeFlag"));
   } else {
-    homeFlag_ = findHomePoint();
+    flag_->reset();
   }
   // 10: the queue's output check is the dispatcher's.
   // 12: colonists. A new game has four, drawn from the session generator.
@@ -221,7 +223,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   const auto release = [this](Colonist& c) { releaseColonist(c, *queue_); };
   sleep_ = std::make_unique<SleepRoutine>(
       colonists_, [this] { return getPhase(); }, [this] { return getSeason(); }, *fires_, *world_, *pathPlanner_, *beds_,
-      [this] { return homeFlag_; },
+      [this] { return flag_->point(); },
       // A fisher sent to sleep on the job releases it and forgets its spot.
       [this](Colonist& c) { gathering_->onSleep(c); }, release);
   hunger_ = std::make_unique<Hunger>(
@@ -253,7 +255,17 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
       [this] { return isNight(); }, [this](std::int32_t x, std::int32_t y) { return isReservedForBuilding(x, y); },
       [this](std::int32_t x, std::int32_t y) { return storage_->isStockpileTile(x, y); }});
   roadPlanner_ = std::make_unique<RoadPlanner>(*world_, *pathPlanner_, *building_);
-  // 29–32: wolves, equipment, combat and reinforcements come with their issues.
+  // 29: wolves; an arrival goes to the feed. (30, equipment and its hauling, comes with its issue.)
+  pack_ = std::make_unique<WolfPack>(WolfPack::Parts{
+      *world_, *pathPlanner_, colonists_, &random_, [this] { return clock_.day(); }, [this] { return getPhase(); },
+      [this](std::int32_t x, std::int32_t y) { return light_->isFixedLit(x, y); },
+      [this](const Wolf& wolf) {
+        const Tile at = wolf.tile();
+        std::vector<OutboxField> fields{{"wolfId", wolf.id}};
+        if (wolf.edge) fields.push_back({"edge", std::string(kDirectionNames[static_cast<std::size_t>(*wolf.edge)])});
+        outbox_.push(OutboxEvent{"wolfArrived", at.x, at.y, std::move(fields)});
+      }});
+  if (parts.saved) pack_->restore(parts.saved->record("wolves"));
   // 33: hauling and errands, one arrival handler per kind; a hauler eats right after a deposit.
   errands_ = std::make_unique<ColonistErrands>(*world_, *pathPlanner_, colonists_, *storage_, *piles_,
                                                [this] { return isNight(); });
@@ -291,6 +303,76 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
     return groups;
   });
   if (parts.saved) piles_->restore(parts.saved->record("piles"));
+  // 37: combat, with the hooks that tell the page of every blow.
+  combat_ = std::make_unique<Combat>(Combat::Parts{
+      *world_, *pathPlanner_, colonists_, *pack_, *queue_, random_, [this] { return getPhase(); },
+      [this](const Colonist& c) { return light_->lightTierFor(c); }, [this] { return flag_->point(); },
+      [this](const Colonist& c) { return weaponOf_ ? weaponOf_(c) : std::optional<HeldWeapon>{}; },
+      [this](const Colonist& c, const HeldWeapon& w, double amount) {
+        return wearWeapon_ ? wearWeapon_(c, w, amount) : jsMax(0, w.durability - amount);
+      },
+      CombatHooks{
+          .onColonistDamage =
+              [this](Colonist& c, double amount) {
+                const Tile at = c.tile();
+                outbox_.push(OutboxEvent{"colonistDamaged", at.x, at.y, {{"colonistId", c.id}, {"amount", amount}}});
+              },
+          .onWolfDamage =
+              [this](Wolf& wolf, double amount) {
+                const Tile at = wolf.tile();
+                outbox_.push(OutboxEvent{"wolfDamaged", at.x, at.y, {{"wolfId", wolf.id}, {"amount", amount}}});
+              },
+          .onAttack =
+              [this](Colonist& c, const std::optional<HeldWeapon>& weapon, Wolf& wolf, bool hit, double damage) {
+                const Tile at = c.tile();
+                const Tile target = wolf.tile();
+                outbox_.push(OutboxEvent{"attack", at.x, at.y,
+                                         {{"colonistId", c.id},
+                                          {"wolfId", wolf.id},
+                                          {"wolfX", static_cast<double>(target.x)},
+                                          {"wolfY", static_cast<double>(target.y)},
+                                          {"weapon", weapon ? weapon->type : std::string("none")},
+                                          {"hit", hit},
+                                          {"damage", damage},
+                                          {"ranged", isRanged(weapon)}}});
+              },
+          .onWeaponDamage = nullptr,
+          .onWeaponBroken =
+              [this](Colonist& c, const HeldWeapon& weapon) {
+                const Tile at = c.tile();
+                outbox_.push(OutboxEvent{"weaponShattered", at.x, at.y,
+                                         {{"colonistId", c.id}, {"label", colonistLabel(c)}, {"item", weapon.type},
+                                          {"weaponId", weapon.id}}});
+              },
+          .onColonistAttacked =
+              [this](Colonist& c, Wolf& wolf) {
+                const Tile at = c.tile();
+                outbox_.push(OutboxEvent{"attacked", at.x, at.y,
+                                         {{"colonistId", c.id}, {"label", colonistLabel(c)}, {"wolfId", wolf.id}}});
+              },
+          .onWolfKilled =
+              [this](Wolf& wolf, Colonist* killer) {
+                const Tile at = wolf.tile();
+                std::vector<OutboxField> fields{{"wolfId", wolf.id}};
+                if (killer != nullptr) {
+                  fields.push_back({"killerId", killer->id});
+                  fields.push_back({"label", colonistLabel(*killer)});
+                }
+                pack_->countKill();
+                outbox_.push(OutboxEvent{"wolfKilled", at.x, at.y, std::move(fields)});
+              },
+      }});
+  // 38: the rally and the Crown's newcomers (derived from the day for saves without their record).
+  rally_ = std::make_unique<Rally>(colonists_, *flag_, *world_, *pathPlanner_, release);
+  crown_ = std::make_unique<Reinforcements>(Reinforcements::Parts{
+      *world_, *pathPlanner_, colonists_, colonistIds_, random_, [this] { return clock_.day(); }, *flag_,
+      [this] { return seasonFactor(); }, [this](Colonist& c, Tile entry) { announceNewcomer(c, entry); },
+      [this] { outbox_.push(OutboxEvent{"noReinforcements", -1, -1, {}}); }});
+  if (parts.saved) {
+    crown_->restore(parts.saved->record("crown"));
+  } else {
+    crown_->reset();
+  }
   // 34 (its row of the remaining restores): the regrowth sites; a depleted bush saved without one gets one.
   if (parts.saved) {
     foraging_->restore(parts.saved->record("foraging"));
@@ -309,6 +391,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   addBuildingCommands(commands_, *building_, *demolition_, *world_);
   settings_ = std::make_unique<ColonistSettings>(colonists_);
   addSettingsCommands(commands_, *settings_, [this] { namesVersion_ += 1; });
+  addThreatCommands(commands_, *this);
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });
@@ -350,6 +433,9 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   frame_.addCount("stationsVersion", [this] { return stations_->version(); });
   frame_.addCount("racksVersion", [this] { return racks_->version(); });
   frame_.addCount("worldVersion", [this] { return static_cast<double>(world_->version()); });
+  // Wolves and the flag: the wolves about (the rows are a read, threat_reads.h) and the rally's seconds left.
+  frame_.addCount("wolves", [this] { return static_cast<double>(pack_->wolves().size()); });
+  frame_.addCount("rallyRemaining", [this] { return flag_->rallyRemaining(); });
   // 39: the simulation steps, assembled and registered on the clock.
   steps_ = std::make_unique<StepRunner>(assembleSteps(), wallClock_);
   clock_.addSystem([this](double dt) {
@@ -389,12 +475,9 @@ void Simulation::ownSnapshotKeys() {
   snapshot_.own("piles", [this](JsonWriter& writer) { piles_->dump(writer); });
   snapshot_.own("foraging", [this](JsonWriter& writer) { foraging_->dump(writer); });
   snapshot_.own("wear", [this](JsonWriter& writer) { wear_->dump(writer); });
-  snapshot_.own("homeFlag", [this](JsonWriter& writer) {
-    writer.beginObject();
-    writer.key("x").number(homeFlag_.x).key("y").number(homeFlag_.y);
-    writer.key("rallyRemaining").number(homeFlagRally_);
-    writer.endObject();
-  });
+  snapshot_.own("homeFlag", [this](JsonWriter& writer) { flag_->dump(writer); });
+  snapshot_.own("wolves", [this](JsonWriter& writer) { pack_->dump(writer); });
+  snapshot_.own("crown", [this](JsonWriter& writer) { crown_->dump(writer); });
   snapshot_.own("farming", [this](JsonWriter& writer) { farming_->dump(writer); });
   snapshot_.own("fishing", [this](JsonWriter& writer) { gathering_->dump(writer); });
   snapshot_.own("fires", [this](JsonWriter& writer) { fires_->dump(writer); });
@@ -434,23 +517,6 @@ Tile Simulation::findHomePoint() const {
     }
   }
   return {cx, cy};
-}
-
-// A save without a flag (older saves) places it by the rule; a saved flag must stand inside the world.
-void Simulation::restoreHomeFlag(const JsonValue& record) {
-  if (record.isNull()) {
-    homeFlag_ = findHomePoint();
-    return;
-  }
-  saved::object(record, "homeFlag");
-  static const JsonValue kMissing;
-  const JsonValue* x = record.find("x");
-  const JsonValue* y = record.find("y");
-  homeFlag_ = {static_cast<std::int32_t>(saved::wholeNumber(x != nullptr ? *x : kMissing, "homeFlag.x", 0, world_->width() - 1)),
-               static_cast<std::int32_t>(saved::wholeNumber(y != nullptr ? *y : kMissing, "homeFlag.y", 0, world_->height() - 1))};
-  if (const JsonValue* rally = record.find("rallyRemaining"); rally != nullptr && rally->isNumber()) {
-    homeFlagRally_ = saved::number(*rally, "homeFlag.rallyRemaining", 0, 1e9);
-  }
 }
 
 std::vector<double> Simulation::livingIds() const {
@@ -563,6 +629,51 @@ void Simulation::cancelForageTasks() {
   for (const double id : ids) queue_->removeTask(id);
 }
 
+bool Simulation::setHome(double x, double y) {
+  if (!flag_->setHome(x, y)) return false;
+  requestSave("setHome");
+  return true;
+}
+
+void Simulation::startRally() {
+  flag_->startRally();
+  requestSave("startRally");
+}
+
+void Simulation::standDown() {
+  flag_->standDown();
+  requestSave("standDown");
+}
+
+Wolf& Simulation::spawnWolfAt(double x, double y) { return pack_->spawnWolf(x, y); }
+
+bool Simulation::spawnNewcomer() {
+  const std::optional<Newcomer> newcomer =
+      spawnReinforcement(*world_, *pathPlanner_, colonists_, colonistIds_, random_, [this] { return seasonFactor(); },
+                         flag_->point());
+  if (!newcomer) return false;
+  announceNewcomer(colonists_[newcomer->index], newcomer->tile);
+  return true;
+}
+
+void Simulation::setWeaponSource(Combat::WeaponOf weaponOf, Combat::WearWeapon wearWeapon) {
+  weaponOf_ = std::move(weaponOf);
+  wearWeapon_ = std::move(wearWeapon);
+}
+
+// A newcomer is in the list and walking to the flag: the feed hears of it at the entry tile and the game
+// is saved. (Arming it with a crude quarterstaff belongs to the weapon records.)
+void Simulation::announceNewcomer(Colonist& c, Tile entry) {
+  crown_->countArrival();
+  namesVersion_ += 1;
+  outbox_.push(OutboxEvent{"reinforcements", entry.x, entry.y, {{"colonistId", c.id}, {"label", colonistLabel(c)}}});
+  requestSave("reinforcements");
+}
+
+void Simulation::requestSave(std::string_view reason) {
+  outbox_.push(OutboxEvent{"saveRequested", -1, -1, {{"reason", std::string(reason)}}});
+}
+
 double Simulation::seasonFactor() const noexcept { return seasonDecayFactor(static_cast<int>(getSeason())); }
 
 bool Simulation::isNight() const noexcept { return getPhase().phase == Phase::Night; }
@@ -575,6 +686,9 @@ std::vector<SimulationStep> Simulation::assembleSteps() {
       {"jobs", [this](double dt) { dispatcher_->progress(dt); }},
       {"restock", [this](double) { errands_->restock(); }},
       {"errands", [this](double) { errands_->resolveArrivals(); }},
+      {"combat", [this](double dt) { combat_->tick(dt); }},
+      {"rally", [this](double dt) { rally_->tick(dt); }},
+      {"crown", [this](double dt) { crown_->tick(dt); }},
       {"wander", [this](double dt) { wander(colonists_, dt, *pathPlanner_, *world_, random_); }},
       {"season", [this](double) { seasonWatcher_->tick(); }},
       {"grass", [this](double) { grass_->tick(); }},
@@ -708,6 +822,9 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"blueprints", formatJsNumber(static_cast<double>(building_->blueprints().size() + building_->roofBlueprints().size()))},
       {"roofed", formatJsNumber(roofedCount(*world_))},
       {"marks", formatJsNumber(demolishMarks(*queue_))},
+      {"wolves", formatJsNumber(static_cast<double>(pack_->wolves().size()))},
+      {"wolvesKilled", formatJsNumber(pack_->killed())},
+      {"newcomers", formatJsNumber(crown_->arrivals())},
   };
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/colonists/behaviour.h"
 #include "engine/colonists/colonist.h"
+#include "engine/colonists/home_flag.h"
 #include "engine/colonists/needs.h"
 #include "engine/colonists/settings.h"
 #include "engine/colonists/sleep.h"
@@ -44,6 +45,8 @@
 #include "engine/session/command_table.h"
 #include "engine/session/frame_block.h"
 #include "engine/session/steps.h"
+#include "engine/threats/combat.h"
+#include "engine/threats/wolves.h"
 #include "engine/world/flora.h"
 #include "engine/world/foraging.h"
 #include "engine/world/grid.h"
@@ -124,9 +127,25 @@ class Simulation {
   double fireGlowDarkness() const noexcept;
 
   // The colony's muster tile (the home flag's point): the rounded average of the stockpile tiles if that tile
-  // is walkable, else the first walkable tile ring by ring out from the map centre, else the centre. Fixed
-  // when a new game is built and saved under `homeFlag`.
-  Tile homePoint() const { return homeFlag_; }
+  // is walkable, else the first walkable tile ring by ring out from the map centre, else the centre, when a
+  // new game is built; the player moves it (setHome) and it is saved under `homeFlag`.
+  Tile homePoint() const { return flag_->point(); }
+  // The home flag (its point and the rally), the wolves, the fights and the Crown's newcomers.
+  HomeFlag& homeFlag() noexcept { return *flag_; }
+  const HomeFlag& homeFlag() const noexcept { return *flag_; }
+  WolfPack& pack() noexcept { return *pack_; }
+  const WolfPack& pack() const noexcept { return *pack_; }
+  Reinforcements& crown() noexcept { return *crown_; }
+  const Reinforcements& crown() const noexcept { return *crown_; }
+  // Moves the flag (refused for a tile that is not walkable) and asks the page to save.
+  bool setHome(double x, double y);
+  void startRally();
+  void standDown();
+  // Developer: a wolf at the tile, or a newcomer now (false when no entry tile exists).
+  Wolf& spawnWolfAt(double x, double y);
+  bool spawnNewcomer();
+  // What a fight reads of a colonist's weapon; the weapon records answer it once they are wired in.
+  void setWeaponSource(Combat::WeaponOf weaponOf, Combat::WearWeapon wearWeapon);
 
   // True once every colonist has died.
   bool gameOver() const noexcept { return health_->gameOver(); }
@@ -213,7 +232,8 @@ class Simulation {
   std::vector<SimulationStep> assembleSteps();
   void restoreColonists(const SnapshotRecords& saved);
   Tile findHomePoint() const;
-  void restoreHomeFlag(const JsonValue& record);
+  void announceNewcomer(Colonist& c, Tile entry);
+  void requestSave(std::string_view reason);
   std::vector<double> livingIds() const;
   void onColonistDeath(Colonist& dead);
   // After a load: a claimed job must be held by the colonist it names, and a colonist's job must be
@@ -252,8 +272,7 @@ class Simulation {
   std::unique_ptr<FlowerCycle> flowers_;
   std::unique_ptr<MushroomCycle> mushrooms_;
   std::unique_ptr<SeasonWatcher> seasonWatcher_;
-  Tile homeFlag_;
-  double homeFlagRally_ = 0;
+  std::unique_ptr<HomeFlag> flag_;
   std::unique_ptr<Fires> fires_;
   std::unique_ptr<Beds> beds_;
   std::unique_ptr<Torches> torches_;
@@ -270,6 +289,13 @@ class Simulation {
   // The colonist card's settings, changed by command.
   std::unique_ptr<ColonistSettings> settings_;
   std::unique_ptr<RoadPlanner> roadPlanner_;
+  std::unique_ptr<WolfPack> pack_;
+  std::unique_ptr<Combat> combat_;
+  std::unique_ptr<Rally> rally_;
+  std::unique_ptr<Reinforcements> crown_;
+  // Until the weapon records are wired in, nobody holds a weapon and every strike is bare-handed.
+  Combat::WeaponOf weaponOf_;
+  Combat::WearWeapon wearWeapon_;
   // Rises whenever the colonist list changes (a colonist made, arrived or dead), so the page reads the
   // names again only then.
   double namesVersion_ = 1;

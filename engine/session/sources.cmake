@@ -6,6 +6,8 @@ list(APPEND KELMARN_ENGINE_SOURCES
   engine/session/time_controls.cpp
   engine/session/colony_commands.cpp
   engine/session/hearth_commands.cpp
+  engine/session/threat_commands.cpp
+  engine/session/threat_reads.cpp
   engine/session/gathering_commands.cpp
   engine/session/crafting_commands.cpp
   engine/session/farming_commands.cpp
@@ -27,4 +29,9 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/crafting_test.cpp
   engine/session/farming_session_test.cpp
   engine/session/building_session_test.cpp
+  engine/session/threats_session_test.cpp
+)
+# Timed by `make bench` (engine/bench/run.mjs with the suite engine/bench/suites/sim.mjs).
+list(APPEND KELMARN_ENGINE_BENCHES
+  engine/session/simulation_bench.cpp
 )

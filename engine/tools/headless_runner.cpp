@@ -11,13 +11,15 @@
 #include "engine/core/json_writer.h"
 #include "engine/persistence/snapshot.h"
 #include "engine/session/simulation.h"
+#include "engine/tools/soak.h"
 
 namespace kelmarn {
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: kelmarn-sim run (--seed N | --load FILE) --days D [--size W H] [--script FILE.json] [--save FILE]\n"
-    "       kelmarn-sim check-save FILE\n";
+    "       kelmarn-sim check-save FILE\n"
+    "       kelmarn-sim soak --seed N (--years Y | --days D) [--size W H] [--fail-save FILE] [--fail-script FILE]\n";
 
 // Refused input: the message goes to the error output and the run ends with code 1.
 class RunRefused : public GameError {
@@ -241,13 +243,14 @@ RunnerResult checkSave(const std::vector<std::string>& args, const RunnerHost& h
 
 RunnerResult runHeadless(const std::vector<std::string>& args, const RunnerHost& host) {
   RunnerResult result;
-  if (args.empty() || (args[0] != "run" && args[0] != "check-save")) {
+  if (args.empty() || (args[0] != "run" && args[0] != "check-save" && args[0] != "soak")) {
     result.code = 2;
     result.err = std::string(kUsage);
     return result;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   try {
+    if (args[0] == "soak") return runSoak(rest, host);
     return args[0] == "run" ? run(rest, host) : checkSave(rest, host);
   } catch (const GameError& e) {
     result.code = 1;

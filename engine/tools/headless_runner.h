@@ -6,6 +6,7 @@
 //
 //   run --seed N --days D [--size W H] [--script FILE.json] [--save FILE] [--load FILE]
 //   check-save FILE
+//   soak --seed N (--years Y | --days D) …   (soak.h)
 //
 // `run` prints "day=<d> steps=<n> snapshot=<16 hex> ms=<int>" (the hex is the 64-bit FNV-1a of the save
 // text) and one line of key=value fields describing the colony.

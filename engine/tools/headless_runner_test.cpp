@@ -126,7 +126,7 @@ TEST(HeadlessRunner, BuildingScenarioEndsBuiltAndContinuesFromAnySave) {
   ASSERT_FALSE(files.files["build.json"].empty());
   const RunnerResult straight = files.run({"run", "--seed", "12345", "--days", "6", "--script", "build.json"});
   ASSERT_EQ(straight.code, 0) << straight.err;
-  EXPECT_NE(straight.out.find(" blueprints=0 roofed=72 marks=0\n"), std::string::npos) << straight.out;
+  EXPECT_NE(straight.out.find(" blueprints=0 roofed=72 marks=0 "), std::string::npos) << straight.out;
   // 26 walls, 4 door cells and 4 floors; the gate's 6 cells went with its demolition.
   EXPECT_NE(straight.out.find(" structures=34 doors=1 "), std::string::npos) << straight.out;
   for (const char* firstDays : {"0.1", "0.5", "2.5", "4.5"}) {
@@ -203,6 +203,37 @@ TEST(HeadlessRunner, CheckSaveTellsWhatLoadingWouldDo) {
     EXPECT_EQ(files.run({"check-save", file}).out, out) << file;
     EXPECT_EQ(files.files[file], before) << "check-save changed " << file;
   }
+}
+
+}  // namespace
+}  // namespace kelmarn
+
+namespace kelmarn {
+namespace {
+
+// Ten days of the monkey on a small world: no rule broken, and the invalid commands were refused unchanged.
+TEST(Soak, TenDaysOfTheMonkeyBreakNoRule) {
+  MemoryHost files;
+  const RunnerResult soak = files.run({"soak", "--seed", "1", "--days", "10", "--size", "128", "128"});
+  EXPECT_EQ(soak.code, 0) << soak.err;
+  EXPECT_NE(soak.out.find("soak seed=1 days=10 failures=0 "), std::string::npos) << soak.out;
+  EXPECT_EQ(soak.out.find("refusals=0\n"), std::string::npos) << soak.out;
+}
+
+// A rule broken on purpose: the failure names seed, time and rule, and the last good save with the commands
+// since replays through `run`.
+TEST(Soak, ABrokenRuleIsReportedAndReplaysFromTheWrittenScript) {
+  MemoryHost files;
+  const RunnerResult soak = files.run({"soak", "--seed", "3", "--days", "3", "--size", "96", "96", "--break-at-hour", "30",
+                                       "--fail-save", "last.json", "--fail-script", "since.json"});
+  EXPECT_EQ(soak.code, 1);
+  EXPECT_NE(soak.err.find("soak failed: seed=3 elapsed="), std::string::npos) << soak.err;
+  EXPECT_NE(soak.err.find("stands on an unwalkable tile"), std::string::npos) << soak.err;
+  ASSERT_EQ(files.files.count("last.json"), 1u);
+  ASSERT_EQ(files.files.count("since.json"), 1u);
+  EXPECT_NE(files.files["since.json"].find(R"("cmd": ")"), std::string::npos) << files.files["since.json"];
+  const RunnerResult replay = files.run({"run", "--load", "last.json", "--days", "0.5", "--script", "since.json"});
+  EXPECT_EQ(replay.code, 0) << replay.err;
 }
 
 }  // namespace

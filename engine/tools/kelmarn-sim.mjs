@@ -5,6 +5,7 @@
 //
 //   node engine/tools/kelmarn-sim.mjs run (--seed N | --load FILE) --days D [--size W H] [--script F] [--save F]
 //   node engine/tools/kelmarn-sim.mjs check-save FILE
+//   node engine/tools/kelmarn-sim.mjs soak --seed N (--years Y | --days D) [--size W H]
 
 import { readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';

@@ -3,8 +3,9 @@
 //   kelmarn-sim world --seed N [--size W H] [--png FILE]
 //   kelmarn-sim run (--seed N | --load FILE) --days D [--size W H] [--script FILE.json] [--save FILE]
 //   kelmarn-sim check-save FILE
+//   kelmarn-sim soak --seed N (--years Y | --days D) …
 //
-// run and check-save are the runner core shared with the engine module (engine/tools/headless_runner.h).
+// run, check-save and soak are the runner core shared with the engine module (engine/tools/headless_runner.h).
 //
 // Generates the world of a seed and prints one line
 //   seed=N edge=<edge> checksum=<16 hex digits> ms=<whole milliseconds>
@@ -35,7 +36,8 @@ namespace {
 int usage() {
   std::fputs("usage: kelmarn-sim world --seed N [--size W H] [--png FILE]\n"
              "       kelmarn-sim run (--seed N | --load FILE) --days D [--size W H] [--script FILE.json] [--save FILE]\n"
-             "       kelmarn-sim check-save FILE\n",
+             "       kelmarn-sim check-save FILE\n"
+             "       kelmarn-sim soak --seed N (--years Y | --days D) [--size W H] [--fail-save FILE] [--fail-script FILE]\n",
              stderr);
   return 2;
 }
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return usage();
   try {
     if (args[0] == "world") return runWorld({args.begin() + 1, args.end()});
-    if (args[0] == "run" || args[0] == "check-save") {
+    if (args[0] == "run" || args[0] == "check-save" || args[0] == "soak") {
       const kelmarn::RunnerResult result = kelmarn::runHeadless({args.begin(), args.end()}, nativeHost());
       std::fputs(result.out.c_str(), stdout);
       std::fputs(result.err.c_str(), stderr);
