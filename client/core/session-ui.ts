@@ -46,6 +46,7 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
       : null,
     canvas,
     floating: floatingOnScreen(session),
+    badges: session.effects?.badges,
     focusTile(x, y) {
       if (!camera || !Number.isInteger(x) || !Number.isInteger(y)) return;
       if (x < 0 || y < 0 || x >= world.width || y >= world.height) return;
