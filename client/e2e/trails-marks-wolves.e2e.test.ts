@@ -156,6 +156,12 @@ describe('trails, demolition markers and wolves', () => {
     const spot = trail[3]!;
     await lookAt(game.page, spot.x, spot.y);
     await settle(game.page);
+    const moving = () => game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).moveHome.active);
+    // Escape leaves the mode like any placement.
+    await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).beginMoveHome());
+    expect(await moving()).toBe(true);
+    await game.page.keyboard.press('Escape');
+    expect(await moving()).toBe(false);
     await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).beginMoveHome());
     const at = await tileOnScreen(game.page, spot.x, spot.y);
     await game.page.mouse.move(at.px, at.py);
@@ -165,7 +171,7 @@ describe('trails, demolition markers and wolves', () => {
     expect(await lastCommand()).toEqual(['setHome', at.picked]);
     const flag = await game.page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).threats.homeFlag());
     expect({ x: Math.floor(flag.x), y: Math.floor(flag.y) }).toEqual(at.picked);
-    expect(await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).moveHome.active)).toBe(false);
+    expect(await moving()).toBe(false);
     expect(game.errors).toEqual([]);
   });
 });
