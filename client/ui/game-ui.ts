@@ -142,7 +142,11 @@ export function createGameUi(options: GameUiOptions): GameUi {
     getYaw: () => options.camera?.getYaw() ?? 0,
   });
 
-  const wolfAlert = createWolfAlert(container, { getThreat: () => simulation.threats.threat() });
+  // The engine is asked for the threat only while some wolf is about (the frame block counts them).
+  const wolvesSlot = slotOf('wolves');
+  const wolfAlert = createWolfAlert(container, {
+    getThreat: () => (frame.values[wolvesSlot]! > 0 ? simulation.threats.threat() : null),
+  });
 
   const feed = createEventFeed({
     container,
