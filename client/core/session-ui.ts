@@ -50,6 +50,7 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
     floating: floatingOnScreen(session),
     markColonist: (id) => session.colonists?.setHighlighted(id),
     colonistSettings: session.colonistSettings,
+    badges: session.effects?.badges,
     focusTile(x, y) {
       if (!camera || !Number.isInteger(x) || !Number.isInteger(y)) return;
       if (x < 0 || y < 0 || x >= world.width || y >= world.height) return;

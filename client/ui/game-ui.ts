@@ -20,7 +20,6 @@ import { createPlotCard } from './plot-card';
 import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tools/zone-tools';
 import { createBuildTools, type BuildTools } from './tools/build-tools';
 import { createPlacementTooltipView } from './tools/placement-tooltip-view';
-import type { TooltipLines } from './tools/placement-tooltip';
 import { createTasksPanel, type TasksPanel } from './tasks-panel';
 import { meanTile, taskRow, type TaskRow } from './task-rows';
 import type { WorkGroupRecord } from '../engine/types';
@@ -28,6 +27,11 @@ import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-b
 import { activityView, subLine } from './colonist-words';
 import { createColonistCard, type ColonistCard } from './colonist-card';
 import type { ColonistSettingsControls } from '../engine/colony';
+import { PAVING_MATERIALS, type TooltipLines } from './tools/placement-tooltip';
+import { createWornRoute } from './tools/worn-route';
+import { demolitionMarkers, type TileMarker } from './tools/demolition-markers';
+import { createMoveHome, type MoveHome } from './tools/move-home';
+import { createWolfAlert } from './wolf-alert';
 
 /** The pause and speed controls as the HUD uses them. */
 export interface HudSpeed {
@@ -61,6 +65,8 @@ export interface GameUiOptions {
   canvas: HTMLElement | null;
   /** Focus the camera on a tile's surface (only tiles in the world). */
   focusTile(x: number, y: number): void;
+  /** The effects renderer's tile badges (the demolition markers); none are drawn without one. */
+  badges?: { update(badges: readonly TileMarker[]): void };
   /** The effects renderer's floating texts; nothing is drawn without one. */
   floating?: FloatingSink;
   /** The card's settings, asking for a save after each change that applied; the engine's own without one. */
@@ -96,6 +102,9 @@ export interface GameUi {
   readonly bar: Pick<ColonistBar, 'cards'>;
   /** The management card. */
   readonly card: Pick<ColonistCard, 'open' | 'close' | 'openId'>;
+  /** Moving the home flag (the flag card's button): a click on a walkable tile moves it there. */
+  beginMoveHome(): void;
+  readonly moveHome: Pick<MoveHome, 'active' | 'ghost'>;
   /** Runs a key's action as the router would. */
   route(action: KeyAction): void;
   /** Points the camera at a tile's surface (only tiles in the world). */
@@ -152,6 +161,12 @@ export function createGameUi(options: GameUiOptions): GameUi {
     getYaw: () => options.camera?.getYaw() ?? 0,
   });
 
+  // The engine is asked for the threat only while some wolf is about (the frame block counts them).
+  const wolvesSlot = slotOf('wolves');
+  const wolfAlert = createWolfAlert(container, {
+    getThreat: () => (frame.values[wolvesSlot]! > 0 ? simulation.threats.threat() : null),
+  });
+
   const feed = createEventFeed({
     container,
     getElapsed: () => simulation.elapsed,
@@ -165,6 +180,12 @@ export function createGameUi(options: GameUiOptions): GameUi {
     events.subscribe('healthDrain', (e) => void feed.push(FEED_MESSAGES.healthDrain(e))),
     events.subscribe('toolBroken', (e) => void feed.push(FEED_MESSAGES.toolBroke(e))),
     events.subscribe('beyondRepair', (e) => void feed.push(FEED_MESSAGES.beyondRepair(e))),
+    events.subscribe('wolfArrived', (e) => void feed.push(FEED_MESSAGES.wolfArrived(e))),
+    events.subscribe('attacked', (e) => void feed.push(FEED_MESSAGES.attacked(e))),
+    events.subscribe('wolfKilled', (e) => void feed.push(FEED_MESSAGES.wolfKilled(e))),
+    events.subscribe('weaponShattered', (e) => void feed.push(FEED_MESSAGES.weaponShattered(e))),
+    events.subscribe('reinforcements', (e) => void feed.push(FEED_MESSAGES.reinforcements(e))),
+    events.subscribe('noReinforcements', () => void feed.push(FEED_MESSAGES.noReinforcements())),
     events.subscribe('skillUp', (e) => floating(skillUpFloat(e.tier, e))),
     events.subscribe('eat', (e) => floating(eatFloat(e))),
     events.subscribe('yield', (e) => {
@@ -258,6 +279,34 @@ export function createGameUi(options: GameUiOptions): GameUi {
       })
     : null;
   const tooltipView = createPlacementTooltipView(container);
+  const moveHome = createMoveHome({
+    canMoveHome: (x, y) => simulation.navigation.isWalkable(x, y),
+    onMoveHome: (x, y) => void run('setHome', { x, y }),
+    highlights,
+  });
+
+  // "🐾 Pave the worn route": read again when the wear bands, the blueprints or the world moved.
+  const blueprintsSlot = slotOf('blueprintsVersion');
+  const worldSlot = slotOf('worldVersion');
+  let wearChanges = 0;
+  disposers.push(events.subscribe('wearBand', () => void (wearChanges += 1)));
+  const wornRoute = buildTools
+    ? createWornRoute({
+        container,
+        wornTiles: () => simulation.world.wornOverlayTiles(),
+        check: (tiles, floorMaterial) => building.placementCheck('floor', tiles, { floorMaterial }).mask,
+        place: (tiles, floorMaterial) => void building.placeRun('floor', tiles, floorMaterial, run),
+        highlights,
+        // Above the button, right of its corner: the "centre" below-left of the corner sends it up and right.
+        showTooltip: (lines, at) => tooltipView.show(lines, at, { x: at.x - 1, y: at.y + 1 }),
+      })
+    : null;
+  const updateWornRoute = (): void => {
+    if (!wornRoute) return;
+    const item = buildTools?.state?.item ?? null;
+    const material = item === null ? null : (PAVING_MATERIALS[item] ?? null);
+    wornRoute.update(material, `${wearChanges}|${frame.values[blueprintsSlot]}|${frame.values[worldSlot]}`);
+  };
 
   const layers = options.layers;
   const markTools = options.picking
@@ -281,6 +330,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         },
         // Selecting a mark tool ends any placement.
         onToolSelected: () => {
+          moveHome.exit();
           zoneTools?.exit();
           buildTools?.exit();
           tooltipView.hide();
@@ -433,6 +483,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     const entry = BUILD_ITEMS[id];
     if (!entry || entry.command === null || !zoneTools || !buildTools) return;
     markTools?.clearTool();
+    moveHome.exit();
     plotCard?.hide();
     tooltipView.hide();
     if (entry.placement === 'stockpile' || entry.placement === 'destroy' || entry.placement === 'farm') {
@@ -447,6 +498,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     toolbar.setActive(id, null);
   };
   const exitPlacement = (): void => {
+    moveHome.exit();
     zoneTools?.exit();
     buildTools?.exit();
     tooltipView.hide();
@@ -454,6 +506,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
   };
   /** The Build item being placed, whichever tool places it. */
   const placingItem = (): string | null => {
+    if (moveHome.active) return 'home';
     const mode = zoneTools?.mode ?? null;
     if (mode !== null) return mode;
     return buildTools?.state?.item ?? null;
@@ -496,6 +549,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
     };
     const onDown = (event: PointerEvent): void => {
       if (event.button !== 0) return;
+      if (moveHome.active) {
+        press = { x: event.clientX, y: event.clientY, id: event.pointerId };
+        return;
+      }
       if (markTools.tool !== null) {
         if (markTools.press(event.clientX, event.clientY)) markPress = event.pointerId;
         return;
@@ -508,6 +565,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
       }
     };
     const onMove = (event: PointerEvent): void => {
+      if (moveHome.active) {
+        moveHome.hover(options.picking!.pick(event.clientX, event.clientY));
+        return;
+      }
       if (markTools.tool !== null) {
         markTools.move(event.clientX, event.clientY, markPress === event.pointerId && (event.buttons & 1) === 1);
         return;
@@ -533,7 +594,11 @@ export function createGameUi(options: GameUiOptions): GameUi {
       if (!press || event.pointerId !== press.id) return;
       const moved = Math.hypot(event.clientX - press.x, event.clientY - press.y);
       press = null;
-      if (buildTools.state !== null) {
+      if (moveHome.active) {
+        if (moved < CLICK_SLOP_PX && moveHome.click(options.picking!.pick(event.clientX, event.clientY))) {
+          toolbar.setActive(null, null);
+        }
+      } else if (buildTools.state !== null) {
         buildTools.up(event.clientX, event.clientY, moved < CLICK_SLOP_PX);
         showTooltip(event.clientX, event.clientY);
       } else if (moved < CLICK_SLOP_PX) {
@@ -551,6 +616,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     const wheelTarget = canvas.parentElement ?? canvas;
     wheelTarget.addEventListener('wheel', onWheel, { capture: true, passive: false });
     const onLeave = (): void => {
+      moveHome.hover(null);
       buildTools.leave();
       if (!buildTools.dragging) tooltipView.hide();
       zoneTools.leave();
@@ -590,13 +656,28 @@ export function createGameUi(options: GameUiOptions): GameUi {
     else layers.targets.hide();
   };
 
+  // The floating markers: "🚫" on the marked tiles, "⛏️" on the Destroy tool's target; rebuilt only when
+  // the marks or the target tile changed.
+  let markersFor: { marks: Int32Array; hover: string } | null = null;
+  const showDemolitionMarkers = (): void => {
+    if (!options.badges) return;
+    const marks = building.demolitionMarks();
+    const tile = zoneTools?.destroyHoverTile ?? null;
+    const hover = tile ? `${tile.x},${tile.y}` : '';
+    if (markersFor && markersFor.marks === marks && markersFor.hover === hover) return;
+    markersFor = { marks, hover };
+    options.badges.update(demolitionMarkers(marks, tile, tile ? (zoneTools?.preview?.tiles ?? [tile]) : []));
+  };
+
   const keyState = (target: EventTarget | null): KeyState => {
     const item = placingItem();
     const entry = item === null ? undefined : BUILD_ITEMS[item];
     return {
       dialogOpen: colonistCard.openId !== null,
       menuOpen: toolbar.buildOpen || craftMenu.isOpen,
-      placement: !entry
+      placement: item === 'home'
+        ? { usesR: false, usesF: false, routeStart: false }
+        : !entry
         ? null
         : { usesR: entry.usesR, usesF: entry.usesF, routeStart: buildTools?.state?.routeStart != null },
       markTool: markTools?.tool != null ? { dragging: markTools.dragging } : null,
@@ -674,12 +755,26 @@ export function createGameUi(options: GameUiOptions): GameUi {
     tasks: tasksPanel,
     bar: colonistBar,
     card: colonistCard,
+    beginMoveHome() {
+      if (!options.picking || simulation.gameOver) return;
+      markTools?.clearTool();
+      zoneTools?.exit();
+      buildTools?.exit();
+      toolbar.closeMenus();
+      craftMenu.close();
+      plotCard?.hide();
+      tooltipView.hide();
+      moveHome.begin();
+      toolbar.setActive(null, null);
+    },
+    get moveHome() { return { active: moveHome.active, ghost: moveHome.ghost }; },
     route: (action) => void perform(action),
     focusTile: (x, y) => options.focusTile(x, y),
     commandLog,
     update(dt) {
       resources.update();
       clock.update();
+      wolfAlert.update();
       const now = simulation.calendar().season;
       if (now !== season) {
         season = now;
@@ -702,6 +797,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
       cues.update(cueRows, dt, floating);
       markTools?.update();
       showDemolitionMarks();
+      showDemolitionMarkers();
+      updateWornRoute();
       if (craftMenu.isOpen) craftMenu.update();
       plotCard?.update();
       feed.update();
@@ -713,8 +810,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
       if (disposed) return;
       disposed = true;
       for (const dispose of disposers) dispose();
+      options.badges?.update([]);
       zoneTools?.exit();
       buildTools?.exit();
+      wornRoute?.dispose();
       tooltipView.dispose();
       markTools?.dispose();
       craftMenu.dispose();
@@ -725,6 +824,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       options.layers?.task?.hide();
       resources.dispose();
       clock.dispose();
+      wolfAlert.dispose();
       feed.dispose();
       toolbar.dispose();
     },

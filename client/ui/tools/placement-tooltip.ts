@@ -38,6 +38,9 @@ export const TOOLTIP_WARNING_COLOUR = '#e6a07a';
 /** The pointer's distance from the tooltip. */
 export const TOOLTIP_OFFSET_PX = 22;
 
+/** What paving a number of tiles costs: "🪚 4 timber", "🪨 4 stone", "🧱 4 stone block". */
+export const pavingCost = (material: PavingMaterial, count: number): string => PAVING[material].cost(count);
+
 const blockedText = (blocked: number): string => (blocked > 0 ? `${blocked} blocked` : '');
 
 /** A wall or palisade run: "4 tiles long", "🪚 4 timber" or "🪵 4 wood". */

@@ -46,6 +46,8 @@ export interface ZoneTools {
   leave(): void;
   /** The footprint's tiles and mask of the current preview (crate or plot), for the browser tests. */
   readonly preview: { tiles: Tile[]; mask: number[] } | null;
+  /** Destroy: the tile under the pointer while something there would be taken down, else null. */
+  readonly destroyHoverTile: Tile | null;
 }
 
 const CRATE = 2;
@@ -108,6 +110,7 @@ export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
   return {
     get mode() { return mode; },
     get preview() { return preview; },
+    get destroyHoverTile() { return mode === 'destroy' && preview !== null ? hovered : null; },
     enter(next) {
       mode = next;
       clear();
