@@ -198,6 +198,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
     get building() {
       building ??= createEngineBuilding(engine, handle, frame, (name, args) => handle.runCommand(name, args));
       return building;
+    },
     get equipment() {
       equipment ??= createEngineEquipment(engine, handle, frame);
       return equipment;

@@ -157,8 +157,8 @@ describe('the headless runner, native and in WebAssembly', () => {
     // Priorities (first, "–", last, and a 7 stored as 2), duties that rest and return by themselves, the
     // night shift, a stance, a loadout (one refused) and a rename, over the marks of a day's gathering.
     const straight = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('settings.json'), '--save', 'settings-end.json']);
-    const first = both(['run', '--seed', '12345', '--days', '0.9', '--script', scenario('settings.json'), '--save', 'settings-mid.json']);
-    const chained = both(['run', '--load', 'settings-mid.json', '--days', '1.1', '--script', scenario('settings.json')]);
+    const first = both(['run', '--seed', '12345', '--days', '0.7', '--script', scenario('settings.json'), '--save', 'settings-mid.json']);
+    const chained = both(['run', '--load', 'settings-mid.json', '--days', '1.3', '--script', scenario('settings.json')]);
     for (const run of [straight.native, straight.wasm, first.native, first.wasm, chained.native, chained.wasm]) {
       expect(run.code, run.err).toBe(0);
     }
@@ -217,8 +217,8 @@ describe('the headless runner, native and in WebAssembly', () => {
       expect(snapshotHex(chained.native), `saved after ${firstDays} days`).toBe(snapshotHex(straight.native));
       expect(lines(chained.wasm)).toBe(lines(chained.native));
     }
-    // Wolves maul three of the four by late fall, so the ripe plot still waits there for its harvest.
-    expect(savedStates).toEqual(['growing', 'mature', 'mature', 'withered']);
+    // Armed with their staffs, the colonists see the wolves off and sow the plot again in late fall.
+    expect(savedStates).toEqual(['growing', 'mature', 'growing', 'withered']);
   }, 4 * LONG_RUN_MS);
 
   it('builds a roofed room and demolishes a gate the same way, and a save mid-delivery and mid-build continues alike', async () => {
@@ -248,7 +248,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     expect(lines(straight.wasm)).toBe(lines(straight.native));
     expect(lines(chained.wasm)).toBe(lines(chained.native));
     expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
-    expect(straight.native.out).toMatch(/ alive=5 deaths=- .* wolves=0 wolvesKilled=1 newcomers=1\n$/s);
+    expect(straight.native.out).toMatch(/ alive=5 deaths=- .* wolves=0 wolvesKilled=2 newcomers=1\n$/s);
   }, LONG_RUN_MS);
   it('makes, wears out, repairs and shelves tools and weapons the same way, and saves continue alike', async () => {
     const straight = both(['run', '--seed', '12345', '--days', '12', '--script', scenario('tools.json')]);
