@@ -254,7 +254,7 @@ describe('the headless runner, native and in WebAssembly', () => {
     const straight = both(['run', '--seed', '12345', '--days', '12', '--script', scenario('tools.json')]);
     expect(straight.native.code, straight.native.err).toBe(0);
     expect(lines(straight.wasm)).toBe(lines(straight.native));
-    expect(straight.native.out).toMatch(/ tools=8 toolsMade=2 weapons=6 broken=0 repairs=2 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/);
+    expect(straight.native.out).toMatch(/ tools=8 toolsMade=2 weapons=6 broken=2 repairs=2 wolves=\d+ wolvesKilled=\d+ newcomers=\d+\n$/);
     for (const firstDays of [0.5, 5.5]) {
       await breathe();
       const save = `tools-${firstDays}.json`;

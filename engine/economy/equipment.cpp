@@ -237,12 +237,16 @@ void ItemList::wear(Item& item, Colonist& holder) {
   item.durability -= 1;
   if (item.durability <= 0) item.durability = 0;
   noteChanged();
-  if (wasWhole && item.durability <= 0 && onBroken_) onBroken_(holder, item);
+  if (!wasWhole || item.durability > 0) return;
+  breaks_ += 1;
+  if (onBroken_) onBroken_(holder, item);
 }
 
 void ItemList::dump(JsonWriter& w) const {
   w.beginObject();
   w.key("nextId").number(nextId_);
+  // Written only once something broke, so saves from before the count load and write back unchanged.
+  if (breaks_ > 0) w.key("breaks").number(breaks_);
   w.key(kind_ == ItemKind::Weapon ? "weapons" : "tools").beginArray();
   for (const Item& i : items_) {
     w.beginObject();
@@ -280,6 +284,7 @@ void ItemList::dump(JsonWriter& w) const {
 void ItemList::restore(const JsonValue& record, const World& world) {
   items_.clear();
   nextId_ = 1;
+  breaks_ = 0;
   noteChanged();
   if (record.isNull()) return;
   const std::string key = kind_ == ItemKind::Weapon ? "weapons" : "tools";
@@ -339,6 +344,9 @@ void ItemList::restore(const JsonValue& record, const World& world) {
   double next = highest + 1;
   if (const JsonValue* counter = record.find("nextId"); counter != nullptr && !counter->isNull()) {
     next = std::max(next, saved::wholeNumber(*counter, key + ".nextId", 1, kMaxSavedId));
+  }
+  if (const JsonValue* breaks = record.find("breaks"); breaks != nullptr && !breaks->isNull()) {
+    breaks_ = saved::wholeNumber(*breaks, key + ".breaks", 0, kMaxSavedId);
   }
   items_ = std::move(restored);
   nextId_ = next;

@@ -164,10 +164,13 @@ class ItemList {
   std::vector<Item>& items() noexcept { return items_; }
   const std::vector<Item>& items() const noexcept { return items_; }
   double nextId() const noexcept { return nextId_; }
+  // How many times an item of this list has broken in use, over the whole game (the runner's `broken=`).
+  double breaks() const noexcept { return breaks_; }
   double version() const noexcept { return version_; }
   void noteChanged() noexcept { version_ += 1; }
 
-  // {nextId, weapons|tools: [{id, kind, type, quality, durability, repairs, maker, location}]}.
+  // {nextId, breaks (only once above 0), weapons|tools: [{id, kind, type, quality, durability, repairs,
+  // maker, location}]}.
   void dump(JsonWriter& writer) const;
   // Checks every item (whole unique ids, a known type of this kind, a quality, a finite durability with
   // below 0 read as 0, repairs a whole number ≥ 0 or 0 when not a number, maker a number or null, a location
@@ -179,6 +182,7 @@ class ItemList {
   OnBroken onBroken_;
   std::vector<Item> items_;
   double nextId_ = 1;
+  double breaks_ = 0;
   double version_ = 0;
 };
 

@@ -72,12 +72,6 @@ double madeCount(const ItemList& list) {
   return n;
 }
 
-double brokenCount(const ItemList& list) {
-  double n = 0;
-  for (const Item& i : list.items()) n += isBroken(i) ? 1 : 0;
-  return n;
-}
-
 double repairCount(const ItemList& list) {
   double n = 0;
   for (const Item& i : list.items()) n += i.repairs;
@@ -1071,7 +1065,7 @@ std::vector<std::pair<std::string, std::string>> Simulation::summaryFields() con
       {"tools", formatJsNumber(static_cast<double>(tools_->items().size()))},
       {"toolsMade", formatJsNumber(madeCount(*tools_))},
       {"weapons", formatJsNumber(static_cast<double>(weapons_->items().size()))},
-      {"broken", formatJsNumber(brokenCount(*tools_))},
+      {"broken", formatJsNumber(tools_->breaks())},
       {"repairs", formatJsNumber(repairCount(*tools_) + repairCount(*weapons_))},
       {"wolves", formatJsNumber(static_cast<double>(pack_->wolves().size()))},
       {"wolvesKilled", formatJsNumber(pack_->killed())},

@@ -153,7 +153,7 @@ TEST(HeadlessRunner, ToolsScenarioBreaksRepairsAndContinuesFromAnySave) {
   const RunnerResult straight =
       files.run({"run", "--seed", "12345", "--days", "12", "--script", "tools.json", "--save", "end.json"});
   ASSERT_EQ(straight.code, 0) << straight.err;
-  EXPECT_NE(straight.out.find(" tools=8 toolsMade=2 weapons=6 broken=0 repairs=2 "), std::string::npos) << straight.out;
+  EXPECT_NE(straight.out.find(" tools=8 toolsMade=2 weapons=6 broken=2 repairs=2 "), std::string::npos) << straight.out;
   const std::string& end = files.files["end.json"];
   EXPECT_NE(end.find(R"("type":"stone-axe","quality":"fine","durability":51,"repairs":1)"), std::string::npos);
   EXPECT_NE(end.find(R"("slots":[4,3,null,null,null,null])"), std::string::npos);
