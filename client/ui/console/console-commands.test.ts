@@ -51,6 +51,27 @@ describe('help', () => {
   });
 });
 
+describe('the threat commands', () => {
+  it('spawn a wolf, refuse one off the map, call a rally and stand down, with their answer lines', () => {
+    const p = page();
+    const rows = p.sim.colony.rows();
+    const first = { x: rows.values[rows.fields.x]!, y: rows.values[rows.fields.y]! };
+    expect(answer('wolf', p)[0]!.text).toMatch(/^wolf #\d+ spawned on the nearest colonist$/);
+    expect(answer(`wolf ${Math.round(first.x)} ${Math.round(first.y)}`, p)[0]!.text).toMatch(
+      new RegExp(`^wolf #\\d+ at \\(${Math.round(first.x)},${Math.round(first.y)}\\)$`),
+    );
+    expect(answer('wolf 99999 5', p)[0]!).toEqual({ text: "wolf: can't spawn at (99999,5) — off map", colour: CONSOLE_COLOURS.error });
+    expect(answer('wolf 3', p)[0]!.text).toBe('wolf: expected "[x y]"');
+    expect(p.sim.threats.threat()).not.toBeNull();
+    expect(answer('rally', p)[0]!.text).toBe('rally: mustering everyone to the home flag');
+    expect(p.sim.threats.rallyRemaining()).toBeGreaterThan(0);
+    expect(answer('rally down', p)[0]!.text).toBe('rally: stood down');
+    expect(p.sim.threats.rallyRemaining()).toBe(0);
+    expect(answer('standdown', p)[0]!.text).toBe('rally: stood down');
+    expect(answer('reinforce', p)[0]!.text).toMatch(/^reinforcement colonist #\d+ marching in from the map edge$/);
+  });
+});
+
 describe('running lines', () => {
   it.each([
     ['foo', 'unknown command "foo" — type \'help\''],

@@ -107,10 +107,6 @@ const MISSING: Array<[string[], string, string]> = [
   [['weapon'], 'type x y [dur] [reps]', 'spawn a sturdy weapon on the ground or at a station'],
   [['tool'], 'type x y [dur] [reps]', 'spawn a sturdy tool on the ground or at a station'],
   [['repair'], 'type stationId [dur]', 'stage a weapon for repair at a station'],
-  [['wolf'], '[x y]', "spawn a hunting wolf at the tile, or on the first colonist's tile"],
-  [['reinforcement', 'reinforce'], '', 'spawn a newcomer at the map edge now'],
-  [['rally'], '[off|stop|down]', 'start the rally, or stand down'],
-  [['standdown'], '', 'stand down'],
   [['arrow'], 'x1 y1 x2 y2 [miss]', 'fire a display arrow between tiles'],
   [['roof', 'unroof'], 'x y [x2 y2]', 'set or clear roofs on a tile or rectangle'],
   [['polys', 'tris'], '', 'triangle census of the streamed view'],
@@ -523,6 +519,66 @@ const COMMANDS: Command[] = [
     run(_args, context) {
       if (!context.page.onTogglePerf) return [notAvailable('perf')];
       return [ok(`performance overlay ${context.page.onTogglePerf() ? 'shown' : 'hidden'}`)];
+    },
+  },
+  {
+    names: ['wolf'],
+    syntax: '[x y]',
+    help: "spawn a hunting wolf at the tile, or on the first colonist's tile",
+    needsGame: true,
+    run([xs, ys, ...rest], context) {
+      if (rest.length > 0 || (xs === undefined) !== (ys === undefined)) return USAGE;
+      if (xs === undefined) {
+        const result = context.run('spawnWolf', {});
+        if (!result) return [notAvailable('wolf')];
+        if (result.ok !== true) return [error('wolf: could not spawn (no valid tile)')];
+        return [ok(`wolf #${String(result.wolfId)} spawned on the nearest colonist`)];
+      }
+      const x = parseInteger(xs);
+      const y = parseInteger(ys);
+      if (x === null || y === null) return USAGE;
+      const world = context.sim.world;
+      if (x < 0 || y < 0 || x >= world.width || y >= world.height) return [error(`wolf: can't spawn at ${tile(x, y)} — off map`)];
+      const result = context.run('spawnWolf', { x, y });
+      if (!result) return [notAvailable('wolf')];
+      if (result.ok !== true) return [error('wolf: could not spawn (no valid tile)')];
+      return [ok(`wolf #${String(result.wolfId)} at ${tile(x, y)}`)];
+    },
+  },
+  {
+    names: ['reinforcement', 'reinforce'],
+    syntax: '',
+    help: 'spawn a newcomer at the map edge now',
+    needsGame: true,
+    run(args, context) {
+      if (args.length > 0) return USAGE;
+      const result = context.run('spawnReinforcement', {});
+      if (!result) return [notAvailable('reinforcement')];
+      if (result.ok !== true) return [error('reinforcement: could not spawn (no valid edge tile)')];
+      return [ok(`reinforcement colonist #${String(result.colonistId)} marching in from the map edge`)];
+    },
+  },
+  {
+    names: ['rally'],
+    syntax: '[off|stop|down]',
+    help: 'start the rally, or stand down',
+    needsGame: true,
+    run([mode, ...rest], context) {
+      if (rest.length > 0 || (mode !== undefined && !['off', 'stop', 'down'].includes(mode))) return USAGE;
+      const result = context.run(mode === undefined ? 'startRally' : 'standDown', {});
+      if (!result) return [notAvailable('rally')];
+      return [ok(mode === undefined ? 'rally: mustering everyone to the home flag' : 'rally: stood down')];
+    },
+  },
+  {
+    names: ['standdown'],
+    syntax: '',
+    help: 'stand down',
+    needsGame: true,
+    run(args, context) {
+      if (args.length > 0) return USAGE;
+      if (!context.run('standDown', {})) return [notAvailable('standdown')];
+      return [ok('rally: stood down')];
     },
   },
   ...MISSING.map(([names, syntax, help]): Command => ({
