@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/colonists/spots.h"
+#include "engine/core/js_math.h"
 #include "engine/economy/work.h"
 #include "engine/navigation/path_planner.h"
 #include "engine/navigation/world_surface.h"
@@ -229,7 +230,9 @@ void wander(std::vector<Colonist>& colonists, double dt, PathPlanner& planner, c
   for (Colonist& c : colonists) {
     if (c.jobId || c.errand || c.isHeld() || c.state != ActivityState::Idle || !c.carry.isEmpty()) continue;
     if (c.wanderPause > 0) {
-      c.wanderPause -= dt;
+      // Stops at 0: a save reads a negative pause back as 0, so one left below 0 would not survive a reload
+      // byte for byte (the pause ends the same either way).
+      c.wanderPause = jsMax(0, c.wanderPause - dt);
       continue;
     }
     bool moved = false;

@@ -132,6 +132,16 @@ TEST(Behaviour, WanderingStaysWithinSixteenAndPauses) {
   EXPECT_GT(strolls, 30);
 }
 
+// A pause that does not divide into steps ends at 0, not below it, so the saved colonist reloads unchanged.
+TEST(Behaviour, AWanderPauseRunsOutAtZero) {
+  Town town;
+  Colonist& c = town.addColonist(12, 12);
+  SeededRandom random(99);
+  c.wanderPause = 0.05;
+  for (int i = 0; i < 2; ++i) wander(town.colonists, 1.0 / 30, *town.planner, *town.world, random);
+  EXPECT_EQ(c.wanderPause, 0);
+}
+
 TEST(Behaviour, HaulingPriorityGovernsPilesAndRestockingButNotAColonistsOwnLoad) {
   // One pile: the farther colonist with hauling first is served in the first pass, before the nearer one
   // with hauling last.

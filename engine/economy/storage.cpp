@@ -402,6 +402,7 @@ std::vector<double> Storage::paintZone(std::span<const Tile> cells, std::optiona
     for (const ZoneTile& t : z->tiles) pool.push_back({t.x, t.y});
   }
   std::vector<double> changed;
+  std::vector<double> mergedAway;
   for (const std::vector<Tile>& group : fragments(pool)) {
     const auto inGroup = [&group](std::int32_t x, std::int32_t y) {
       return std::find(group.begin(), group.end(), Tile{x, y}) != group.end();
@@ -444,9 +445,11 @@ std::vector<double> Storage::paintZone(std::span<const Tile> cells, std::optiona
     refreshZone(*keeper);
     changed.push_back(keeper->id);
     for (StorageZone* z : owners) {
-      if (z != keeper) removeZone(z->id);
+      if (z != keeper) mergedAway.push_back(z->id);
     }
   }
+  // Removed only now: a later group still reads every touched zone, and a removed zone is freed.
+  for (const double id : mergedAway) removeZone(id);
   ++zonesVersion_;
   return changed;
 }

@@ -58,6 +58,21 @@ TEST(Storage, PaintingMergesTouchingZonesAtOneHeightOnly) {
   EXPECT_TRUE(cliff.storage->paintZone(crate(4, 2)).empty());  // already zone tiles
 }
 
+// A crate across a step in the ground paints as two groups; the first here joins the zones on both sides,
+// and the second must not read the zone that joining removed.
+TEST(Storage, ACrateAcrossAStepJoinsZonesAndStartsAnother) {
+  TestColony colony;
+  colony.storage->paintZone(crate(2, 2));
+  colony.storage->paintZone(crate(6, 2));
+  colony.world->setHeight(4, 3, 14);
+  colony.world->setHeight(5, 3, 14);
+  const std::vector<double> changed = colony.storage->paintZone(crate(4, 2));
+  ASSERT_EQ(colony.storage->zones().size(), 2u);
+  EXPECT_EQ(changed, (std::vector<double>{1, 3}));
+  EXPECT_EQ(colony.storage->zones()[0]->tiles.size(), 10u);
+  EXPECT_EQ(colony.storage->zones()[1]->tiles.size(), 2u);
+}
+
 TEST(Storage, RemovingASectionRefusesOverCapacityAndRefundsTimber) {
   TestColony colony;
   colony.storage->paintZone(crate(2, 2));
