@@ -110,8 +110,16 @@ function village(cx: number, cy: number): ShowcaseLayout {
     { x: cx + 12, y: cy, material: 'stone-block', qty: 12 },
     { x: cx + 11, y: cy + 1, material: 'stone', qty: 3 },
   ];
+  // Twelve torches on the houses' outer walls: the two farthest from the target burn without light.
+  const wallTorches: NonNullable<ShowcaseLayout['wallTorches']> = [
+    ...[-8, -7, -2, -1].map((x) => ({ x: cx + x, y: cy, face: 's' as const })),
+    ...[-6, -4, -2].map((y) => ({ x: cx - 9, y: cy + y, face: 'w' as const })),
+    ...[4, 6, 8, 9].map((x) => ({ x: cx + x, y: cy + 1, face: 's' as const })),
+    { x: cx + 10, y: cy - 5, face: 'e' as const },
+  ];
   return {
     piles,
+    wallTorches,
     blueprints: blueprints as unknown as ShowcaseLayout['blueprints'],
     roofBlueprints: roofBlueprints as unknown as ShowcaseLayout['roofBlueprints'],
     walls,
@@ -278,6 +286,33 @@ describe('buildings on screen', () => {
     expect(ghosts.drawCalls).toBeLessThanOrEqual(8);
     expect((await readRoofs()).hidden).toBe(false);
   }, 120000);
+
+  it('hangs torches on the walls that burn at night, ten of them shining from the shared light pool', async () => {
+    const at = async (phase: string): Promise<{ torches: { torches: number; flames: number; shining: number; drawCalls: number }; lit: number }> => {
+      await game.page.evaluate((p) => {
+        const hook = window.__kelmarn!;
+        (hook.read('simulation') as { runCommand(name: string, args: unknown): unknown }).runCommand('time', { phase: p });
+        hook.advance(1);
+        const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
+        const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+        showcase.update(sx!, sz! + 0.6, 20);
+        const camera = hook.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+        camera.snapTo(sx!, top!, sz! + 0.6, 0.93);
+      }, phase);
+      await game.page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+      return game.page.evaluate(() => ({
+        torches: (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.torches!.readout(),
+        lit: (window.__kelmarn!.read('fires') as { lights: { lit: number } }).lights.lit,
+      }));
+    };
+    const night = await at('night');
+    expect(night.torches).toEqual({ torches: 12, flames: 12, shining: 10, drawCalls: 2 });
+    // The pool hands lights to the ten that shine (and to any of the colony's own fires nearby).
+    expect(night.lit).toBeGreaterThanOrEqual(10);
+    await screenshot('buildings-torches-night.png');
+    await at('day');
+    await screenshot('buildings-torches-day.png');
+  }, 60000);
 
   it('opens the doors and the gate when told, and shuts them again', async () => {
     const swing = async (openings: number[], frames: number): Promise<StructureReadout> =>

@@ -15,6 +15,7 @@ import { prewarmMaterials } from './prewarm';
 import { createPileRenderer, type PileRenderer } from './pile-renderer';
 import type { PileRecord } from '../../engine/colony';
 import { ghostMaterial } from './ghost-material';
+import { createWallTorchRenderer, type WallTorchRenderer, type WallTorchView } from './wall-torch-renderer';
 
 export interface SessionBuildings {
   readonly source: StructureSource;
@@ -24,6 +25,8 @@ export interface SessionBuildings {
   readonly storage: StorageRenderer | null;
   readonly ghosts: GhostRenderer | null;
   readonly piles: PileRenderer | null;
+  /** Torches on walls; their lights go to the shared pool through `torches.lightSources`. */
+  readonly torches: WallTorchRenderer | null;
   update(target: { x: number; z: number }, radius: number, dt: number): void;
   /** A tile's structure (or the column under one) changed. */
   onStructureChanged(x: number, y: number): void;
@@ -51,6 +54,8 @@ export interface SessionBuildingsOptions {
   /** Structure and roof blueprints (the building facade's version-gated lists); no ghosts without them. */
   blueprints?: () => readonly BlueprintRecord[];
   roofBlueprints?: () => readonly BlueprintRecord[];
+  /** The wall-mounted torches (the hearth's torch rows); none drawn without it. */
+  wallTorches?: () => readonly WallTorchView[];
   /** Where R (roofs) is heard; the page's window by default. */
   keyTarget?: EventTarget | null;
 }
@@ -99,6 +104,8 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     ? createPileRenderer(options.piles, { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' })
     : null;
   if (piles) options.scene.add(piles.group);
+  const torches = options.wallTorches ? createWallTorchRenderer({ torches: options.wallTorches, world: land }) : null;
+  if (torches) options.scene.add(torches.group);
   if (ghosts) options.scene.add(ghosts.group);
   // The pointer's place over the canvas fades the roof under it.
   const onPointer = (event: PointerEvent): void => {
@@ -123,13 +130,15 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     storage,
     ghosts,
     piles,
-    update(target, radius) {
+    torches,
+    update(target, radius, dt) {
       structures.update(target.x, target.z, radius);
       roofs.update(target.x, target.z, radius);
       farms?.update();
       storage?.update();
       ghosts?.update();
       piles?.update();
+      torches?.update(dt, target, radius);
     },
     onStructureChanged(x, y) {
       structures.onStructureChanged(x, y);
@@ -150,6 +159,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       storage?.dispose();
       ghosts?.dispose();
       piles?.dispose();
+      torches?.dispose();
     },
   };
 }
