@@ -175,6 +175,11 @@ export function createGameSession(options: SessionOptions): GameSession {
         blueprints: () => simulation.building.blueprints(),
         roofBlueprints: () => simulation.building.roofBlueprints(),
         wallTorches: wallTorchesReader(() => simulation.hearth.torches(), simulation.hearth.tables),
+        equipment: {
+          items: () => simulation.equipment.items(),
+          stations: () => simulation.equipment.stations(),
+          racks: () => simulation.equipment.racks(),
+        },
       })
     : null;
   // The wall torches shine from the same pool (the ten nearest the target).

@@ -117,7 +117,36 @@ function village(cx: number, cy: number): ShowcaseLayout {
     ...[4, 6, 8, 9].map((x) => ({ x: cx + x, y: cy + 1, face: 's' as const })),
     { x: cx + 10, y: cy - 5, face: 'e' as const },
   ];
+  // South of the fields: a rack, a bench and a forge, weapons on the rack and tools before the bench, a
+  // spear broken and whole on the ground, and a scrap bin of broken things.
+  const item = (id: number, kind: 'weapon' | 'tool', type: string, location: Record<string, unknown>, durability = 30): Record<string, unknown> => ({
+    id, kind, type, quality: 'sturdy', durability, maximum: 40, repairs: 0, location,
+  });
+  const weapons = [
+    item(1, 'weapon', 'quarterstaff', { kind: 'rack', id: 1, slot: 0 }),
+    item(2, 'weapon', 'spear', { kind: 'rack', id: 1, slot: 1 }, 5),
+    item(3, 'weapon', 'bow', { kind: 'rack', id: 1, slot: 3 }),
+    item(4, 'weapon', 'shortsword', { kind: 'rack', id: 1, slot: 5 }),
+    item(5, 'weapon', 'spear', { kind: 'ground', x: cx - 1, y: cy + 14 }, 0),
+    item(6, 'weapon', 'spear', { kind: 'ground', x: cx, y: cy + 14 }),
+    item(7, 'weapon', 'shortsword', { kind: 'station', id: 2 }),
+    ...[8, 9, 10].map((id, i) => item(id, 'weapon', ['bow', 'spear', 'quarterstaff'][i]!, { kind: 'ground', x: cx + 3 + (i % 2), y: cy + 14 }, 0)),
+  ];
+  const tools = [
+    item(1, 'tool', 'stone-axe', { kind: 'station', id: 1 }),
+    item(2, 'tool', 'steel-pickaxe', { kind: 'station', id: 1 }),
+    item(3, 'tool', 'steel-axe', { kind: 'ground', x: cx + 1, y: cy + 15 }, 8),
+    ...[4, 5, 6].map((id, i) => item(id, 'tool', ['stone-pickaxe', 'stone-axe', 'steel-axe'][i]!, { kind: 'ground', x: cx + 3 + (i % 2), y: cy + 15 }, 0)),
+  ];
+  zones.push({ tiles: zone(3, 14, 2, 2), goods: {}, scrap: true });
   return {
+    stations: [
+      { id: 1, type: 'bench', x: cx - 7, y: cy + 15, orientation: 'n', orders: [], repairs: [] },
+      { id: 2, type: 'forge', x: cx - 4, y: cy + 15, orientation: 'n', orders: [], repairs: [] },
+    ],
+    racks: [{ id: 1, x: cx - 12, y: cy + 15, orientation: 'e', slots: [1, 2, null, 3, null, 4], cells: new Int32Array(0), center: { x: cx - 11, y: cy + 15 } }],
+    weapons: weapons as unknown as ShowcaseLayout['weapons'],
+    tools: tools as unknown as ShowcaseLayout['tools'],
     piles,
     wallTorches,
     blueprints: blueprints as unknown as ShowcaseLayout['blueprints'],
@@ -312,6 +341,30 @@ describe('buildings on screen', () => {
     await screenshot('buildings-torches-night.png');
     await at('day');
     await screenshot('buildings-torches-day.png');
+  }, 60000);
+
+  it('stands a bench, a forge and a rack with weapons, tools before the bench and a scrap bin of broken things', async () => {
+    const readout = await game.page.evaluate(() => {
+      const hook = window.__kelmarn!;
+      (hook.read('simulation') as { runCommand(name: string, args: unknown): unknown }).runCommand('time', { phase: 'day' });
+      hook.advance(1);
+      const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
+      const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+      showcase.update(sx!, sz!, 20);
+      const camera = hook.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      camera.snapTo(sx! - 1.5, top!, sz! + 3.6, 0.97);
+      return showcase.buildings.furniture!.readout();
+    });
+    expect(readout).toMatchObject({ benches: 1, forges: 1, racks: 1, rack: 4, station: 3, ground: 3, scrap: 6 });
+    // Four draws for the furniture, and at most two per item model.
+    expect(readout.drawCalls).toBeLessThanOrEqual(4 + 2 * readout.models);
+    await screenshot('buildings-furniture.png');
+    await game.page.evaluate(() => {
+      const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+      camera.snapTo(sx! + 0.6, top!, sz! + 3.7, 0.99);
+    });
+    await screenshot('buildings-scrap-bin.png');
   }, 60000);
 
   it('opens the doors and the gate when told, and shuts them again', async () => {

@@ -9,6 +9,7 @@ import type { FloorName, GateRecord, LineRecord, StructureName, StructureSource 
 import type { BedRecord } from '../../engine/hearth';
 import type { BlueprintRecord } from '../../engine/building';
 import type { PileRecord, ZoneRecord } from '../../engine/colony';
+import type { EquipmentItems, ItemRecord, RackRecord, StationRecord } from '../../engine/equipment';
 import type { WallTorchView } from './wall-torch-renderer';
 import { PLOT_ROW_FIELDS, type PlotRows } from '../../engine/farming';
 
@@ -38,6 +39,11 @@ export interface ShowcaseLayout {
   zones?: Array<{ tiles: Array<[number, number, number]>; goods: Record<string, number>; scrap?: boolean }>;
   beds?: Array<{ x: number; y: number; orientation: 'n' | 'e' | 's' | 'w' }>;
   piles?: Array<{ x: number; y: number; material: string; qty: number }>;
+  /** Crafting stations, racks and the weapons and tools lying about, as the equipment facade lists them. */
+  stations?: StationRecord[];
+  racks?: RackRecord[];
+  weapons?: ItemRecord[];
+  tools?: ItemRecord[];
   /** Torches on wall tiles, by the face they hang on; lit with full fuel unless told otherwise. */
   wallTorches?: Array<{ x: number; y: number; face: 'n' | 'e' | 's' | 'w'; lit?: boolean; fuel?: number }>;
   /** Blueprints as the building facade lists them. */
@@ -78,6 +84,9 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
   let piles: PileRecord[] = [];
   let roofBlueprints: BlueprintRecord[] = [];
   let wallTorches: WallTorchView[] = [];
+  let stations: StationRecord[] = [];
+  let racks: RackRecord[] = [];
+  let items: EquipmentItems = { weapons: [], tools: [] };
   const inBounds = (x: number, y: number): boolean => Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < width && y < height;
   const source: StructureSource = {
     width,
@@ -116,6 +125,7 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
     piles: () => piles,
     roofBlueprints: () => roofBlueprints,
     wallTorches: () => wallTorches,
+    equipment: { items: () => items, stations: () => stations, racks: () => racks },
   });
   return {
     buildings,
@@ -137,6 +147,9 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
       openings = [...doors.map(() => 0), ...gates.map(() => 0)];
       plots = layout.plots ?? [];
       wallTorches = (layout.wallTorches ?? []).map((t, i) => ({ id: i + 1, x: t.x, y: t.y, face: t.face, lit: t.lit ?? true, fuel: t.fuel ?? 12 }));
+      stations = layout.stations ?? [];
+      racks = layout.racks ?? [];
+      items = { weapons: layout.weapons ?? [], tools: layout.tools ?? [] };
       piles = (layout.piles ?? []).map((p, i) => ({ id: i + 1, ...p }));
       blueprints = (layout.blueprints ?? []).map((b) => ({ ...b, cells: Int32Array.from(b.cells) }));
       roofBlueprints = (layout.roofBlueprints ?? []).map((b) => ({ ...b, cells: Int32Array.from(b.cells) }));

@@ -15,6 +15,7 @@ import { prewarmMaterials } from './prewarm';
 import { createPileRenderer, type PileRenderer } from './pile-renderer';
 import type { PileRecord } from '../../engine/colony';
 import { ghostMaterial } from './ghost-material';
+import { createFurnitureRenderer, type FurnitureRenderer, type FurnitureSource } from './furniture-renderer';
 import { createWallTorchRenderer, type WallTorchRenderer, type WallTorchView } from './wall-torch-renderer';
 
 export interface SessionBuildings {
@@ -27,6 +28,8 @@ export interface SessionBuildings {
   readonly piles: PileRenderer | null;
   /** Torches on walls; their lights go to the shared pool through `torches.lightSources`. */
   readonly torches: WallTorchRenderer | null;
+  /** Stations, racks and the weapons and tools not in anyone's hands. */
+  readonly furniture: FurnitureRenderer | null;
   update(target: { x: number; z: number }, radius: number, dt: number): void;
   /** A tile's structure (or the column under one) changed. */
   onStructureChanged(x: number, y: number): void;
@@ -56,6 +59,8 @@ export interface SessionBuildingsOptions {
   roofBlueprints?: () => readonly BlueprintRecord[];
   /** The wall-mounted torches (the hearth's torch rows); none drawn without it. */
   wallTorches?: () => readonly WallTorchView[];
+  /** Tools, weapons, stations and racks (the equipment facade's version-gated lists); scrap bins from `storage`. */
+  equipment?: Omit<FurnitureSource, 'zones'>;
   /** Where R (roofs) is heard; the page's window by default. */
   keyTarget?: EventTarget | null;
 }
@@ -106,6 +111,13 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
   if (piles) options.scene.add(piles.group);
   const torches = options.wallTorches ? createWallTorchRenderer({ torches: options.wallTorches, world: land }) : null;
   if (torches) options.scene.add(torches.group);
+  const furniture = options.equipment
+    ? createFurnitureRenderer(
+        { ...options.equipment, zones: options.storage ? () => options.storage!.zones() : undefined },
+        { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' },
+      )
+    : null;
+  if (furniture) options.scene.add(furniture.group);
   if (ghosts) options.scene.add(ghosts.group);
   // The pointer's place over the canvas fades the roof under it.
   const onPointer = (event: PointerEvent): void => {
@@ -131,6 +143,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     ghosts,
     piles,
     torches,
+    furniture,
     update(target, radius, dt) {
       structures.update(target.x, target.z, radius);
       roofs.update(target.x, target.z, radius);
@@ -139,6 +152,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       ghosts?.update();
       piles?.update();
       torches?.update(dt, target, radius);
+      furniture?.update(target.x, target.z, radius);
     },
     onStructureChanged(x, y) {
       structures.onStructureChanged(x, y);
@@ -160,6 +174,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       ghosts?.dispose();
       piles?.dispose();
       torches?.dispose();
+      furniture?.dispose();
     },
   };
 }
