@@ -175,6 +175,7 @@ export function createGameSession(options: SessionOptions): GameSession {
         blueprints: () => simulation.building.blueprints(),
         roofBlueprints: () => simulation.building.roofBlueprints(),
         wallTorches: wallTorchesReader(() => simulation.hearth.torches(), simulation.hearth.tables),
+        homeFlag: () => simulation.threats.homeFlag(),
         equipment: {
           items: () => simulation.equipment.items(),
           stations: () => simulation.equipment.stations(),

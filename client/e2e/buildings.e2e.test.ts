@@ -147,6 +147,7 @@ function village(cx: number, cy: number): ShowcaseLayout {
     racks: [{ id: 1, x: cx - 12, y: cy + 15, orientation: 'e', slots: [1, 2, null, 3, null, 4], cells: new Int32Array(0), center: { x: cx - 11, y: cy + 15 } }],
     weapons: weapons as unknown as ShowcaseLayout['weapons'],
     tools: tools as unknown as ShowcaseLayout['tools'],
+    flag: { x: cx + 1, y: cy + 13, rallying: true },
     piles,
     wallTorches,
     blueprints: blueprints as unknown as ShowcaseLayout['blueprints'],
@@ -343,7 +344,7 @@ describe('buildings on screen', () => {
     await screenshot('buildings-torches-day.png');
   }, 60000);
 
-  it('stands a bench, a forge and a rack with weapons, tools before the bench and a scrap bin of broken things', async () => {
+  it('stands a bench, a forge and a rack with weapons, tools before the bench, a scrap bin of broken things and the home flag', async () => {
     const readout = await game.page.evaluate(() => {
       const hook = window.__kelmarn!;
       (hook.read('simulation') as { runCommand(name: string, args: unknown): unknown }).runCommand('time', { phase: 'day' });
@@ -365,6 +366,23 @@ describe('buildings on screen', () => {
       camera.snapTo(sx! + 0.6, top!, sz! + 3.7, 0.99);
     });
     await screenshot('buildings-scrap-bin.png');
+    // The home flag by the fields, rallying: its banner sways, the pole stands still.
+    const flag = await game.page.evaluate(() => {
+      const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
+      const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+      const seen: number[] = [];
+      for (let i = 0; i < 30; i++) {
+        showcase.update(sx!, sz!, 20);
+        seen.push(showcase.buildings.flag!.readout().swayY);
+      }
+      const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      camera.snapTo(sx! + 0.3, top! + 0.5, sz! + 3.2, 0.995);
+      return { readout: showcase.buildings.flag!.readout(), spread: Math.max(...seen) - Math.min(...seen) };
+    });
+    expect(flag.readout).toMatchObject({ visible: true, rallying: true });
+    expect(flag.spread).toBeGreaterThan(0.1);
+    expect(flag.spread).toBeLessThanOrEqual(0.64);
+    await screenshot('buildings-flag.png');
   }, 60000);
 
   it('opens the doors and the gate when told, and shuts them again', async () => {

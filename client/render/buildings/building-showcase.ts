@@ -44,6 +44,8 @@ export interface ShowcaseLayout {
   racks?: RackRecord[];
   weapons?: ItemRecord[];
   tools?: ItemRecord[];
+  /** The home flag's tile, and whether the colony is rallying to it. */
+  flag?: { x: number; y: number; rallying?: boolean };
   /** Torches on wall tiles, by the face they hang on; lit with full fuel unless told otherwise. */
   wallTorches?: Array<{ x: number; y: number; face: 'n' | 'e' | 's' | 'w'; lit?: boolean; fuel?: number }>;
   /** Blueprints as the building facade lists them. */
@@ -85,6 +87,7 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
   let roofBlueprints: BlueprintRecord[] = [];
   let wallTorches: WallTorchView[] = [];
   let stations: StationRecord[] = [];
+  let flag: { x: number; y: number; rallyRemaining: number } | null = null;
   let racks: RackRecord[] = [];
   let items: EquipmentItems = { weapons: [], tools: [] };
   const inBounds = (x: number, y: number): boolean => Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < width && y < height;
@@ -126,6 +129,7 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
     roofBlueprints: () => roofBlueprints,
     wallTorches: () => wallTorches,
     equipment: { items: () => items, stations: () => stations, racks: () => racks },
+    homeFlag: () => flag,
   });
   return {
     buildings,
@@ -148,6 +152,7 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
       plots = layout.plots ?? [];
       wallTorches = (layout.wallTorches ?? []).map((t, i) => ({ id: i + 1, x: t.x, y: t.y, face: t.face, lit: t.lit ?? true, fuel: t.fuel ?? 12 }));
       stations = layout.stations ?? [];
+      flag = layout.flag ? { x: layout.flag.x, y: layout.flag.y, rallyRemaining: layout.flag.rallying ? 30 : 0 } : null;
       racks = layout.racks ?? [];
       items = { weapons: layout.weapons ?? [], tools: layout.tools ?? [] };
       piles = (layout.piles ?? []).map((p, i) => ({ id: i + 1, ...p }));

@@ -16,6 +16,7 @@ import { createPileRenderer, type PileRenderer } from './pile-renderer';
 import type { PileRecord } from '../../engine/colony';
 import { ghostMaterial } from './ghost-material';
 import { createFurnitureRenderer, type FurnitureRenderer, type FurnitureSource } from './furniture-renderer';
+import { createHomeFlagRenderer, type HomeFlagRenderer } from './home-flag';
 import { createWallTorchRenderer, type WallTorchRenderer, type WallTorchView } from './wall-torch-renderer';
 
 export interface SessionBuildings {
@@ -30,6 +31,7 @@ export interface SessionBuildings {
   readonly torches: WallTorchRenderer | null;
   /** Stations, racks and the weapons and tools not in anyone's hands. */
   readonly furniture: FurnitureRenderer | null;
+  readonly flag: HomeFlagRenderer | null;
   update(target: { x: number; z: number }, radius: number, dt: number): void;
   /** A tile's structure (or the column under one) changed. */
   onStructureChanged(x: number, y: number): void;
@@ -61,6 +63,8 @@ export interface SessionBuildingsOptions {
   wallTorches?: () => readonly WallTorchView[];
   /** Tools, weapons, stations and racks (the equipment facade's version-gated lists); scrap bins from `storage`. */
   equipment?: Omit<FurnitureSource, 'zones'>;
+  /** The home flag's point and the rally's seconds left (read every frame); no flag without it. */
+  homeFlag?: () => { x: number; y: number; rallyRemaining: number } | null;
   /** Where R (roofs) is heard; the page's window by default. */
   keyTarget?: EventTarget | null;
 }
@@ -118,6 +122,10 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       )
     : null;
   if (furniture) options.scene.add(furniture.group);
+  const flag = options.homeFlag
+    ? createHomeFlagRenderer(options.homeFlag, { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' })
+    : null;
+  if (flag) options.scene.add(flag.group);
   if (ghosts) options.scene.add(ghosts.group);
   // The pointer's place over the canvas fades the roof under it.
   const onPointer = (event: PointerEvent): void => {
@@ -144,6 +152,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     piles,
     torches,
     furniture,
+    flag,
     update(target, radius, dt) {
       structures.update(target.x, target.z, radius);
       roofs.update(target.x, target.z, radius);
@@ -153,6 +162,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       piles?.update();
       torches?.update(dt, target, radius);
       furniture?.update(target.x, target.z, radius);
+      flag?.update(target.x, target.z, radius, dt);
     },
     onStructureChanged(x, y) {
       structures.onStructureChanged(x, y);
@@ -175,6 +185,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       piles?.dispose();
       torches?.dispose();
       furniture?.dispose();
+      flag?.dispose();
     },
   };
 }
