@@ -317,8 +317,19 @@ async function startPage(container: HTMLElement): Promise<void> {
       return showcase;
     });
     // Buildings on hand-made tiles over the running game's land, for looking at them up close.
-    hook.registerReadout('buildingShowcase', () =>
-      session ? createBuildingShowcase(session.simulation.world, sceneRenderer.scene, sceneRenderer.renderer, sceneRenderer.camera) : null);
+    hook.registerReadout('buildingShowcase', () => {
+      if (!session) return null;
+      const showcase = createBuildingShowcase(session.simulation.world, sceneRenderer.scene, sceneRenderer.renderer, sceneRenderer.camera);
+      // Its wall torches shine from the session's light pool while it lives.
+      const torches = showcase.buildings.torches;
+      const removeLights = torches ? session.fires?.addLights(() => torches.lightSources()) : undefined;
+      const dispose = showcase.dispose;
+      showcase.dispose = () => {
+        removeLights?.();
+        dispose();
+      };
+      return showcase;
+    });
     hook.registerReadout('buildings', () => session?.buildings?.structures.readout() ?? null);
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,

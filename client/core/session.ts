@@ -16,6 +16,7 @@ import { carriedTorchesReader, createSessionFires, fireViewsReader, type Session
 import type { FireView } from '../render/effects/fire-renderer';
 import { createWorldGround } from '../render/world-ground';
 import { createSessionBuildings, type SessionBuildings } from '../render/buildings/session-buildings';
+import { wallTorchesReader } from '../render/buildings/wall-torch-renderer';
 
 export interface GameSummary {
   cause: string | null;
@@ -173,8 +174,18 @@ export function createGameSession(options: SessionOptions): GameSession {
         piles: () => simulation.colony.piles(),
         blueprints: () => simulation.building.blueprints(),
         roofBlueprints: () => simulation.building.roofBlueprints(),
+        wallTorches: wallTorchesReader(() => simulation.hearth.torches(), simulation.hearth.tables),
+        homeFlag: () => simulation.threats.homeFlag(),
+        equipment: {
+          items: () => simulation.equipment.items(),
+          stations: () => simulation.equipment.stations(),
+          racks: () => simulation.equipment.racks(),
+        },
       })
     : null;
+  // The wall torches shine from the same pool (the ten nearest the target).
+  const wallTorchLights = buildings?.torches;
+  if (fires && wallTorchLights) fires.addLights(() => wallTorchLights.lightSources());
   if (buildings) {
     events.subscribe('structure', (event) => buildings.onStructureChanged(event.x, event.y));
     // A column raised or lowered under a wall or floor reshapes it.

@@ -110,8 +110,46 @@ function village(cx: number, cy: number): ShowcaseLayout {
     { x: cx + 12, y: cy, material: 'stone-block', qty: 12 },
     { x: cx + 11, y: cy + 1, material: 'stone', qty: 3 },
   ];
+  // Twelve torches on the houses' outer walls: the two farthest from the target burn without light.
+  const wallTorches: NonNullable<ShowcaseLayout['wallTorches']> = [
+    ...[-8, -7, -2, -1].map((x) => ({ x: cx + x, y: cy, face: 's' as const })),
+    ...[-6, -4, -2].map((y) => ({ x: cx - 9, y: cy + y, face: 'w' as const })),
+    ...[4, 6, 8, 9].map((x) => ({ x: cx + x, y: cy + 1, face: 's' as const })),
+    { x: cx + 10, y: cy - 5, face: 'e' as const },
+  ];
+  // South of the fields: a rack, a bench and a forge, weapons on the rack and tools before the bench, a
+  // spear broken and whole on the ground, and a scrap bin of broken things.
+  const item = (id: number, kind: 'weapon' | 'tool', type: string, location: Record<string, unknown>, durability = 30): Record<string, unknown> => ({
+    id, kind, type, quality: 'sturdy', durability, maximum: 40, repairs: 0, location,
+  });
+  const weapons = [
+    item(1, 'weapon', 'quarterstaff', { kind: 'rack', id: 1, slot: 0 }),
+    item(2, 'weapon', 'spear', { kind: 'rack', id: 1, slot: 1 }, 5),
+    item(3, 'weapon', 'bow', { kind: 'rack', id: 1, slot: 3 }),
+    item(4, 'weapon', 'shortsword', { kind: 'rack', id: 1, slot: 5 }),
+    item(5, 'weapon', 'spear', { kind: 'ground', x: cx - 1, y: cy + 14 }, 0),
+    item(6, 'weapon', 'spear', { kind: 'ground', x: cx, y: cy + 14 }),
+    item(7, 'weapon', 'shortsword', { kind: 'station', id: 2 }),
+    ...[8, 9, 10].map((id, i) => item(id, 'weapon', ['bow', 'spear', 'quarterstaff'][i]!, { kind: 'ground', x: cx + 3 + (i % 2), y: cy + 14 }, 0)),
+  ];
+  const tools = [
+    item(1, 'tool', 'stone-axe', { kind: 'station', id: 1 }),
+    item(2, 'tool', 'steel-pickaxe', { kind: 'station', id: 1 }),
+    item(3, 'tool', 'steel-axe', { kind: 'ground', x: cx + 1, y: cy + 15 }, 8),
+    ...[4, 5, 6].map((id, i) => item(id, 'tool', ['stone-pickaxe', 'stone-axe', 'steel-axe'][i]!, { kind: 'ground', x: cx + 3 + (i % 2), y: cy + 15 }, 0)),
+  ];
+  zones.push({ tiles: zone(3, 14, 2, 2), goods: {}, scrap: true });
   return {
+    stations: [
+      { id: 1, type: 'bench', x: cx - 7, y: cy + 15, orientation: 'n', orders: [], repairs: [] },
+      { id: 2, type: 'forge', x: cx - 4, y: cy + 15, orientation: 'n', orders: [], repairs: [] },
+    ],
+    racks: [{ id: 1, x: cx - 12, y: cy + 15, orientation: 'e', slots: [1, 2, null, 3, null, 4], cells: new Int32Array(0), center: { x: cx - 11, y: cy + 15 } }],
+    weapons: weapons as unknown as ShowcaseLayout['weapons'],
+    tools: tools as unknown as ShowcaseLayout['tools'],
+    flag: { x: cx + 1, y: cy + 13, rallying: true },
     piles,
+    wallTorches,
     blueprints: blueprints as unknown as ShowcaseLayout['blueprints'],
     roofBlueprints: roofBlueprints as unknown as ShowcaseLayout['roofBlueprints'],
     walls,
@@ -278,6 +316,74 @@ describe('buildings on screen', () => {
     expect(ghosts.drawCalls).toBeLessThanOrEqual(8);
     expect((await readRoofs()).hidden).toBe(false);
   }, 120000);
+
+  it('hangs torches on the walls that burn at night, ten of them shining from the shared light pool', async () => {
+    const at = async (phase: string): Promise<{ torches: { torches: number; flames: number; shining: number; drawCalls: number }; lit: number }> => {
+      await game.page.evaluate((p) => {
+        const hook = window.__kelmarn!;
+        (hook.read('simulation') as { runCommand(name: string, args: unknown): unknown }).runCommand('time', { phase: p });
+        hook.advance(1);
+        const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
+        const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+        showcase.update(sx!, sz! + 0.6, 20);
+        const camera = hook.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+        camera.snapTo(sx!, top!, sz! + 0.6, 0.93);
+      }, phase);
+      await game.page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+      return game.page.evaluate(() => ({
+        torches: (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.torches!.readout(),
+        lit: (window.__kelmarn!.read('fires') as { lights: { lit: number } }).lights.lit,
+      }));
+    };
+    const night = await at('night');
+    expect(night.torches).toEqual({ torches: 12, flames: 12, shining: 10, drawCalls: 2 });
+    // The pool hands lights to the ten that shine (and to any of the colony's own fires nearby).
+    expect(night.lit).toBeGreaterThanOrEqual(10);
+    await screenshot('buildings-torches-night.png');
+    await at('day');
+    await screenshot('buildings-torches-day.png');
+  }, 60000);
+
+  it('stands a bench, a forge and a rack with weapons, tools before the bench, a scrap bin of broken things and the home flag', async () => {
+    const readout = await game.page.evaluate(() => {
+      const hook = window.__kelmarn!;
+      (hook.read('simulation') as { runCommand(name: string, args: unknown): unknown }).runCommand('time', { phase: 'day' });
+      hook.advance(1);
+      const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
+      const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+      showcase.update(sx!, sz!, 20);
+      const camera = hook.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      camera.snapTo(sx! - 1.5, top!, sz! + 3.6, 0.97);
+      return showcase.buildings.furniture!.readout();
+    });
+    expect(readout).toMatchObject({ benches: 1, forges: 1, racks: 1, rack: 4, station: 3, ground: 3, scrap: 6 });
+    // Four draws for the furniture, and at most two per item model.
+    expect(readout.drawCalls).toBeLessThanOrEqual(4 + 2 * readout.models);
+    await screenshot('buildings-furniture.png');
+    await game.page.evaluate(() => {
+      const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+      camera.snapTo(sx! + 0.6, top!, sz! + 3.7, 0.99);
+    });
+    await screenshot('buildings-scrap-bin.png');
+    // The home flag by the fields, rallying: its banner sways, the pole stands still.
+    const flag = await game.page.evaluate(() => {
+      const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
+      const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
+      const seen: number[] = [];
+      for (let i = 0; i < 30; i++) {
+        showcase.update(sx!, sz!, 20);
+        seen.push(showcase.buildings.flag!.readout().swayY);
+      }
+      const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      camera.snapTo(sx! + 0.3, top! + 0.5, sz! + 3.2, 0.995);
+      return { readout: showcase.buildings.flag!.readout(), spread: Math.max(...seen) - Math.min(...seen) };
+    });
+    expect(flag.readout).toMatchObject({ visible: true, rallying: true });
+    expect(flag.spread).toBeGreaterThan(0.1);
+    expect(flag.spread).toBeLessThanOrEqual(0.64);
+    await screenshot('buildings-flag.png');
+  }, 60000);
 
   it('opens the doors and the gate when told, and shuts them again', async () => {
     const swing = async (openings: number[], frames: number): Promise<StructureReadout> =>

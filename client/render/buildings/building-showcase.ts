@@ -9,6 +9,8 @@ import type { FloorName, GateRecord, LineRecord, StructureName, StructureSource 
 import type { BedRecord } from '../../engine/hearth';
 import type { BlueprintRecord } from '../../engine/building';
 import type { PileRecord, ZoneRecord } from '../../engine/colony';
+import type { EquipmentItems, ItemRecord, RackRecord, StationRecord } from '../../engine/equipment';
+import type { WallTorchView } from './wall-torch-renderer';
 import { PLOT_ROW_FIELDS, type PlotRows } from '../../engine/farming';
 
 /** A plot as the showcase lays it: its anchor and the state the plot rows would carry. */
@@ -37,6 +39,15 @@ export interface ShowcaseLayout {
   zones?: Array<{ tiles: Array<[number, number, number]>; goods: Record<string, number>; scrap?: boolean }>;
   beds?: Array<{ x: number; y: number; orientation: 'n' | 'e' | 's' | 'w' }>;
   piles?: Array<{ x: number; y: number; material: string; qty: number }>;
+  /** Crafting stations, racks and the weapons and tools lying about, as the equipment facade lists them. */
+  stations?: StationRecord[];
+  racks?: RackRecord[];
+  weapons?: ItemRecord[];
+  tools?: ItemRecord[];
+  /** The home flag's tile, and whether the colony is rallying to it. */
+  flag?: { x: number; y: number; rallying?: boolean };
+  /** Torches on wall tiles, by the face they hang on; lit with full fuel unless told otherwise. */
+  wallTorches?: Array<{ x: number; y: number; face: 'n' | 'e' | 's' | 'w'; lit?: boolean; fuel?: number }>;
   /** Blueprints as the building facade lists them. */
   blueprints?: BlueprintRecord[];
   roofBlueprints?: BlueprintRecord[];
@@ -74,6 +85,11 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
   let blueprints: BlueprintRecord[] = [];
   let piles: PileRecord[] = [];
   let roofBlueprints: BlueprintRecord[] = [];
+  let wallTorches: WallTorchView[] = [];
+  let stations: StationRecord[] = [];
+  let flag: { x: number; y: number; rallyRemaining: number } | null = null;
+  let racks: RackRecord[] = [];
+  let items: EquipmentItems = { weapons: [], tools: [] };
   const inBounds = (x: number, y: number): boolean => Number.isInteger(x) && Number.isInteger(y) && x >= 0 && y >= 0 && x < width && y < height;
   const source: StructureSource = {
     width,
@@ -111,6 +127,9 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
     blueprints: () => blueprints,
     piles: () => piles,
     roofBlueprints: () => roofBlueprints,
+    wallTorches: () => wallTorches,
+    equipment: { items: () => items, stations: () => stations, racks: () => racks },
+    homeFlag: () => flag,
   });
   return {
     buildings,
@@ -131,6 +150,11 @@ export function createBuildingShowcase(world: EngineWorld, scene: Scene, rendere
       for (const g of gates) for (const [x, y] of lineCells(g)) structures.set(y * width + x, 'gate');
       openings = [...doors.map(() => 0), ...gates.map(() => 0)];
       plots = layout.plots ?? [];
+      wallTorches = (layout.wallTorches ?? []).map((t, i) => ({ id: i + 1, x: t.x, y: t.y, face: t.face, lit: t.lit ?? true, fuel: t.fuel ?? 12 }));
+      stations = layout.stations ?? [];
+      flag = layout.flag ? { x: layout.flag.x, y: layout.flag.y, rallyRemaining: layout.flag.rallying ? 30 : 0 } : null;
+      racks = layout.racks ?? [];
+      items = { weapons: layout.weapons ?? [], tools: layout.tools ?? [] };
       piles = (layout.piles ?? []).map((p, i) => ({ id: i + 1, ...p }));
       blueprints = (layout.blueprints ?? []).map((b) => ({ ...b, cells: Int32Array.from(b.cells) }));
       roofBlueprints = (layout.roofBlueprints ?? []).map((b) => ({ ...b, cells: Int32Array.from(b.cells) }));

@@ -15,6 +15,9 @@ import { prewarmMaterials } from './prewarm';
 import { createPileRenderer, type PileRenderer } from './pile-renderer';
 import type { PileRecord } from '../../engine/colony';
 import { ghostMaterial } from './ghost-material';
+import { createFurnitureRenderer, type FurnitureRenderer, type FurnitureSource } from './furniture-renderer';
+import { createHomeFlagRenderer, type HomeFlagRenderer } from './home-flag';
+import { createWallTorchRenderer, type WallTorchRenderer, type WallTorchView } from './wall-torch-renderer';
 
 export interface SessionBuildings {
   readonly source: StructureSource;
@@ -24,6 +27,11 @@ export interface SessionBuildings {
   readonly storage: StorageRenderer | null;
   readonly ghosts: GhostRenderer | null;
   readonly piles: PileRenderer | null;
+  /** Torches on walls; their lights go to the shared pool through `torches.lightSources`. */
+  readonly torches: WallTorchRenderer | null;
+  /** Stations, racks and the weapons and tools not in anyone's hands. */
+  readonly furniture: FurnitureRenderer | null;
+  readonly flag: HomeFlagRenderer | null;
   update(target: { x: number; z: number }, radius: number, dt: number): void;
   /** A tile's structure (or the column under one) changed. */
   onStructureChanged(x: number, y: number): void;
@@ -51,6 +59,12 @@ export interface SessionBuildingsOptions {
   /** Structure and roof blueprints (the building facade's version-gated lists); no ghosts without them. */
   blueprints?: () => readonly BlueprintRecord[];
   roofBlueprints?: () => readonly BlueprintRecord[];
+  /** The wall-mounted torches (the hearth's torch rows); none drawn without it. */
+  wallTorches?: () => readonly WallTorchView[];
+  /** Tools, weapons, stations and racks (the equipment facade's version-gated lists); scrap bins from `storage`. */
+  equipment?: Omit<FurnitureSource, 'zones'>;
+  /** The home flag's point and the rally's seconds left (read every frame); no flag without it. */
+  homeFlag?: () => { x: number; y: number; rallyRemaining: number } | null;
   /** Where R (roofs) is heard; the page's window by default. */
   keyTarget?: EventTarget | null;
 }
@@ -99,6 +113,19 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     ? createPileRenderer(options.piles, { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' })
     : null;
   if (piles) options.scene.add(piles.group);
+  const torches = options.wallTorches ? createWallTorchRenderer({ torches: options.wallTorches, world: land }) : null;
+  if (torches) options.scene.add(torches.group);
+  const furniture = options.equipment
+    ? createFurnitureRenderer(
+        { ...options.equipment, zones: options.storage ? () => options.storage!.zones() : undefined },
+        { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' },
+      )
+    : null;
+  if (furniture) options.scene.add(furniture.group);
+  const flag = options.homeFlag
+    ? createHomeFlagRenderer(options.homeFlag, { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' })
+    : null;
+  if (flag) options.scene.add(flag.group);
   if (ghosts) options.scene.add(ghosts.group);
   // The pointer's place over the canvas fades the roof under it.
   const onPointer = (event: PointerEvent): void => {
@@ -123,13 +150,19 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     storage,
     ghosts,
     piles,
-    update(target, radius) {
+    torches,
+    furniture,
+    flag,
+    update(target, radius, dt) {
       structures.update(target.x, target.z, radius);
       roofs.update(target.x, target.z, radius);
       farms?.update();
       storage?.update();
       ghosts?.update();
       piles?.update();
+      torches?.update(dt, target, radius);
+      furniture?.update(target.x, target.z, radius);
+      flag?.update(target.x, target.z, radius, dt);
     },
     onStructureChanged(x, y) {
       structures.onStructureChanged(x, y);
@@ -150,6 +183,9 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       storage?.dispose();
       ghosts?.dispose();
       piles?.dispose();
+      torches?.dispose();
+      furniture?.dispose();
+      flag?.dispose();
     },
   };
 }

@@ -64,6 +64,26 @@ function crateBody(): BufferGeometry {
   return geometryOf(b);
 }
 
+/**
+ * A scrap bin: open, its core sunk to a third of the height behind board walls, so the broken weapons and
+ * tools stacked in it (from 40 % of its height up) show over the rim instead of inside a solid core.
+ */
+function scrapBody(): BufferGeometry {
+  const b = createMeshBuilder();
+  const white: Rgb = [1, 1, 1];
+  const frame: Rgb = [0.62, 0.62, 0.62];
+  b.box([-0.46, 0, -0.46], [0.46, 0.35, 0.46], [0.4, 0.4, 0.4], { bottom: true });
+  b.box([-0.46, 0, -0.46], [0.46, 0.92, -0.4], white, { bottom: true });
+  b.box([-0.46, 0, 0.4], [0.46, 0.92, 0.46], white, { bottom: true });
+  b.box([-0.46, 0, -0.4], [-0.4, 0.92, 0.4], white, { bottom: true });
+  b.box([0.4, 0, -0.4], [0.46, 0.92, 0.4], white, { bottom: true });
+  for (const [sx, sz] of [[-1, -1], [1, -1], [1, 1], [-1, 1]] as const) {
+    b.box([sx * 0.5 - (sx > 0 ? 0.1 : 0), 0, sz * 0.5 - (sz > 0 ? 0.1 : 0)], [sx * 0.5 + (sx < 0 ? 0.1 : 0), 1, sz * 0.5 + (sz < 0 ? 0.1 : 0)], frame, { bottom: true });
+  }
+  b.box([-0.5, 0, -0.5], [0.5, 0.1, 0.5], frame, { bottom: true });
+  return geometryOf(b);
+}
+
 function crateLid(): BufferGeometry {
   const b = createMeshBuilder();
   b.box([-0.46, 0.92, -0.46], [-0.01, 1.02, 0.46], [0.95, 0.95, 0.95]);
@@ -100,8 +120,8 @@ export function createStorageRenderer(source: StorageSource, world: { seed: numb
   const originX = -(world.width * TILE) / 2;
   const originZ = -(world.height * TILE) / 2;
   const material = makeLitMaterial({ vertexColors: true, flatShading: true });
-  const geometries = { body: crateBody(), lid: crateLid(), heap: heap(), ...matGeometry() };
-  const meshes: Record<keyof typeof geometries, InstancedMesh | null> = { body: null, lid: null, heap: null, mat: null, bolster: null };
+  const geometries = { body: crateBody(), scrapBody: scrapBody(), lid: crateLid(), heap: heap(), ...matGeometry() };
+  const meshes: Record<keyof typeof geometries, InstancedMesh | null> = { body: null, scrapBody: null, lid: null, heap: null, mat: null, bolster: null };
   const ensure = (name: keyof typeof geometries, needed: number): InstancedMesh => {
     const current = meshes[name];
     if (current && current.instanceMatrix.count >= needed) return current;
@@ -138,10 +158,11 @@ export function createStorageRenderer(source: StorageSource, world: { seed: numb
       for (const crate of crateLayout(world.seed, z.tiles, z.goods, { scrap })) all.push({ crate, scrap });
     }
     const body = ensure('body', all.length);
+    const bins = ensure('scrapBody', all.length);
     const lid = ensure('lid', all.length);
     const heaps = ensure('heap', all.length * 3);
-    let lids = 0, goods = 0;
-    all.forEach(({ crate, scrap }, i) => {
+    let crates = 0, binCount = 0, lids = 0, goods = 0;
+    all.forEach(({ crate, scrap }) => {
       const cx = originX + (crate.x + 0.5 + crate.offsetX) * TILE;
       const cz = originZ + (crate.y + 0.5 + crate.offsetY) * TILE;
       const base = Math.min(...crate.tiles.map(([x, y]) => topAt(x, y)));
@@ -149,8 +170,13 @@ export function createStorageRenderer(source: StorageSource, world: { seed: numb
       dummy.rotation.set(0, crate.yaw, 0);
       dummy.scale.set(crate.width, crate.height, crate.width);
       dummy.updateMatrix();
-      body.setMatrixAt(i, dummy.matrix);
-      body.setColorAt(i, scrap ? (crate.dark ? scrapDark : scrapLight) : crate.dark ? dark : light);
+      if (scrap) {
+        bins.setMatrixAt(binCount, dummy.matrix);
+        bins.setColorAt(binCount++, crate.dark ? scrapDark : scrapLight);
+      } else {
+        body.setMatrixAt(crates, dummy.matrix);
+        body.setColorAt(crates++, crate.dark ? dark : light);
+      }
       if (crate.lid) {
         lid.setMatrixAt(lids, dummy.matrix);
         lid.setColorAt(lids, crate.dark ? dark : light);
@@ -173,7 +199,7 @@ export function createStorageRenderer(source: StorageSource, world: { seed: numb
         goods++;
       });
     });
-    for (const [m, n] of [[body, all.length], [lid, lids], [heaps, goods]] as const) {
+    for (const [m, n] of [[body, crates], [bins, binCount], [lid, lids], [heaps, goods]] as const) {
       m.count = n;
       m.instanceMatrix.needsUpdate = true;
       if (m.instanceColor) m.instanceColor.needsUpdate = true;
