@@ -144,7 +144,7 @@ function village(cx: number, cy: number): ShowcaseLayout {
       { id: 1, type: 'bench', x: cx - 7, y: cy + 15, orientation: 'n', orders: [], repairs: [] },
       { id: 2, type: 'forge', x: cx - 4, y: cy + 15, orientation: 'n', orders: [], repairs: [] },
     ],
-    racks: [{ id: 1, x: cx - 12, y: cy + 15, orientation: 'e', slots: [1, 2, null, 3, null, 4], cells: new Int32Array(0), center: { x: cx - 11, y: cy + 15 } }],
+    racks: [{ id: 1, x: cx - 12, y: cy + 15, orientation: 'e', slots: [1, 2, null, 3, null, 4] }],
     weapons: weapons as unknown as ShowcaseLayout['weapons'],
     tools: tools as unknown as ShowcaseLayout['tools'],
     flag: { x: cx + 1, y: cy + 13, rallying: true },

@@ -3,15 +3,21 @@
 // and the card's "Drop" through the engine's commands.
 
 import type { FrameBlock } from './frame-block';
-import type { EngineModule, EquipmentItems, RackRecord, SimulationHandle, StationRecord } from './types';
+import type {
+  EngineModule,
+  EquipmentItems,
+  EquipmentRackRecord as RackRecord,
+  EquipmentStationRecord as StationRecord,
+  SimulationHandle,
+} from './types';
 
 export type {
   EquipmentItems,
+  EquipmentRackRecord as RackRecord,
+  EquipmentStationRecord as StationRecord,
   ItemLocation,
   ItemRecord,
-  RackRecord,
   StationOrderRecord,
-  StationRecord,
   StationRepairRecord,
 } from './types';
 

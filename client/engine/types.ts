@@ -830,7 +830,7 @@ export interface StationRepairRecord {
   label: string;
 }
 
-export interface StationRecord {
+export interface EquipmentStationRecord {
   id: number;
   type: 'bench' | 'forge';
   x: number;
@@ -841,7 +841,7 @@ export interface StationRecord {
   repairs: StationRepairRecord[];
 }
 
-export interface RackRecord {
+export interface EquipmentRackRecord {
   id: number;
   x: number;
   y: number;
@@ -852,8 +852,8 @@ export interface RackRecord {
 
 export interface EquipmentFunctions {
   equipmentItems(sim: SimulationHandle): EquipmentItems;
-  equipmentStations(sim: SimulationHandle): StationRecord[];
-  equipmentRacks(sim: SimulationHandle): RackRecord[];
+  equipmentStations(sim: SimulationHandle): EquipmentStationRecord[];
+  equipmentRacks(sim: SimulationHandle): EquipmentRackRecord[];
 }
 
 export interface RunnerFunctions {
