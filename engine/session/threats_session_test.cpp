@@ -106,5 +106,45 @@ TEST(ThreatsSession, TheFlagCommandsRefuseAndAskForASave) {
   EXPECT_TRUE(sim->pack().wolves().empty());
 }
 
+// The fight reads the colonist's real weapon: a colonist handed a spear in place of its staff strikes
+// with the spear, and each hit wears the spear held, never below 0.
+TEST(ThreatsSession, AColonistFightsWithTheWeaponItHoldsAndWearsIt) {
+  auto sim = Simulation::newGame({.seed = 12345, .width = 64, .height = 64});
+  const double id = sim->colonists().front().id;
+  Item* staff = sim->weapons().equippedFor(id);
+  ASSERT_NE(staff, nullptr);
+  staff->location = ItemLocation::ground(sim->homePoint());
+  Item* spear = sim->weapons().spawn("spear", Quality::Sturdy, std::nullopt, 0, std::nullopt, ItemLocation::equipped(id));
+  ASSERT_NE(spear, nullptr);
+  const double full = spear->durability;
+  const Tile at = sim->colonists().front().tile();
+  ASSERT_NE(run(*sim, "spawnWolf", "{\"x\":" + std::to_string(at.x) + ",\"y\":" + std::to_string(at.y) + "}").find("\"ok\":true"),
+            std::string::npos);
+  std::vector<std::string> weapons;
+  double hits = 0;
+  for (int step = 0; step < 30 * 60 && hits == 0; ++step) {
+    sim->update(sim->clock().timestep());
+    for (const OutboxEvent& e : sim->outbox().drain()) {
+      if (e.type != "attack") continue;
+      double colonist = -1;
+      for (const OutboxField& f : e.fields) {
+        if (f.name == "colonistId") colonist = std::get<double>(f.value);
+      }
+      if (colonist != id) continue;
+      for (const OutboxField& f : e.fields) {
+        if (f.name == "weapon") weapons.push_back(std::get<std::string>(f.value));
+        if (f.name == "hit" && std::get<bool>(f.value)) hits += 1;
+      }
+    }
+  }
+  ASSERT_FALSE(weapons.empty());
+  for (const std::string& w : weapons) EXPECT_EQ(w, "spear");
+  ASSERT_GT(hits, 0);
+  const Item* held = sim->weapons().byId(spear->id);
+  ASSERT_NE(held, nullptr);
+  EXPECT_LT(held->durability, full);
+  EXPECT_GE(held->durability, 0);
+}
+
 }  // namespace
 }  // namespace kelmarn
