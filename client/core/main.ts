@@ -41,6 +41,7 @@ import { createSessionUi } from './session-ui';
 import type { GameUi } from '../ui/game-ui';
 import { attachPauseKeys, createSpeedControl } from './speed';
 import { installTestHook } from './test-hook';
+import { wolfFogSetting } from '../render/threats/wolf-renderer';
 import { installTipKeyGuard } from '../ui/tutorial/tip-key-guard';
 import { createSessionTutorial, type SessionTutorial } from '../ui/tutorial/session-tutorial';
 
@@ -52,6 +53,8 @@ declare global {
     colonistAnimTune?: typeof colonistAnimTune;
     /** One of "eat", "melee", "bow", "rally" forces it on every colonist; anything else lets them be. */
     colonistForceGesture?: unknown;
+    /** true shows wolves only where a colonist could see them; anything else turns the fog of war off. */
+    wolfFogOfWar?: unknown;
   }
 }
 
@@ -122,6 +125,14 @@ async function startPage(container: HTMLElement): Promise<void> {
     configurable: true,
     get: () => gestureOverride.gesture,
     set: (value: unknown) => forceGesture(value),
+  });
+
+  Object.defineProperty(window, 'wolfFogOfWar', {
+    configurable: true,
+    get: () => wolfFogSetting.on,
+    set: (value: unknown) => {
+      wolfFogSetting.on = value === true;
+    },
   });
 
   container.classList.add('pre-start');
@@ -290,6 +301,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('screenshots', () => screenshots);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
     hook.registerReadout('colonists', () => session?.colonists?.readout() ?? null);
+    hook.registerReadout('wolves', () => (session?.wolves ? { drawn: session.wolves.drawnIds(), bars: session.wolves.bars.count } : null));
     hook.registerReadout('effects', () => {
       const effects = session?.effects;
       return effects

@@ -10,6 +10,7 @@ import { createSessionScene, heightViewCameraWorld, type SessionScene } from '..
 import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '../render/terrain/session-terrain';
 import type { EngineWorld } from '../engine/world';
 import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
+import { createWolfRenderer, wolfFogSetting, type WolfRenderer } from '../render/threats/wolf-renderer';
 import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
 import { createWorkWiggle } from '../render/effects/work-wiggle';
 import { carriedTorchesReader, createSessionFires, fireViewsReader, type SessionFires } from '../render/effects/session-fires';
@@ -59,6 +60,8 @@ export interface GameSession {
   readonly terrain: SessionTerrain | null;
   /** The colonists' figures; null without a scene. */
   readonly colonists: ColonistRenderer | null;
+  /** The wolves and the health bars over them and over hurt colonists; null without a scene. */
+  readonly wolves: WolfRenderer | null;
   /** Floating texts, tile badges, fish, snowfall and the fishing rings; null without a scene. */
   readonly effects: SessionEffects | null;
   /** Fires, their ground glow and the scene's pool of warm lights; null without a scene. */
@@ -134,6 +137,16 @@ export function createGameSession(options: SessionOptions): GameSession {
       })
     : null;
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
+  const wolves = options.scene && ground
+    ? createWolfRenderer({
+        parent: options.scene.scene,
+        ground,
+        wolves: () => simulation.threats.wolves(),
+        stateName: (index) => simulation.threats.stateName(index),
+        colonists: () => simulation.colony.rows(),
+        hasLineOfSight: (ax, ay, bx, by) => simulation.threats.hasLineOfSight(ax, ay, bx, by),
+      })
+    : null;
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
   // Work on a tile shakes what stands there: bursts while picking or cutting, a knock at each blow.
@@ -217,6 +230,10 @@ export function createGameSession(options: SessionOptions): GameSession {
         });
       }
       if (frame && buildings) buildings.update(frame.target, frame.radius, dt);
+      if (frame && wolves) {
+        wolves.setFogOfWar(wolfFogSetting.on);
+        wolves.update(dt * (speed ?? 1), frame.target, frame.radius);
+      }
       if (frame && effects && world) {
         effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
       }
@@ -249,6 +266,7 @@ export function createGameSession(options: SessionOptions): GameSession {
       disposed = true;
       ui?.dispose();
       colonists?.dispose();
+      wolves?.dispose();
       wiggles?.burst.reset();
       wiggles?.knock.reset();
       buildings?.dispose();
@@ -289,6 +307,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     view,
     terrain,
     colonists,
+    wolves,
     effects,
     fires,
     buildings,

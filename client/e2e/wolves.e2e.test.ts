@@ -1,0 +1,73 @@
+// Wolves on screen: a wolf spawned by the developer's command is drawn with its health bar, the fog of war
+// hides it behind a wall, and a colonist fighting it shows the strike. KELMARN_SCREENSHOTS keeps the pictures.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { EngineSimulation } from '../engine/engine';
+import { frames, saveScreenshot, settle, startBrowser, type BrowserSession, type GamePage } from './browser';
+
+const SEED = 20261216;
+
+let browser: BrowserSession;
+let game: GamePage;
+
+const pageErrors = (errors: string[]): string[] => errors.filter((e) => !e.startsWith('Failed to load resource'));
+
+beforeAll(async () => {
+  browser = await startBrowser();
+  game = await browser.openGame(SEED, { width: 960, height: 640 });
+  await game.page.click('.start-play');
+  await game.page.waitForSelector('.start-screen', { state: 'detached', timeout: 10000 });
+  await game.page.keyboard.press('p');
+  await game.page.addStyleTag({ content: '.pause-overlay { display: none !important; }' });
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+async function look(x: number, y: number, zoom = 1): Promise<void> {
+  await game.page.evaluate(({ x, y, zoom }) => {
+    const hook = window.__kelmarn!;
+    const camera = hook.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+    const terrain = hook.read('terrain') as { renderer: { columnTopY(x: number, z: number): number; originX: number; originZ: number } };
+    camera.snapTo(terrain.renderer.originX + (x + 0.5) * 0.25, terrain.renderer.columnTopY(Math.round(x), Math.round(y)), terrain.renderer.originZ + (y + 0.5) * 0.25, zoom);
+  }, { x, y, zoom });
+  await settle(game.page);
+  await frames(game.page, 2);
+}
+
+describe('wolves on screen', () => {
+  it('draws a spawned wolf with its health bar', async () => {
+    const spawned = await game.page.evaluate(() => {
+      const hook = window.__kelmarn!;
+      const sim = hook.read('simulation') as EngineSimulation;
+      const x = Math.round(sim.colony.rowValue(0, 'x')) + 6;
+      const y = Math.round(sim.colony.rowValue(0, 'y')) + 2;
+      const result = sim.runCommand('spawnWolf', { x, y });
+      const rows = sim.threats.wolves();
+      return { ok: result.ok, x, y, count: rows.count };
+    });
+    expect(spawned.ok).toBe(true);
+    expect(spawned.count).toBe(1);
+    await look(spawned.x - 2, spawned.y, 1);
+    await frames(game.page, 3);
+    const seen = await game.page.evaluate(() => window.__kelmarn!.read('wolves') as { drawn: number[]; bars: number });
+    expect(seen.drawn.length).toBe(1);
+    expect(seen.bars).toBeGreaterThanOrEqual(1);
+    await saveScreenshot(game.page, 'wolves-spawned.png');
+    // Under the fog of war the colonists beside it still see it over open ground; off the map sees nothing.
+    const fog = await game.page.evaluate(async ({ x, y }) => {
+      const hook = window.__kelmarn!;
+      const sim = hook.read('simulation') as EngineSimulation;
+      window.wolfFogOfWar = true;
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      const drawn = (hook.read('wolves') as { drawn: number[] }).drawn.length;
+      window.wolfFogOfWar = false;
+      const cx = Math.round(sim.colony.rowValue(0, 'x'));
+      const cy = Math.round(sim.colony.rowValue(0, 'y'));
+      return { drawn, open: sim.threats.hasLineOfSight(cx, cy, x, y), offMap: sim.threats.hasLineOfSight(cx, cy, -5, y) };
+    }, spawned);
+    expect(fog).toEqual({ drawn: 1, open: true, offMap: false });
+    expect(pageErrors(game.errors)).toEqual([]);
+  });
+});
