@@ -11,6 +11,8 @@ import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '
 import type { EngineWorld } from '../engine/world';
 import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
 import { createWolfRenderer, wolfFogSetting, type WolfRenderer } from '../render/threats/wolf-renderer';
+import { createArrows, type Arrows } from '../render/effects/arrows';
+import { isTreeCode } from '../render/flora/content-code';
 import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
 import { createWorkWiggle } from '../render/effects/work-wiggle';
 import { carriedTorchesReader, createSessionFires, fireViewsReader, type SessionFires } from '../render/effects/session-fires';
@@ -126,6 +128,28 @@ export function createGameSession(options: SessionOptions): GameSession {
   const ground = options.scene && world ? createWorldGround(world) : null;
   const fireViews = options.scene ? fireViewsReader(simulation.hearth) : null;
   let frameFires: readonly FireView[] = [];
+  // The wolves' tile points by id, read once a frame for the fighters (rarely more than a few wolves).
+  let frameWolves: ReadonlyMap<number, { x: number; y: number }> = new Map();
+  const readWolves = (): Map<number, { x: number; y: number }> => {
+    const rows = simulation.threats.wolves();
+    const points = new Map<number, { x: number; y: number }>();
+    for (let i = 0; i < rows.count; i++) {
+      const at = i * rows.stride;
+      points.set(rows.values[at + rows.fields.id]!, { x: rows.values[at + rows.fields.x]!, y: rows.values[at + rows.fields.y]! });
+    }
+    return points;
+  };
+  // The weapons' types by id, rebuilt only when the equipment's cached record changes.
+  let weaponItems: unknown = null;
+  let weaponTypeById = new Map<number, string>();
+  const weaponTypes = (): ReadonlyMap<number, string> => {
+    const items = simulation.equipment.items();
+    if (items !== weaponItems) {
+      weaponItems = items;
+      weaponTypeById = new Map(items.weapons.map((w) => [w.id, w.type]));
+    }
+    return weaponTypeById;
+  };
   const colonists = options.scene && world && ground
     ? createColonistRenderer({
         colony: simulation.colony,
@@ -134,6 +158,8 @@ export function createGameSession(options: SessionOptions): GameSession {
         beds: () => simulation.hearth.beds(),
         fires: () => frameFires,
         torches: carriedTorchesReader(simulation.hearth),
+        wolves: () => frameWolves,
+        weaponType: (id) => weaponTypes().get(id) ?? null,
       })
     : null;
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
@@ -147,6 +173,9 @@ export function createGameSession(options: SessionOptions): GameSession {
         hasLineOfSight: (ax, ay, bx, by) => simulation.threats.hasLineOfSight(ax, ay, bx, by),
       })
     : null;
+  const arrows: Arrows | null = options.scene && ground && world
+    ? createArrows(options.scene.scene, ground, (x, y) => ground.inBounds(x, y) && isTreeCode(world.views().contents[y * world.width + x] ?? 0))
+    : null;
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
   // Work on a tile shakes what stands there: bursts while picking or cutting, a knock at each blow.
@@ -156,6 +185,40 @@ export function createGameSession(options: SessionOptions): GameSession {
         knock: createWorkWiggle((x, y) => terrain.renderer.contentObjectAt(x, y), 'impulse'),
       }
     : null;
+  // Blows and shots: the striker's gesture meets the hit; a shot flies as an arrow and a bow hit shows its
+  // damage when the arrow arrives (the wolf's damage report right after it is skipped); melee damage and
+  // bites show at once.
+  const arrowHits = new Set<number>();
+  if (colonists) {
+    events.subscribe('attack', (event) => {
+      colonists.notifyAttack(event.colonistId, event.ranged ? 'bow' : 'melee', event.wolfId);
+      if (!event.ranged || !arrows) return;
+      const from = colonistPoint(event.colonistId) ?? { x: event.x, y: event.y };
+      if (event.hit) arrowHits.add(event.wolfId);
+      let last = { x: event.wolfX, y: event.wolfY };
+      arrows.spawn({
+        from,
+        to: { x: event.wolfX, y: event.wolfY },
+        hit: event.hit,
+        getTarget: () => {
+          const now = readWolves().get(event.wolfId);
+          if (now) last = now;
+          return now ?? null;
+        },
+        onArrive: () => {
+          if (event.damage > 0) effects?.texts.spawn(last, `-${Math.round(event.damage)}`, '#dfe7ec');
+        },
+      });
+    });
+    events.subscribe('wolfDamaged', (event) => {
+      if (arrowHits.delete(event.wolfId)) return;
+      effects?.texts.spawn({ x: event.x, y: event.y }, `-${Math.round(event.amount)}`, '#dfe7ec');
+    });
+    events.subscribe('colonistDamaged', (event) => {
+      effects?.texts.spawn({ x: event.x, y: event.y }, `-${Math.round(event.amount)}`, '#ef6e5a');
+      colonists.shake(event.colonistId);
+    });
+  }
   // A catch splashes beside the fished tile.
   if (effects) {
     events.subscribe('yield', (event) => {
@@ -194,6 +257,14 @@ export function createGameSession(options: SessionOptions): GameSession {
     events.subscribe('column', (event) => buildings.onStructureChanged(event.x, event.y));
     events.subscribe('roof', (event) => buildings.onRoofChanged(event.x, event.y));
   }
+  function colonistPoint(id: number): { x: number; y: number } | null {
+    const rows = simulation.colony.rows();
+    for (let i = 0; i < rows.count; i++) {
+      const at = i * rows.stride;
+      if (rows.values[at + rows.fields.id] === id) return { x: rows.values[at + rows.fields.x]!, y: rows.values[at + rows.fields.y]! };
+    }
+    return null;
+  }
   let ui: SessionUi | null = null;
   const requestSave = options.requestSave ?? ((): void => {});
   const colonistSettings = settingsWithSave(simulation.colony.settings, requestSave);
@@ -217,6 +288,8 @@ export function createGameSession(options: SessionOptions): GameSession {
       const calendar = simulation.calendar();
       // Drained every frame, with or without a scene, so the outbox never grows unread.
       events.dispatch(simulation.drainEvents());
+      // A shot's skip covers only the damage report of the same drain.
+      arrowHits.clear();
       const frame = view?.update(calendar.phase, calendar.season);
       if (terrain && world && frame && options.scene) {
         const camera = options.scene.camera.position;
@@ -238,6 +311,8 @@ export function createGameSession(options: SessionOptions): GameSession {
         effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
       }
       if (fireViews) frameFires = fireViews();
+      if (colonists) frameWolves = readWolves();
+      arrows?.update(dt * (speed ?? 1));
       if (colonists && statusCodes) {
         const status = colonistStatus(simulation.colony.rows(), statusCodes);
         colonists.setShivering(status.shivering);
@@ -267,6 +342,7 @@ export function createGameSession(options: SessionOptions): GameSession {
       ui?.dispose();
       colonists?.dispose();
       wolves?.dispose();
+      arrows?.dispose();
       wiggles?.burst.reset();
       wiggles?.knock.reset();
       buildings?.dispose();

@@ -70,4 +70,31 @@ describe('wolves on screen', () => {
     expect(fog).toEqual({ drawn: 1, open: true, offMap: false });
     expect(pageErrors(game.errors)).toEqual([]);
   });
+
+  it('a colonist fighting the wolf in place strikes at it', async () => {
+    // Step by step until a fighter stands and strikes (the wolf trots in, the fighters run to meet it).
+    const fight = await game.page.evaluate(() => {
+      const hook = window.__kelmarn!;
+      const sim = hook.read('simulation') as EngineSimulation;
+      for (let i = 0; i < 900; i++) {
+        hook.advance(1);
+        const c = hook.read('colonists') as { roles: Record<number, string>; gestures: Record<number, string | null> };
+        for (const [id, gesture] of Object.entries(c.gestures)) {
+          if ((gesture !== 'melee' && gesture !== 'bow') || c.roles[Number(id)] !== 'idle') continue;
+          const rows = sim.colony.rows();
+          let combat = -1;
+          for (let r = 0; r < rows.count; r++) if (sim.colony.rowValue(r, 'id') === Number(id)) combat = sim.colony.rowValue(r, 'combat');
+          const w = sim.threats.wolves();
+          return { id: Number(id), gesture, role: c.roles[Number(id)], combat, steps: i, wolf: w.count > 0 ? { x: w.values[w.fields.x]!, y: w.values[w.fields.y]! } : null };
+        }
+      }
+      return null;
+    });
+    expect(fight).not.toBeNull();
+    expect(fight!.combat).toBe(1);
+    expect(fight!.role).toBe('idle');
+    if (fight!.wolf) await look(fight!.wolf.x - 1, fight!.wolf.y, 1.8);
+    await saveScreenshot(game.page, 'wolves-fight.png');
+    expect(pageErrors(game.errors)).toEqual([]);
+  });
 });

@@ -242,6 +242,10 @@ export interface ColonistRendererOptions {
   torches?: () => readonly CarriedTorchView[];
   /** The platform's random source, for the flicker and the breath. */
   random?: () => number;
+  /** The wolves' tile points by id this frame, for the fighters to face and strike; none when omitted. */
+  wolves?: () => ReadonlyMap<number, { x: number; y: number }>;
+  /** An item's type by id ("bow", "spear", …), for the fighter's gesture; null when unknown. */
+  weaponType?: (weaponId: number) => string | null;
   /** The model's loader; the program's one load of models/colonist.glb by default. */
   loadModel?: ColonistModelLoader;
   /** Wall clock in milliseconds, for the status sways (they go on while paused). */
@@ -269,7 +273,7 @@ export interface ColonistRenderer {
   update(dt: number): void;
   setHighlighted(id: number | null): void;
   /** Jumps the gesture clock to the blow or the release, so the visible strike meets the hit. */
-  notifyAttack(id: number, kind: 'melee' | 'bow'): void;
+  notifyAttack(id: number, kind: 'melee' | 'bow', wolfId?: number): void;
   /** Winter breath from the shivering colonists. */
   setColdBreath(on: boolean): void;
   /** The carried torches' lights this frame, for the light pool (reused objects). */
@@ -312,6 +316,8 @@ interface Figure {
   prevChopPhase: number;
   bones: Map<string, Bone>;
   gesture: GestureState;
+  /** The wolf this colonist last struck at, so it keeps facing that one. */
+  foeId: number | null;
   /** Asleep this frame, and where: in a bed or not. */
   asleep: 'bed' | 'ground' | null;
   tileX: number;
@@ -407,6 +413,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       prevChopPhase: 0,
       bones: new Map(),
       gesture: { name: null, weight: 0, time: 0 },
+      foeId: null,
       asleep: null,
       tileX: Math.round(x),
       tileY: Math.round(y),
@@ -842,6 +849,23 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
 
   const seen = new Set<number>();
 
+  /** The wolf a fighter faces: the one it last struck at while it lives, else the nearest. */
+  function foeOf(figure: Figure, x: number, y: number, wolves: ReadonlyMap<number, { x: number; y: number }> | null): { x: number; y: number } | null {
+    if (!wolves || wolves.size === 0) return null;
+    const known = figure.foeId === null ? undefined : wolves.get(figure.foeId);
+    if (known) return known;
+    let best: { x: number; y: number } | null = null;
+    let bestD = Infinity;
+    for (const w of wolves.values()) {
+      const d = Math.max(Math.abs(w.x - x), Math.abs(w.y - y));
+      if (d < bestD) {
+        bestD = d;
+        best = w;
+      }
+    }
+    return best;
+  }
+
   return {
     group,
     update(dt) {
@@ -855,6 +879,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       const rows = colony.rows();
       const values = rows.values;
       const stride = rows.stride;
+      const wolves = options.wolves?.() ?? null;
       seen.clear();
       beginFrame();
       for (let at = 0; at + stride <= values.length; at += stride) {
@@ -889,13 +914,23 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         const bed = sleeping && bedId >= 0 ? (bedsById.get(bedId) ?? null) : null;
         figure.asleep = sleeping ? (bed ? 'bed' : 'ground') : null;
 
-        // Facing: where it moves, else what it works on, else the fire it warms at.
+        // Combat: fighting (1) or fleeing (2), moving when it went somewhere since the last frame.
         const dx = x - figure.prevX;
         const dy = y - figure.prevY;
+        const moving = dx * dx + dy * dy > 1e-8;
+        const combatCode = values[at + fields.combat]!;
+        const combat = combatCode === 1 || combatCode === 2 ? { mode: combatCode === 1 ? ('fight' as const) : ('flee' as const), moving } : null;
+        const foe = combat?.mode === 'fight' && !sleeping ? foeOf(figure, x, y, wolves) : null;
+        const fightingInPlace = combat?.mode === 'fight' && !moving && foe !== null;
+        const rallying = values[at + fields.rallying] === 1;
+
+        // Facing: where it moves, else the wolf it fights, else what it works on, else the fire it warms at.
         if (sleeping) {
           // The sleeping pose below sets the yaw.
-        } else if (dx * dx + dy * dy > 1e-8) {
+        } else if (moving) {
           figure.targetYaw = Math.atan2(dx, dy);
+        } else if (fightingInPlace && foe) {
+          figure.targetYaw = Math.atan2(foe.x - x, foe.y - y);
         } else if (working) {
           const fx = values[at + fields.faceX]!;
           const fy = values[at + fields.faceY]!;
@@ -939,13 +974,15 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
             figure.gesture = { name: null, weight: 0, time: 0 };
             shaken.delete(id);
           } else {
-            const chosen: GestureName | null = gestureOverride.gesture ?? chooseGesture({ state: stateName });
+            const weaponId = values[at + fields.weaponId]!;
+            const bow = weaponId >= 0 && options.weaponType?.(weaponId) === 'bow';
+            const chosen: GestureName | null = gestureOverride.gesture ?? chooseGesture({ state: stateName, fightingInPlace, bow, rallying });
             figure.gesture = blendGesture(figure.gesture, chosen, dt);
             gesturing = chosen !== null;
             root.rotation.x = 0;
             root.rotation.z = gesturing ? 0 : sway;
           }
-          const role: ClipName = gesturing ? 'idle' : colonistRole({ state: stateName, jobType, working });
+          const role: ClipName = gesturing ? 'idle' : colonistRole({ state: stateName, jobType, working, combat, rallying });
           playRole(figure, role);
           const walk = figure.actions.get('walk');
           if (walk) walk.timeScale = wandering ? WANDER_WALK_SPEED : CLIP_PLAY.walk.speed;
@@ -995,9 +1032,10 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       updateDying(dt);
       finishFrame(dt);
     },
-    notifyAttack(id, kind) {
+    notifyAttack(id, kind, wolfId) {
       const figure = figures.get(id);
       if (!figure) return;
+      if (wolfId !== undefined) figure.foeId = wolfId;
       if (figure.gesture.name === null || figure.gesture.name === kind) figure.gesture = { name: kind, weight: figure.gesture.weight, time: attackMoment(kind) };
     },
     setColdBreath(on) {
