@@ -6,7 +6,7 @@ import { loadEngine } from '../engine/engine';
 import { litMaterialName, setLitMaterial } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
-import { colonistSleepTune } from '../render/colonists/colonist-renderer';
+import { colonistSleepTune, colonistToolTune, colonistWeaponTune } from '../render/colonists/colonist-renderer';
 import { colonistAnimTune, forceGesture, gestureOverride } from '../render/colonists/colonist-gestures';
 import { createColonistShowcase } from '../render/colonists/colonist-showcase';
 import { createBuildingShowcase } from '../render/buildings/building-showcase';
@@ -51,6 +51,8 @@ declare global {
   interface Window {
     colonistSleepTune?: typeof colonistSleepTune;
     colonistAnimTune?: typeof colonistAnimTune;
+    colonistWeaponTune?: typeof colonistWeaponTune;
+    colonistToolTune?: typeof colonistToolTune;
     /** One of "eat", "melee", "bow", "rally" forces it on every colonist; anything else lets them be. */
     colonistForceGesture?: unknown;
     /** true shows wolves only where a colonist could see them; anything else turns the fog of war off. */
@@ -121,6 +123,8 @@ async function startPage(container: HTMLElement): Promise<void> {
   // The colonist figures' live-tunable numbers, for adjusting poses in the running page.
   window.colonistSleepTune = colonistSleepTune;
   window.colonistAnimTune = colonistAnimTune;
+  window.colonistWeaponTune = colonistWeaponTune;
+  window.colonistToolTune = colonistToolTune;
   Object.defineProperty(window, 'colonistForceGesture', {
     configurable: true,
     get: () => gestureOverride.gesture,

@@ -9,7 +9,7 @@ import type { SceneRenderer } from '../render/scene-renderer';
 import { createSessionScene, heightViewCameraWorld, type SessionScene } from '../render/session-scene';
 import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '../render/terrain/session-terrain';
 import type { EngineWorld } from '../engine/world';
-import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
+import { createColonistRenderer, type ColonistRenderer, type HeldItemView } from '../render/colonists/colonist-renderer';
 import { createWolfRenderer, wolfFogSetting, type WolfRenderer } from '../render/threats/wolf-renderer';
 import { createArrows, type Arrows } from '../render/effects/arrows';
 import { isTreeCode } from '../render/flora/content-code';
@@ -139,16 +139,25 @@ export function createGameSession(options: SessionOptions): GameSession {
     }
     return points;
   };
-  // The weapons' types by id, rebuilt only when the equipment's cached record changes.
-  let weaponItems: unknown = null;
-  let weaponTypeById = new Map<number, string>();
-  const weaponTypes = (): ReadonlyMap<number, string> => {
+  // The weapons and tools by id, rebuilt only when the equipment's cached record changes (weapon and tool
+  // ids are separate counters, so each kind has its own map).
+  let heldItems: unknown = null;
+  let weaponsById = new Map<number, HeldItemView>();
+  let toolsById = new Map<number, HeldItemView>();
+  const refreshItems = (): void => {
     const items = simulation.equipment.items();
-    if (items !== weaponItems) {
-      weaponItems = items;
-      weaponTypeById = new Map(items.weapons.map((w) => [w.id, w.type]));
-    }
-    return weaponTypeById;
+    if (items === heldItems) return;
+    heldItems = items;
+    weaponsById = new Map(items.weapons.map((w) => [w.id, { kind: 'weapon', type: w.type, durability: w.durability, maximum: w.maximum }]));
+    toolsById = new Map(items.tools.map((t) => [t.id, { kind: 'tool', type: t.type, durability: t.durability, maximum: t.maximum }]));
+  };
+  const weaponTypes = (): ReadonlyMap<number, HeldItemView> => {
+    refreshItems();
+    return weaponsById;
+  };
+  const toolItems = (): ReadonlyMap<number, HeldItemView> => {
+    refreshItems();
+    return toolsById;
   };
   const colonists = options.scene && world && ground
     ? createColonistRenderer({
@@ -159,7 +168,9 @@ export function createGameSession(options: SessionOptions): GameSession {
         fires: () => frameFires,
         torches: carriedTorchesReader(simulation.hearth),
         wolves: () => frameWolves,
-        weaponType: (id) => weaponTypes().get(id) ?? null,
+        weaponType: (id) => weaponTypes().get(id)?.type ?? null,
+        weapons: weaponTypes,
+        tools: toolItems,
       })
     : null;
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
@@ -200,6 +211,7 @@ export function createGameSession(options: SessionOptions): GameSession {
         from,
         to: { x: event.wolfX, y: event.wolfY },
         hit: event.hit,
+        fromWorld: colonists.weaponWorldPos(event.colonistId),
         getTarget: () => {
           const now = readWolves().get(event.wolfId);
           if (now) last = now;

@@ -85,7 +85,7 @@ describe('wolves on screen', () => {
           let combat = -1;
           for (let r = 0; r < rows.count; r++) if (sim.colony.rowValue(r, 'id') === Number(id)) combat = sim.colony.rowValue(r, 'combat');
           const w = sim.threats.wolves();
-          return { id: Number(id), gesture, role: c.roles[Number(id)], combat, steps: i, wolf: w.count > 0 ? { x: w.values[w.fields.x]!, y: w.values[w.fields.y]! } : null };
+          return { id: Number(id), gesture, role: c.roles[Number(id)], combat, steps: i, held: (c as unknown as { held: number }).held, wolf: w.count > 0 ? { x: w.values[w.fields.x]!, y: w.values[w.fields.y]! } : null };
         }
       }
       return null;
@@ -93,6 +93,8 @@ describe('wolves on screen', () => {
     expect(fight).not.toBeNull();
     expect(fight!.combat).toBe(1);
     expect(fight!.role).toBe('idle');
+    // The fighters hold their weapons.
+    expect(fight!.held).toBeGreaterThanOrEqual(1);
     if (fight!.wolf) await look(fight!.wolf.x - 1, fight!.wolf.y, 1.8);
     await saveScreenshot(game.page, 'wolves-fight.png');
     expect(pageErrors(game.errors)).toEqual([]);

@@ -74,6 +74,8 @@ import {
 import { createInstanceBatch } from '../effects/instance-batch';
 import { withInstanceOpacity } from '../effects/instanced-opacity';
 import type { LightSource } from '../effects/light-pool';
+import { mergedItemGeometry, toolKind, toolModel, weaponModel, wearTint } from '../items/item-models';
+import type { InstanceBatch } from '../effects/instance-batch';
 
 export const COLONIST_MODEL_PATH = 'models/colonist.glb';
 const MODEL_SCALE = 0.9;
@@ -85,6 +87,38 @@ const HEAD_TOP = 1.12;
  */
 export const colonistSleepTune = { drop: 0.171, bedHeadOffset: 1.8, groundDrop: 0.234, tiltX: -0.3, tiltZ: 0 };
 const FALLBACK_DEATH_SECONDS = 1.2;
+/** The hand of a figure without bones (in the model's frame: facing +x, right side +z). */
+export const FALLBACK_HAND_ANCHOR: readonly [number, number, number] = [0.057, 0.412, 0.191];
+
+interface Grip { grip: [number, number, number]; rotation: [number, number, number]; scale: number }
+/**
+ * How each weapon and tool sits in the hand, live-tunable (window.colonistWeaponTune, colonistToolTune):
+ * the item's grip point, its turn and its size; position = anchor − (grip × scale, turned).
+ */
+export const colonistWeaponTune: Record<string, Grip> = {
+  quarterstaff: { grip: [0, 0.018, 0], rotation: [0, 0, 0.9], scale: 1.5 },
+  spear: { grip: [-0.1, 0.015, 0], rotation: [0, 0, 0.6], scale: 1.4 },
+  shortsword: { grip: [-0.15, 0.013, 0], rotation: [0, 0, 0.5], scale: 1.2 },
+  bow: { grip: [0, 0, -0.19], rotation: [-0.8791, -0.0528, 0.4099], scale: 1.4 },
+};
+export const colonistToolTune: Record<string, Grip> = {
+  axe: { grip: [-0.14, 0.014, 0], rotation: [0, 0, 0.55], scale: 1.3 },
+  pickaxe: { grip: [-0.14, 0.014, 0], rotation: [0, 0, 0.55], scale: 1.3 },
+};
+
+/** The tool kind a job's work needs (the job table's tools); null for work without a tool. */
+const JOB_TOOLS: Readonly<Record<string, 'axe' | 'pickaxe'>> = { chop: 'axe', 'chop-log': 'axe', mine: 'pickaxe', 'break-boulder': 'pickaxe' };
+export function neededToolKind(jobType: string): 'axe' | 'pickaxe' | null {
+  return JOB_TOOLS[jobType] ?? null;
+}
+
+/** A held weapon or tool as the figures read it. */
+export interface HeldItemView {
+  kind: 'weapon' | 'tool';
+  type: string;
+  durability: number;
+  maximum: number;
+}
 const BED_STEP: Readonly<Record<Facing, readonly [number, number]>> = { n: [0, -1], e: [1, 0], s: [0, 1], w: [-1, 0] };
 
 const COLOURS = {
@@ -246,6 +280,9 @@ export interface ColonistRendererOptions {
   wolves?: () => ReadonlyMap<number, { x: number; y: number }>;
   /** An item's type by id ("bow", "spear", …), for the fighter's gesture; null when unknown. */
   weaponType?: (weaponId: number) => string | null;
+  /** The weapons by id and the tools by id (separate counters), for what the figures hold; none when omitted. */
+  weapons?: () => ReadonlyMap<number, HeldItemView>;
+  tools?: () => ReadonlyMap<number, HeldItemView>;
   /** The model's loader; the program's one load of models/colonist.glb by default. */
   loadModel?: ColonistModelLoader;
   /** Wall clock in milliseconds, for the status sways (they go on while paused). */
@@ -266,6 +303,8 @@ export interface ColonistRendererReadout {
   sleepers: { inBed: number; onGround: number };
   torches: number;
   breath: number;
+  /** Weapons and tools in hands this frame. */
+  held: number;
 }
 
 export interface ColonistRenderer {
@@ -274,6 +313,8 @@ export interface ColonistRenderer {
   setHighlighted(id: number | null): void;
   /** Jumps the gesture clock to the blow or the release, so the visible strike meets the hit. */
   notifyAttack(id: number, kind: 'melee' | 'bow', wolfId?: number): void;
+  /** Where the colonist's shown weapon was drawn this frame (an arrow leaves from there), or null. */
+  weaponWorldPos(id: number): Vector3 | null;
   /** Winter breath from the shivering colonists. */
   setColdBreath(on: boolean): void;
   /** The carried torches' lights this frame, for the light pool (reused objects). */
@@ -318,11 +359,20 @@ interface Figure {
   gesture: GestureState;
   /** The wolf this colonist last struck at, so it keeps facing that one. */
   foeId: number | null;
+  /** The hands' mounts (a frame in the bind pose's space that follows the bone) and their anchors. */
+  hands: { right: HandMount; left: HandMount } | null;
+  /** Where the shown weapon was drawn this frame, or null. */
+  weaponAt: Vector3 | null;
   /** Asleep this frame, and where: in a bed or not. */
   asleep: 'bed' | 'ground' | null;
   tileX: number;
   tileY: number;
   top: number;
+}
+
+interface HandMount {
+  frame: Object3D;
+  anchor: Vector3;
 }
 
 interface Dying {
@@ -414,6 +464,8 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       bones: new Map(),
       gesture: { name: null, weight: 0, time: 0 },
       foeId: null,
+      hands: null,
+      weaponAt: null,
       asleep: null,
       tileX: Math.round(x),
       tileY: Math.round(y),
@@ -487,6 +539,19 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
           }
         }
       }
+    }
+    if (mesh) {
+      const hand = (name: string): HandMount | null => {
+        const index = mesh.skeleton.bones.findIndex((bone) => bone.name === name);
+        if (index < 0) return null;
+        const frame = new Object3D();
+        attachInBindSpace(mesh, name, frame, new Matrix4());
+        const anchor = new Vector3().setFromMatrixPosition(mesh.skeleton.boneInverses[index]!.clone().invert());
+        return { frame, anchor };
+      };
+      const right = hand('R_Hand');
+      const left = hand('L_Hand');
+      if (right && left) figure.hands = { right, left };
     }
     // Centred on its bind-pose box, lowest point on the ground.
     const positions = (mesh?.geometry.getAttribute('position')?.array ?? []) as ArrayLike<number>;
@@ -568,6 +633,13 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
     holder.add(satchel);
     figure.satchel = [satchel];
     figure.root.add(holder);
+    // One mount on the root serves both hands, in the model's frame.
+    const frame = new Object3D();
+    frame.rotation.y = -Math.PI / 2;
+    frame.scale.setScalar(MODEL_SCALE);
+    figure.root.add(frame);
+    const mount = { frame, anchor: new Vector3(...FALLBACK_HAND_ANCHOR) };
+    figure.hands = { right: mount, left: mount };
     figure.kind = 'blocks';
   }
 
@@ -786,7 +858,51 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   const breath = createInstanceBatch(group, box, breathMaterial, { opacity: true, capacity: BREATH_PUFFS, renderOrder: 1, name: 'breath' });
   const puffs = Array.from({ length: BREATH_PUFFS }, () => ({ x: 0, y: 0, z: 0, vx: 0, vy: 0, vz: 0, age: 0, life: 0, alive: false }));
 
+  // Held weapons and tools: one instanced batch per model (type and broken state) for all figures, its
+  // instance colour the wear tint.
+  const heldMaterial = makeLitMaterial({ vertexColors: true, flatShading: true, roughness: 0.7, metalness: 0 });
+  const heldBatches = new Map<string, InstanceBatch>();
+  const heldGeometries: BufferGeometry[] = [];
+  const toLinear = (hex: number): [number, number, number] => {
+    const c = new Color(hex);
+    return [c.r, c.g, c.b];
+  };
+  const heldTurn = new Quaternion();
+  const heldEuler = new Euler();
+  const heldAt = new Vector3();
+  const heldScale = new Vector3();
+  const heldMatrix = new Matrix4();
+  const heldOut = new Matrix4();
+  const heldTint = new Color();
+  function heldBatch(kind: 'weapon' | 'tool', type: string, broken: boolean): InstanceBatch {
+    const key = `${kind}:${type}:${broken ? 1 : 0}`;
+    let batch = heldBatches.get(key);
+    if (!batch) {
+      const model = kind === 'weapon' ? weaponModel(type, broken) : toolModel(type, broken);
+      const geometry = mergedItemGeometry(model, true, toLinear);
+      for (const p of model.parts) p.geometry.dispose();
+      heldGeometries.push(geometry);
+      batch = createInstanceBatch(group, geometry, heldMaterial, { capacity: 8, colours: true, castShadow: true, name: `held-${key}` });
+      heldBatches.set(key, batch);
+    }
+    return batch;
+  }
+  /** One held item posed by its grip at the mount; returns where it was drawn. */
+  function drawHeld(figure: Figure, item: HeldItemView, mount: HandMount): Vector3 {
+    const tune = item.kind === 'weapon' ? (colonistWeaponTune[item.type] ?? colonistWeaponTune.quarterstaff!) : (colonistToolTune[toolKind(item.type)] ?? colonistToolTune.axe!);
+    figure.root.updateMatrixWorld(true);
+    heldTurn.setFromEuler(heldEuler.set(tune.rotation[0], tune.rotation[1], tune.rotation[2]));
+    heldAt.set(tune.grip[0], tune.grip[1], tune.grip[2]).multiplyScalar(tune.scale).applyQuaternion(heldTurn).negate().add(mount.anchor);
+    heldMatrix.compose(heldAt, heldTurn, heldScale.setScalar(tune.scale));
+    heldOut.multiplyMatrices(mount.frame.matrixWorld, heldMatrix);
+    const broken = !(item.durability > 0);
+    heldTint.setScalar(wearTint(item.durability, item.maximum));
+    heldBatch(item.kind, item.type, broken).add(heldOut, heldTint);
+    return new Vector3().setFromMatrixPosition(heldOut);
+  }
+
   function beginFrame(): void {
+    for (const batch of heldBatches.values()) batch.begin();
     eyeBatch.begin();
     for (const batch of satchelBatches) batch.begin();
     torchSolid.begin();
@@ -801,6 +917,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   }
 
   function finishFrame(dt: number): void {
+    for (const batch of heldBatches.values()) batch.finish();
     eyeBatch.finish();
     for (const batch of satchelBatches) batch.finish();
     torchSolid.finish();
@@ -880,6 +997,8 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       const values = rows.values;
       const stride = rows.stride;
       const wolves = options.wolves?.() ?? null;
+      const weaponItems = options.weapons?.() ?? null;
+      const toolItems = options.tools?.() ?? null;
       seen.clear();
       beginFrame();
       for (let at = 0; at + stride <= values.length; at += stride) {
@@ -1018,6 +1137,17 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         // The carried torch: while its light is equipped, awake, and the torches know its torch.
         const torch = !sleeping && values[at + fields.light] === 1 ? torchesByOwner.get(id) : undefined;
         if (torch) drawTorch(figure, torch);
+        // In hand: the weapon while fighting or fleeing (or under a forced blow), the tool at the work it serves.
+        figure.weaponAt = null;
+        if (!sleeping && figure.hands) {
+          const weaponId = values[at + fields.weaponId]!;
+          const forced = gestureOverride.gesture === 'melee' || gestureOverride.gesture === 'bow';
+          const weapon = weaponId >= 0 && (combat !== null || forced) ? weaponItems?.get(weaponId) : undefined;
+          if (weapon) figure.weaponAt = drawHeld(figure, weapon, weapon.type === 'bow' ? figure.hands.left : figure.hands.right);
+          const toolId = values[at + fields.toolId]!;
+          const tool = toolId >= 0 && working && jobType ? toolItems?.get(toolId) : undefined;
+          if (tool && neededToolKind(jobType!) === toolKind(tool.type)) drawHeld(figure, tool, figure.hands.right);
+        }
         drawAttachments(figure, 1);
         if (!sleeping && breathOn && shivering.has(id)) {
           breathPoints.push(root.position.x + Math.sin(figure.yaw) * 0.14, root.position.y + 0.62, root.position.z + Math.cos(figure.yaw) * 0.14, figure.yaw);
@@ -1038,6 +1168,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       if (wolfId !== undefined) figure.foeId = wolfId;
       if (figure.gesture.name === null || figure.gesture.name === kind) figure.gesture = { name: kind, weight: figure.gesture.weight, time: attackMoment(kind) };
     },
+    weaponWorldPos: (id) => figures.get(id)?.weaponAt?.clone() ?? null,
     setColdBreath(on) {
       breathOn = on;
     },
@@ -1095,6 +1226,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         sleepers,
         torches: torchLights.length,
         breath: puffs.filter((p) => p.alive).length,
+        held: [...heldBatches.values()].reduce((sum, batch) => sum + batch.count, 0),
       };
     },
     dispose() {
@@ -1109,6 +1241,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       glowSatchelMaterial.dispose();
       torchSolid.dispose();
       torchFlames.dispose();
+      for (const batch of heldBatches.values()) batch.dispose();
+      for (const geometry of heldGeometries) geometry.dispose();
+      heldMaterial.dispose();
       breath.dispose();
       torchSolidMaterial.dispose();
       torchFlameMaterial.dispose();
