@@ -99,4 +99,45 @@ describe('wolves on screen', () => {
     await saveScreenshot(game.page, 'wolves-fight.png');
     expect(pageErrors(game.errors)).toEqual([]);
   });
+
+  it('shows weapons and tools in hand up close, worn and broken ones darker', async () => {
+    const spot = await game.page.evaluate(async () => {
+      const hook = window.__kelmarn!;
+      const sim = hook.read('simulation') as EngineSimulation;
+      // The fight over, the colony back at its work; the line-up stands apart from it.
+      sim.runCommand('clearWolves', {});
+      hook.advance(30);
+      const x0 = Math.round(sim.colony.rowValue(0, 'x')) - 3;
+      const y0 = Math.round(sim.colony.rowValue(0, 'y')) + 12;
+      type Showcase = {
+        set(f: Array<Record<string, unknown>>, fires?: Array<{ x: number; y: number }>, wolves?: Array<{ x: number; y: number }>): void;
+        update(dt: number): void;
+        renderer: { readout(): { held: number; gestures: Record<number, string | null> } };
+      };
+      const showcase = hook.read('colonistShowcase') as Showcase;
+      await new Promise((done) => setTimeout(done, 50));
+      const figures = [
+        { id: 300, x: x0, y: y0, combat: 'fight', weapon: { type: 'quarterstaff' } },
+        { id: 301, x: x0 + 3, y: y0, combat: 'fight', weapon: { type: 'spear' } },
+        { id: 302, x: x0 + 6, y: y0, combat: 'fight', weapon: { type: 'shortsword', durability: 10 } },
+        { id: 303, x: x0 + 9, y: y0, combat: 'fight', weapon: { type: 'bow' } },
+        { id: 304, x: x0 + 12, y: y0, combat: 'flee', weapon: { type: 'spear', durability: 0 } },
+        { id: 305, x: x0 + 3, y: y0 + 3, job: 'chop', face: [x0 + 2, y0 + 3], tool: { type: 'stone-axe' } },
+        { id: 306, x: x0 + 9, y: y0 + 3, job: 'mine', face: [x0 + 10, y0 + 3], tool: { type: 'steel-pickaxe' } },
+      ];
+      // The wolf they fight stands toward the camera.
+      showcase.set(figures, [], [{ x: x0 + 6, y: y0 + 12 }]);
+      for (let i = 0; i < 40; i++) showcase.update(1 / 30);
+      const r = showcase.renderer.readout();
+      return { x: x0 + 6, y: y0 + 1.5, held: r.held, gestures: r.gestures };
+    });
+    expect(spot.held).toBe(7);
+    expect(spot.gestures[303]).toBe('bow');
+    expect(spot.gestures[300]).toBe('melee');
+    await look(spot.x, spot.y, 2.2);
+    await saveScreenshot(game.page, 'colonists-held-items.png');
+    await look(spot.x + 1.5, spot.y - 1.5, 4);
+    await saveScreenshot(game.page, 'colonists-held-items-close.png');
+    expect(pageErrors(game.errors)).toEqual([]);
+  });
 });
