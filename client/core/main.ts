@@ -305,6 +305,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('screenshots', () => screenshots);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
     hook.registerReadout('colonists', () => session?.colonists?.readout() ?? null);
+    hook.registerReadout('arrows', () => session?.arrows ?? null);
     hook.registerReadout('wolves', () => (session?.wolves ? { drawn: session.wolves.drawnIds(), bars: session.wolves.bars.count } : null));
     hook.registerReadout('effects', () => {
       const effects = session?.effects;

@@ -64,6 +64,8 @@ export interface GameSession {
   readonly colonists: ColonistRenderer | null;
   /** The wolves and the health bars over them and over hurt colonists; null without a scene. */
   readonly wolves: WolfRenderer | null;
+  /** Arrows flying and stuck; null without a scene. */
+  readonly arrows: Arrows | null;
   /** Floating texts, tile badges, fish, snowfall and the fishing rings; null without a scene. */
   readonly effects: SessionEffects | null;
   /** Fires, their ground glow and the scene's pool of warm lights; null without a scene. */
@@ -396,6 +398,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     terrain,
     colonists,
     wolves,
+    arrows,
     effects,
     fires,
     buildings,

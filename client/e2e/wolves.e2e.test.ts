@@ -140,4 +140,31 @@ describe('wolves on screen', () => {
     await saveScreenshot(game.page, 'colonists-held-items-close.png');
     expect(pageErrors(game.errors)).toEqual([]);
   });
+
+  it('shoots arrows: a miss sticks in the ground without its wolf, a hit flies on', async () => {
+    const shots = await game.page.evaluate(() => {
+      const hook = window.__kelmarn!;
+      const sim = hook.read('simulation') as EngineSimulation;
+      type Arrows = { spawn(shot: Record<string, unknown>): { end: string }; count: number };
+      const arrows = hook.read('arrows') as Arrows;
+      const x0 = Math.round(sim.colony.rowValue(0, 'x')) - 3;
+      const y0 = Math.round(sim.colony.rowValue(0, 'y')) + 12;
+      let arrived = 0;
+      const miss = arrows.spawn({ from: { x: x0 + 9, y: y0 }, to: { x: x0 + 9, y: y0 + 6 }, hit: false });
+      hook.advance(30);
+      arrows.spawn({ from: { x: x0 + 9, y: y0 }, to: { x: x0 + 3, y: y0 + 8 }, hit: true, onArrive: () => void arrived++ });
+      hook.advance(12);
+      return { miss: miss.end, count: arrows.count, arrived, x: x0 + 7, y: y0 + 5 };
+    });
+    expect(shots.count).toBe(2);
+    await look(shots.x, shots.y, 2.2);
+    await saveScreenshot(game.page, 'arrows.png');
+    const later = await game.page.evaluate(() => {
+      const hook = window.__kelmarn!;
+      hook.advance(120);
+      return (hook.read('arrows') as { count: number }).count;
+    });
+    expect(later).toBe(0);
+    expect(pageErrors(game.errors)).toEqual([]);
+  });
 });
