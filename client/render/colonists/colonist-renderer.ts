@@ -74,7 +74,7 @@ import {
 import { createInstanceBatch } from '../effects/instance-batch';
 import { withInstanceOpacity } from '../effects/instanced-opacity';
 import type { LightSource } from '../effects/light-pool';
-import { mergedItemGeometry, toolKind, toolModel, weaponModel, wearTint } from '../items/item-models';
+import { mergedItemGeometry, toolKind, toolModel, TORCH_PARTS, weaponModel, wearTint } from '../items/item-models';
 import type { InstanceBatch } from '../effects/instance-batch';
 
 export const COLONIST_MODEL_PATH = 'models/colonist.glb';
@@ -363,6 +363,8 @@ interface Figure {
   hands: { right: HandMount; left: HandMount } | null;
   /** Where the shown weapon was drawn this frame, or null. */
   weaponAt: Vector3 | null;
+  /** How far a block figure fighting in place stands back from its wolf (eases toward 0.16). */
+  brace: number;
   /** Asleep this frame, and where: in a bed or not. */
   asleep: 'bed' | 'ground' | null;
   tileX: number;
@@ -466,6 +468,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       foeId: null,
       hands: null,
       weaponAt: null,
+      brace: 0,
       asleep: null,
       tileX: Math.round(x),
       tileY: Math.round(y),
@@ -813,10 +816,10 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
     at: new Vector3(0.26, 0.3, 0.04),
     turn: new Quaternion().setFromEuler(new Euler(0.6, 0, -0.5)),
     scale: new Vector3(0.7, 0.7, 0.7),
-    bracket: new Color(0x4a3526),
-    spent: new Color(0x2b2118),
-    flame: new Color(0xff7a26).multiplyScalar(0.9),
-    hot: new Color(0xffd24a).multiplyScalar(1.1),
+    bracket: new Color(TORCH_PARTS.bracket.colour),
+    spent: new Color(TORCH_PARTS.spent.colour),
+    flame: new Color(TORCH_PARTS.flame.colour).multiplyScalar(TORCH_PARTS.flame.intensity),
+    hot: new Color(TORCH_PARTS.hotFlame.colour).multiplyScalar(TORCH_PARTS.hotFlame.intensity),
   };
   const torchMatrix = new Matrix4();
   const partMatrix = new Matrix4();
@@ -834,15 +837,16 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       outMatrix.multiplyMatrices(torchMatrix, partMatrix);
       batch.add(outMatrix, colour);
     };
-    part(torchSolid, 0.1125, 0.05, 0.225, TORCH.bracket);
+    const P = TORCH_PARTS;
+    part(torchSolid, P.bracket.y, P.bracket.width, P.bracket.height, TORCH.bracket);
     if (torch.lit) {
-      part(torchFlames, 0.325, 0.1, 0.2, TORCH.flame);
-      part(torchFlames, 0.37, 0.06, 0.12, TORCH.hot);
+      part(torchFlames, P.flame.y, P.flame.width, P.flame.height, TORCH.flame);
+      part(torchFlames, P.hotFlame.y, P.hotFlame.width, P.hotFlame.height, TORCH.hot);
     } else {
-      part(torchSolid, 0.275, 0.1, 0.1, TORCH.spent);
+      part(torchSolid, P.spent.y, P.spent.width, P.spent.height, TORCH.spent);
     }
     const light = (torchLightPool[torchLights.length] ??= { x: 0, y: 0, z: 0, intensity: 0, distance: 4, decay: 2 });
-    lightAt.set(0, 0.225 + 0.2 * 0.6, 0).applyMatrix4(torchMatrix);
+    lightAt.set(0, TORCH_PARTS.lightY, 0).applyMatrix4(torchMatrix);
     light.x = lightAt.x;
     light.y = lightAt.y;
     light.z = lightAt.z;
@@ -1128,7 +1132,18 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
             root.rotation.x = Math.PI / 2;
             root.rotation.z = 0;
             root.position.y += 0.17;
+          } else if (fightingInPlace) {
+            // Blows as a bob: a lunge forward from a braced stand and a twist with each.
+            const phi = 7.5 * time + id;
+            const b = Math.max(0, Math.sin(phi));
+            figure.brace += (0.16 - figure.brace) * Math.min(1, 8 * dt);
+            root.rotation.x = 0.42 * b;
+            root.rotation.z = 0.26 * Math.sin(phi);
+            const shift = 0.12 * b - figure.brace;
+            root.position.x += Math.sin(figure.yaw) * shift;
+            root.position.z += Math.cos(figure.yaw) * shift;
           } else {
+            figure.brace = 0;
             root.rotation.x = 0;
             root.rotation.z = sway;
           }
