@@ -6,7 +6,7 @@ import { loadEngine } from '../engine/engine';
 import { litMaterialName, setLitMaterial } from '../render/lit-material';
 import { readRenderFlags, writeRenderFlag } from '../render/render-flags';
 import { createSceneRenderer } from '../render/scene-renderer';
-import { colonistSleepTune } from '../render/colonists/colonist-renderer';
+import { colonistSleepTune, colonistToolTune, colonistWeaponTune } from '../render/colonists/colonist-renderer';
 import { colonistAnimTune, forceGesture, gestureOverride } from '../render/colonists/colonist-gestures';
 import { createColonistShowcase } from '../render/colonists/colonist-showcase';
 import { createBuildingShowcase } from '../render/buildings/building-showcase';
@@ -41,6 +41,7 @@ import { createSessionUi } from './session-ui';
 import type { GameUi } from '../ui/game-ui';
 import { attachPauseKeys, createSpeedControl } from './speed';
 import { installTestHook } from './test-hook';
+import { wolfFogSetting } from '../render/threats/wolf-renderer';
 import { installTipKeyGuard } from '../ui/tutorial/tip-key-guard';
 import { createSessionTutorial, type SessionTutorial } from '../ui/tutorial/session-tutorial';
 
@@ -50,8 +51,12 @@ declare global {
   interface Window {
     colonistSleepTune?: typeof colonistSleepTune;
     colonistAnimTune?: typeof colonistAnimTune;
+    colonistWeaponTune?: typeof colonistWeaponTune;
+    colonistToolTune?: typeof colonistToolTune;
     /** One of "eat", "melee", "bow", "rally" forces it on every colonist; anything else lets them be. */
     colonistForceGesture?: unknown;
+    /** true shows wolves only where a colonist could see them; anything else turns the fog of war off. */
+    wolfFogOfWar?: unknown;
   }
 }
 
@@ -118,10 +123,20 @@ async function startPage(container: HTMLElement): Promise<void> {
   // The colonist figures' live-tunable numbers, for adjusting poses in the running page.
   window.colonistSleepTune = colonistSleepTune;
   window.colonistAnimTune = colonistAnimTune;
+  window.colonistWeaponTune = colonistWeaponTune;
+  window.colonistToolTune = colonistToolTune;
   Object.defineProperty(window, 'colonistForceGesture', {
     configurable: true,
     get: () => gestureOverride.gesture,
     set: (value: unknown) => forceGesture(value),
+  });
+
+  Object.defineProperty(window, 'wolfFogOfWar', {
+    configurable: true,
+    get: () => wolfFogSetting.on,
+    set: (value: unknown) => {
+      wolfFogSetting.on = value === true;
+    },
   });
 
   container.classList.add('pre-start');
@@ -290,6 +305,8 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('screenshots', () => screenshots);
     hook.registerReadout('seekDay', () => (day: number) => session?.simulation.seekClock((day - 1) * 300));
     hook.registerReadout('colonists', () => session?.colonists?.readout() ?? null);
+    hook.registerReadout('arrows', () => session?.arrows ?? null);
+    hook.registerReadout('wolves', () => (session?.wolves ? { drawn: session.wolves.drawnIds(), bars: session.wolves.bars.count } : null));
     hook.registerReadout('effects', () => {
       const effects = session?.effects;
       return effects

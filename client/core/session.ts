@@ -9,7 +9,10 @@ import type { SceneRenderer } from '../render/scene-renderer';
 import { createSessionScene, heightViewCameraWorld, type SessionScene } from '../render/session-scene';
 import { createSessionTerrain, type SessionTerrain, type TerrainMeshing } from '../render/terrain/session-terrain';
 import type { EngineWorld } from '../engine/world';
-import { createColonistRenderer, type ColonistRenderer } from '../render/colonists/colonist-renderer';
+import { createColonistRenderer, type ColonistRenderer, type HeldItemView } from '../render/colonists/colonist-renderer';
+import { createWolfRenderer, wolfFogSetting, type WolfRenderer } from '../render/threats/wolf-renderer';
+import { createArrows, type Arrows } from '../render/effects/arrows';
+import { isTreeCode } from '../render/flora/content-code';
 import { createSessionEffects, type SessionEffects } from '../render/effects/session-effects';
 import { createWorkWiggle } from '../render/effects/work-wiggle';
 import { carriedTorchesReader, createSessionFires, fireViewsReader, type SessionFires } from '../render/effects/session-fires';
@@ -60,6 +63,10 @@ export interface GameSession {
   readonly terrain: SessionTerrain | null;
   /** The colonists' figures; null without a scene. */
   readonly colonists: ColonistRenderer | null;
+  /** The wolves and the health bars over them and over hurt colonists; null without a scene. */
+  readonly wolves: WolfRenderer | null;
+  /** Arrows flying and stuck; null without a scene. */
+  readonly arrows: Arrows | null;
   /** Floating texts, tile badges, fish, snowfall and the fishing rings; null without a scene. */
   readonly effects: SessionEffects | null;
   /** Fires, their ground glow and the scene's pool of warm lights; null without a scene. */
@@ -124,6 +131,37 @@ export function createGameSession(options: SessionOptions): GameSession {
   const ground = options.scene && world ? createWorldGround(world) : null;
   const fireViews = options.scene ? fireViewsReader(simulation.hearth) : null;
   let frameFires: readonly FireView[] = [];
+  // The wolves' tile points by id, read once a frame for the fighters (rarely more than a few wolves).
+  let frameWolves: ReadonlyMap<number, { x: number; y: number }> = new Map();
+  const readWolves = (): Map<number, { x: number; y: number }> => {
+    const rows = simulation.threats.wolves();
+    const points = new Map<number, { x: number; y: number }>();
+    for (let i = 0; i < rows.count; i++) {
+      const at = i * rows.stride;
+      points.set(rows.values[at + rows.fields.id]!, { x: rows.values[at + rows.fields.x]!, y: rows.values[at + rows.fields.y]! });
+    }
+    return points;
+  };
+  // The weapons and tools by id, rebuilt only when the equipment's cached record changes (weapon and tool
+  // ids are separate counters, so each kind has its own map).
+  let heldItems: unknown = null;
+  let weaponsById = new Map<number, HeldItemView>();
+  let toolsById = new Map<number, HeldItemView>();
+  const refreshItems = (): void => {
+    const items = simulation.equipment.items();
+    if (items === heldItems) return;
+    heldItems = items;
+    weaponsById = new Map(items.weapons.map((w) => [w.id, { kind: 'weapon', type: w.type, durability: w.durability, maximum: w.maximum }]));
+    toolsById = new Map(items.tools.map((t) => [t.id, { kind: 'tool', type: t.type, durability: t.durability, maximum: t.maximum }]));
+  };
+  const weaponTypes = (): ReadonlyMap<number, HeldItemView> => {
+    refreshItems();
+    return weaponsById;
+  };
+  const toolItems = (): ReadonlyMap<number, HeldItemView> => {
+    refreshItems();
+    return toolsById;
+  };
   const colonists = options.scene && world && ground
     ? createColonistRenderer({
         colony: simulation.colony,
@@ -132,9 +170,26 @@ export function createGameSession(options: SessionOptions): GameSession {
         beds: () => simulation.hearth.beds(),
         fires: () => frameFires,
         torches: carriedTorchesReader(simulation.hearth),
+        wolves: () => frameWolves,
+        weaponType: (id) => weaponTypes().get(id)?.type ?? null,
+        weapons: weaponTypes,
+        tools: toolItems,
       })
     : null;
   if (colonists && options.scene) options.scene.scene.add(colonists.group);
+  const wolves = options.scene && ground
+    ? createWolfRenderer({
+        parent: options.scene.scene,
+        ground,
+        wolves: () => simulation.threats.wolves(),
+        stateName: (index) => simulation.threats.stateName(index),
+        colonists: () => simulation.colony.rows(),
+        hasLineOfSight: (ax, ay, bx, by) => simulation.threats.hasLineOfSight(ax, ay, bx, by),
+      })
+    : null;
+  const arrows: Arrows | null = options.scene && ground && world
+    ? createArrows(options.scene.scene, ground, (x, y) => ground.inBounds(x, y) && isTreeCode(world.views().contents[y * world.width + x] ?? 0))
+    : null;
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
   // Work on a tile shakes what stands there: bursts while picking or cutting, a knock at each blow.
@@ -144,6 +199,41 @@ export function createGameSession(options: SessionOptions): GameSession {
         knock: createWorkWiggle((x, y) => terrain.renderer.contentObjectAt(x, y), 'impulse'),
       }
     : null;
+  // Blows and shots: the striker's gesture meets the hit; a shot flies as an arrow and a bow hit shows its
+  // damage when the arrow arrives (the wolf's damage report right after it is skipped); melee damage and
+  // bites show at once.
+  const arrowHits = new Set<number>();
+  if (colonists) {
+    events.subscribe('attack', (event) => {
+      colonists.notifyAttack(event.colonistId, event.ranged ? 'bow' : 'melee', event.wolfId);
+      if (!event.ranged || !arrows) return;
+      const from = colonistPoint(event.colonistId) ?? { x: event.x, y: event.y };
+      if (event.hit) arrowHits.add(event.wolfId);
+      let last = { x: event.wolfX, y: event.wolfY };
+      arrows.spawn({
+        from,
+        to: { x: event.wolfX, y: event.wolfY },
+        hit: event.hit,
+        fromWorld: colonists.weaponWorldPos(event.colonistId),
+        getTarget: () => {
+          const now = readWolves().get(event.wolfId);
+          if (now) last = now;
+          return now ?? null;
+        },
+        onArrive: () => {
+          if (event.damage > 0) effects?.texts.spawn(last, `-${Math.round(event.damage)}`, '#dfe7ec');
+        },
+      });
+    });
+    events.subscribe('wolfDamaged', (event) => {
+      if (arrowHits.delete(event.wolfId)) return;
+      effects?.texts.spawn({ x: event.x, y: event.y }, `-${Math.round(event.amount)}`, '#dfe7ec');
+    });
+    events.subscribe('colonistDamaged', (event) => {
+      effects?.texts.spawn({ x: event.x, y: event.y }, `-${Math.round(event.amount)}`, '#ef6e5a');
+      colonists.shake(event.colonistId);
+    });
+  }
   // A catch splashes beside the fished tile.
   if (effects) {
     events.subscribe('yield', (event) => {
@@ -192,6 +282,14 @@ export function createGameSession(options: SessionOptions): GameSession {
     events.subscribe('column', (event) => buildings.onStructureChanged(event.x, event.y));
     events.subscribe('roof', (event) => buildings.onRoofChanged(event.x, event.y));
   }
+  function colonistPoint(id: number): { x: number; y: number } | null {
+    const rows = simulation.colony.rows();
+    for (let i = 0; i < rows.count; i++) {
+      const at = i * rows.stride;
+      if (rows.values[at + rows.fields.id] === id) return { x: rows.values[at + rows.fields.x]!, y: rows.values[at + rows.fields.y]! };
+    }
+    return null;
+  }
   let ui: SessionUi | null = null;
   const requestSave = options.requestSave ?? ((): void => {});
   const colonistSettings = settingsWithSave(simulation.colony.settings, requestSave);
@@ -215,6 +313,8 @@ export function createGameSession(options: SessionOptions): GameSession {
       const calendar = simulation.calendar();
       // Drained every frame, with or without a scene, so the outbox never grows unread.
       events.dispatch(simulation.drainEvents());
+      // A shot's skip covers only the damage report of the same drain.
+      arrowHits.clear();
       const frame = view?.update(calendar.phase, calendar.season);
       if (terrain && world && frame && options.scene) {
         const camera = options.scene.camera.position;
@@ -228,10 +328,16 @@ export function createGameSession(options: SessionOptions): GameSession {
         });
       }
       if (frame && buildings) buildings.update(frame.target, frame.radius, dt);
+      if (frame && wolves) {
+        wolves.setFogOfWar(wolfFogSetting.on);
+        wolves.update(dt * (speed ?? 1), frame.target, frame.radius);
+      }
       if (frame && effects && world) {
         effects.update(dt, frame.target, frame.radius, options.engine.isSnowyDay(world.seed, calendar.day));
       }
       if (fireViews) frameFires = fireViews();
+      if (colonists) frameWolves = readWolves();
+      arrows?.update(dt * (speed ?? 1));
       if (colonists && statusCodes) {
         const status = colonistStatus(simulation.colony.rows(), statusCodes);
         colonists.setShivering(status.shivering);
@@ -260,6 +366,8 @@ export function createGameSession(options: SessionOptions): GameSession {
       disposed = true;
       ui?.dispose();
       colonists?.dispose();
+      wolves?.dispose();
+      arrows?.dispose();
       wiggles?.burst.reset();
       wiggles?.knock.reset();
       buildings?.dispose();
@@ -300,6 +408,8 @@ export function createGameSession(options: SessionOptions): GameSession {
     view,
     terrain,
     colonists,
+    wolves,
+    arrows,
     effects,
     fires,
     buildings,

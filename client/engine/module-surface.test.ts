@@ -22,7 +22,7 @@ const DECLARED_EXPORTS = {
   colonistRecord: true, colonistSettings: true, colonyZones: true, colonyTasks: true, taskJobTargets: true, workGroups: true, workGroupTiles: true, activeJobAt: true,
   canPaintTile: true, snapStockpileAnchor: true, stockpilePaintMask: true,
   hearthTables: true, fireRows: true, torchRows: true, colonyBeds: true, warmthOverlay: true, lightOverlay: true,
-  threatTables: true, wolfRows: true, threat: true, homeFlag: true,
+  threatTables: true, wolfRows: true, threat: true, homeFlag: true, lineOfSight: true,
   wearBandNames: true, wornOverlayTiles: true,
   materialRecipes: true, materialOrders: true,
   equipmentItems: true, equipmentStations: true, equipmentRacks: true,

@@ -27,6 +27,8 @@ export interface EngineThreats {
   threat(): ThreatRecord | null;
   homeFlag(): HomeFlagRecord;
   rallyRemaining(): number;
+  /** Whether nothing blocks the straight line between two tiles (the fog of war's test). */
+  hasLineOfSight(ax: number, ay: number, bx: number, by: number): boolean;
   setHome(x: number, y: number): CommandResult;
   startRally(): CommandResult;
   standDown(): CommandResult;
@@ -57,6 +59,7 @@ export function createEngineThreats(engine: EngineModule, handle: SimulationHand
     threat: () => engine.threat(handle),
     homeFlag: () => engine.homeFlag(handle),
     rallyRemaining: () => engine.homeFlag(handle).rallyRemaining,
+    hasLineOfSight: (ax, ay, bx, by) => engine.lineOfSight(handle, ax, ay, bx, by),
     setHome: (x, y) => run('setHome', { x, y }),
     startRally: () => run('startRally', {}),
     standDown: () => run('standDown', {}),

@@ -522,6 +522,8 @@ export interface ThreatFunctions {
   wolfRows(sim: SimulationHandle): Float64Array;
   threat(sim: SimulationHandle): ThreatRecord | null;
   homeFlag(sim: SimulationHandle): HomeFlagRecord;
+  /** True when no wall, palisade or shut gate stands on the straight line between the tiles; false off the map. */
+  lineOfSight(sim: SimulationHandle, ax: number, ay: number, bx: number, by: number): boolean;
 }
 
 // ---- farming_bindings.cpp: the farm plots' per-frame rows ----

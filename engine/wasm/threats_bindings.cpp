@@ -6,10 +6,12 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/economy/fires.h"
 #include "engine/session/threat_reads.h"
 #include "engine/threats/wolves.h"
 #include "engine/wasm/guard.h"
@@ -52,6 +54,16 @@ val homeFlagOf(SimulationHandle& handle) {
   return callGuarded([&] { return parsedJson(homeFlagJson(handle.simulation())); });
 }
 
+// Whether nothing stands between two tiles (no wall, palisade or shut gate), the rule the bows and the fires
+// already use; the page's fog of war asks it. A tile off the map answers false before the walk starts.
+bool lineOfSightOf(SimulationHandle& handle, std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) {
+  return callGuarded([&] {
+    const World& world = handle.simulation().world();
+    if (!world.inBounds(ax, ay) || !world.inBounds(bx, by)) return false;
+    return hasLineOfSight(world, Tile{ax, ay}, Tile{bx, by});
+  });
+}
+
 }  // namespace
 }  // namespace kelmarn::wasm
 
@@ -62,4 +74,5 @@ EMSCRIPTEN_BINDINGS(kelmarn_threats) {
   function("wolfRows", &wolfRowsOf);
   function("threat", &threatOf);
   function("homeFlag", &homeFlagOf);
+  function("lineOfSight", &lineOfSightOf);
 }

@@ -9,7 +9,7 @@ import type { EquipmentItems, ItemRecord, RackRecord, StationRecord } from '../.
 import type { ZoneRecord } from '../../engine/colony';
 import { createInstanceBatch, type InstanceBatch } from '../effects/instance-batch';
 import { makeLitMaterial, makeStandardMaterial } from '../lit-material';
-import { itemParts, partsBottom, partsGeometry, wearTint, type ItemKind } from '../items/item-models';
+import { itemParts, partsBottom, partsGeometry, wearTint, type ItemKind } from '../items/item-parts';
 import { createMeshBuilder, type MeshBuilder, type Rgb } from './mesh-builder';
 import { geometryOf } from './structure-renderer';
 import { FLOOR_THICKNESS, TILE, linearRgb } from './structure-tone';

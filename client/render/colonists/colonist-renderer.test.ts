@@ -109,3 +109,56 @@ describe('colonist figures without the model', () => {
     renderer.dispose();
   });
 });
+
+describe('block figures in a fight', () => {
+  const FIGHT_FIELDS = [...FIELDS, 'combat', 'rallying', 'weaponId', 'toolId'];
+  const fightTables = { ...tables, rowFields: FIGHT_FIELDS, rowStride: FIGHT_FIELDS.length } as ColonyTables;
+  const fields = Object.fromEntries(FIGHT_FIELDS.map((f, i) => [f, i])) as ColonistRows['fields'];
+  /** One colonist at (5, 5): combat 1 fight, 2 flee, 0 none; weapon 7 equipped. */
+  const rowsOf = (combat: number, x = 5): ColonistRows => {
+    const values = new Float64Array(FIGHT_FIELDS.length).fill(-1);
+    values[fields.id] = 1;
+    values[fields.x] = x;
+    values[fields.y] = 5;
+    values[fields.state] = 0;
+    values[fields.carryWeight] = 0;
+    values[fields.combat] = combat;
+    values[fields.rallying] = 0;
+    values[fields.weaponId] = 7;
+    return { values, count: 1, stride: FIGHT_FIELDS.length, fields };
+  };
+
+  it('face the wolf, bob with their blows and hold the weapon only while in combat', async () => {
+    let rows = rowsOf(1);
+    const renderer = createColonistRenderer({
+      colony: { tables: fightTables, rows: () => rows },
+      ground,
+      worldSeed: 9,
+      loadModel: async () => null,
+      wolves: () => new Map([[3, { x: 8, y: 5 }]]),
+      weapons: () => new Map([[7, { kind: 'weapon', type: 'spear', durability: 10, maximum: 60 }]]),
+    });
+    await tick();
+    const pitches: number[] = [];
+    for (let i = 0; i < 30; i++) {
+      renderer.update(1 / 30);
+      pitches.push(figureRoots(renderer)[0]!.rotation.x);
+    }
+    const root = figureRoots(renderer)[0]!;
+    // Facing the wolf to the east.
+    expect(root.rotation.y).toBeCloseTo(Math.PI / 2, 6);
+    expect(Math.max(...pitches)).toBeGreaterThan(0.3);
+    expect(Math.min(...pitches)).toBe(0);
+    expect(renderer.readout().held).toBe(1);
+    rows = rowsOf(0);
+    renderer.update(1 / 30);
+    expect(renderer.readout().held).toBe(0);
+    expect(root.rotation.x).toBe(0);
+    // Fleeing on the move still carries it; a fighter on the move does not bob.
+    rows = rowsOf(2, 5.2);
+    renderer.update(1 / 30);
+    expect(renderer.readout().held).toBe(1);
+    expect(root.rotation.x).toBe(0);
+    renderer.dispose();
+  });
+});

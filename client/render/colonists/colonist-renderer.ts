@@ -74,6 +74,8 @@ import {
 import { createInstanceBatch } from '../effects/instance-batch';
 import { withInstanceOpacity } from '../effects/instanced-opacity';
 import type { LightSource } from '../effects/light-pool';
+import { mergedItemGeometry, toolKind, toolModel, TORCH_PARTS, weaponModel, wearTint } from '../items/item-models';
+import type { InstanceBatch } from '../effects/instance-batch';
 
 export const COLONIST_MODEL_PATH = 'models/colonist.glb';
 const MODEL_SCALE = 0.9;
@@ -85,6 +87,38 @@ const HEAD_TOP = 1.12;
  */
 export const colonistSleepTune = { drop: 0.171, bedHeadOffset: 1.8, groundDrop: 0.234, tiltX: -0.3, tiltZ: 0 };
 const FALLBACK_DEATH_SECONDS = 1.2;
+/** The hand of a figure without bones (in the model's frame: facing +x, right side +z). */
+export const FALLBACK_HAND_ANCHOR: readonly [number, number, number] = [0.057, 0.412, 0.191];
+
+interface Grip { grip: [number, number, number]; rotation: [number, number, number]; scale: number }
+/**
+ * How each weapon and tool sits in the hand, live-tunable (window.colonistWeaponTune, colonistToolTune):
+ * the item's grip point, its turn and its size; position = anchor − (grip × scale, turned).
+ */
+export const colonistWeaponTune: Record<string, Grip> = {
+  quarterstaff: { grip: [0, 0.018, 0], rotation: [0, 0, 0.9], scale: 1.5 },
+  spear: { grip: [-0.1, 0.015, 0], rotation: [0, 0, 0.6], scale: 1.4 },
+  shortsword: { grip: [-0.15, 0.013, 0], rotation: [0, 0, 0.5], scale: 1.2 },
+  bow: { grip: [0, 0, -0.19], rotation: [-0.8791, -0.0528, 0.4099], scale: 1.4 },
+};
+export const colonistToolTune: Record<string, Grip> = {
+  axe: { grip: [-0.14, 0.014, 0], rotation: [0, 0, 0.55], scale: 1.3 },
+  pickaxe: { grip: [-0.14, 0.014, 0], rotation: [0, 0, 0.55], scale: 1.3 },
+};
+
+/** The tool kind a job's work needs (the job table's tools); null for work without a tool. */
+const JOB_TOOLS: Readonly<Record<string, 'axe' | 'pickaxe'>> = { chop: 'axe', 'chop-log': 'axe', mine: 'pickaxe', 'break-boulder': 'pickaxe' };
+export function neededToolKind(jobType: string): 'axe' | 'pickaxe' | null {
+  return JOB_TOOLS[jobType] ?? null;
+}
+
+/** A held weapon or tool as the figures read it. */
+export interface HeldItemView {
+  kind: 'weapon' | 'tool';
+  type: string;
+  durability: number;
+  maximum: number;
+}
 const BED_STEP: Readonly<Record<Facing, readonly [number, number]>> = { n: [0, -1], e: [1, 0], s: [0, 1], w: [-1, 0] };
 
 const COLOURS = {
@@ -242,6 +276,13 @@ export interface ColonistRendererOptions {
   torches?: () => readonly CarriedTorchView[];
   /** The platform's random source, for the flicker and the breath. */
   random?: () => number;
+  /** The wolves' tile points by id this frame, for the fighters to face and strike; none when omitted. */
+  wolves?: () => ReadonlyMap<number, { x: number; y: number }>;
+  /** An item's type by id ("bow", "spear", …), for the fighter's gesture; null when unknown. */
+  weaponType?: (weaponId: number) => string | null;
+  /** The weapons by id and the tools by id (separate counters), for what the figures hold; none when omitted. */
+  weapons?: () => ReadonlyMap<number, HeldItemView>;
+  tools?: () => ReadonlyMap<number, HeldItemView>;
   /** The model's loader; the program's one load of models/colonist.glb by default. */
   loadModel?: ColonistModelLoader;
   /** Wall clock in milliseconds, for the status sways (they go on while paused). */
@@ -262,6 +303,8 @@ export interface ColonistRendererReadout {
   sleepers: { inBed: number; onGround: number };
   torches: number;
   breath: number;
+  /** Weapons and tools in hands this frame. */
+  held: number;
 }
 
 export interface ColonistRenderer {
@@ -269,7 +312,9 @@ export interface ColonistRenderer {
   update(dt: number): void;
   setHighlighted(id: number | null): void;
   /** Jumps the gesture clock to the blow or the release, so the visible strike meets the hit. */
-  notifyAttack(id: number, kind: 'melee' | 'bow'): void;
+  notifyAttack(id: number, kind: 'melee' | 'bow', wolfId?: number): void;
+  /** Where the colonist's shown weapon was drawn this frame (an arrow leaves from there), or null. */
+  weaponWorldPos(id: number): Vector3 | null;
   /** Winter breath from the shivering colonists. */
   setColdBreath(on: boolean): void;
   /** The carried torches' lights this frame, for the light pool (reused objects). */
@@ -312,11 +357,24 @@ interface Figure {
   prevChopPhase: number;
   bones: Map<string, Bone>;
   gesture: GestureState;
+  /** The wolf this colonist last struck at, so it keeps facing that one. */
+  foeId: number | null;
+  /** The hands' mounts (a frame in the bind pose's space that follows the bone) and their anchors. */
+  hands: { right: HandMount; left: HandMount } | null;
+  /** Where the shown weapon was drawn this frame, or null. */
+  weaponAt: Vector3 | null;
+  /** How far a block figure fighting in place stands back from its wolf (eases toward 0.16). */
+  brace: number;
   /** Asleep this frame, and where: in a bed or not. */
   asleep: 'bed' | 'ground' | null;
   tileX: number;
   tileY: number;
   top: number;
+}
+
+interface HandMount {
+  frame: Object3D;
+  anchor: Vector3;
 }
 
 interface Dying {
@@ -407,6 +465,10 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       prevChopPhase: 0,
       bones: new Map(),
       gesture: { name: null, weight: 0, time: 0 },
+      foeId: null,
+      hands: null,
+      weaponAt: null,
+      brace: 0,
       asleep: null,
       tileX: Math.round(x),
       tileY: Math.round(y),
@@ -480,6 +542,19 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
           }
         }
       }
+    }
+    if (mesh) {
+      const hand = (name: string): HandMount | null => {
+        const index = mesh.skeleton.bones.findIndex((bone) => bone.name === name);
+        if (index < 0) return null;
+        const frame = new Object3D();
+        attachInBindSpace(mesh, name, frame, new Matrix4());
+        const anchor = new Vector3().setFromMatrixPosition(mesh.skeleton.boneInverses[index]!.clone().invert());
+        return { frame, anchor };
+      };
+      const right = hand('R_Hand');
+      const left = hand('L_Hand');
+      if (right && left) figure.hands = { right, left };
     }
     // Centred on its bind-pose box, lowest point on the ground.
     const positions = (mesh?.geometry.getAttribute('position')?.array ?? []) as ArrayLike<number>;
@@ -561,6 +636,13 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
     holder.add(satchel);
     figure.satchel = [satchel];
     figure.root.add(holder);
+    // One mount on the root serves both hands, in the model's frame.
+    const frame = new Object3D();
+    frame.rotation.y = -Math.PI / 2;
+    frame.scale.setScalar(MODEL_SCALE);
+    figure.root.add(frame);
+    const mount = { frame, anchor: new Vector3(...FALLBACK_HAND_ANCHOR) };
+    figure.hands = { right: mount, left: mount };
     figure.kind = 'blocks';
   }
 
@@ -734,10 +816,10 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
     at: new Vector3(0.26, 0.3, 0.04),
     turn: new Quaternion().setFromEuler(new Euler(0.6, 0, -0.5)),
     scale: new Vector3(0.7, 0.7, 0.7),
-    bracket: new Color(0x4a3526),
-    spent: new Color(0x2b2118),
-    flame: new Color(0xff7a26).multiplyScalar(0.9),
-    hot: new Color(0xffd24a).multiplyScalar(1.1),
+    bracket: new Color(TORCH_PARTS.bracket.colour),
+    spent: new Color(TORCH_PARTS.spent.colour),
+    flame: new Color(TORCH_PARTS.flame.colour).multiplyScalar(TORCH_PARTS.flame.intensity),
+    hot: new Color(TORCH_PARTS.hotFlame.colour).multiplyScalar(TORCH_PARTS.hotFlame.intensity),
   };
   const torchMatrix = new Matrix4();
   const partMatrix = new Matrix4();
@@ -755,15 +837,16 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       outMatrix.multiplyMatrices(torchMatrix, partMatrix);
       batch.add(outMatrix, colour);
     };
-    part(torchSolid, 0.1125, 0.05, 0.225, TORCH.bracket);
+    const P = TORCH_PARTS;
+    part(torchSolid, P.bracket.y, P.bracket.width, P.bracket.height, TORCH.bracket);
     if (torch.lit) {
-      part(torchFlames, 0.325, 0.1, 0.2, TORCH.flame);
-      part(torchFlames, 0.37, 0.06, 0.12, TORCH.hot);
+      part(torchFlames, P.flame.y, P.flame.width, P.flame.height, TORCH.flame);
+      part(torchFlames, P.hotFlame.y, P.hotFlame.width, P.hotFlame.height, TORCH.hot);
     } else {
-      part(torchSolid, 0.275, 0.1, 0.1, TORCH.spent);
+      part(torchSolid, P.spent.y, P.spent.width, P.spent.height, TORCH.spent);
     }
     const light = (torchLightPool[torchLights.length] ??= { x: 0, y: 0, z: 0, intensity: 0, distance: 4, decay: 2 });
-    lightAt.set(0, 0.225 + 0.2 * 0.6, 0).applyMatrix4(torchMatrix);
+    lightAt.set(0, TORCH_PARTS.lightY, 0).applyMatrix4(torchMatrix);
     light.x = lightAt.x;
     light.y = lightAt.y;
     light.z = lightAt.z;
@@ -779,7 +862,51 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   const breath = createInstanceBatch(group, box, breathMaterial, { opacity: true, capacity: BREATH_PUFFS, renderOrder: 1, name: 'breath' });
   const puffs = Array.from({ length: BREATH_PUFFS }, () => ({ x: 0, y: 0, z: 0, vx: 0, vy: 0, vz: 0, age: 0, life: 0, alive: false }));
 
+  // Held weapons and tools: one instanced batch per model (type and broken state) for all figures, its
+  // instance colour the wear tint.
+  const heldMaterial = makeLitMaterial({ vertexColors: true, flatShading: true, roughness: 0.7, metalness: 0 });
+  const heldBatches = new Map<string, InstanceBatch>();
+  const heldGeometries: BufferGeometry[] = [];
+  const toLinear = (hex: number): [number, number, number] => {
+    const c = new Color(hex);
+    return [c.r, c.g, c.b];
+  };
+  const heldTurn = new Quaternion();
+  const heldEuler = new Euler();
+  const heldAt = new Vector3();
+  const heldScale = new Vector3();
+  const heldMatrix = new Matrix4();
+  const heldOut = new Matrix4();
+  const heldTint = new Color();
+  function heldBatch(kind: 'weapon' | 'tool', type: string, broken: boolean): InstanceBatch {
+    const key = `${kind}:${type}:${broken ? 1 : 0}`;
+    let batch = heldBatches.get(key);
+    if (!batch) {
+      const model = kind === 'weapon' ? weaponModel(type, broken) : toolModel(type, broken);
+      const geometry = mergedItemGeometry(model, true, toLinear);
+      for (const p of model.parts) p.geometry.dispose();
+      heldGeometries.push(geometry);
+      batch = createInstanceBatch(group, geometry, heldMaterial, { capacity: 8, colours: true, castShadow: true, name: `held-${key}` });
+      heldBatches.set(key, batch);
+    }
+    return batch;
+  }
+  /** One held item posed by its grip at the mount; returns where it was drawn. */
+  function drawHeld(figure: Figure, item: HeldItemView, mount: HandMount): Vector3 {
+    const tune = item.kind === 'weapon' ? (colonistWeaponTune[item.type] ?? colonistWeaponTune.quarterstaff!) : (colonistToolTune[toolKind(item.type)] ?? colonistToolTune.axe!);
+    figure.root.updateMatrixWorld(true);
+    heldTurn.setFromEuler(heldEuler.set(tune.rotation[0], tune.rotation[1], tune.rotation[2]));
+    heldAt.set(tune.grip[0], tune.grip[1], tune.grip[2]).multiplyScalar(tune.scale).applyQuaternion(heldTurn).negate().add(mount.anchor);
+    heldMatrix.compose(heldAt, heldTurn, heldScale.setScalar(tune.scale));
+    heldOut.multiplyMatrices(mount.frame.matrixWorld, heldMatrix);
+    const broken = !(item.durability > 0);
+    heldTint.setScalar(wearTint(item.durability, item.maximum));
+    heldBatch(item.kind, item.type, broken).add(heldOut, heldTint);
+    return new Vector3().setFromMatrixPosition(heldOut);
+  }
+
   function beginFrame(): void {
+    for (const batch of heldBatches.values()) batch.begin();
     eyeBatch.begin();
     for (const batch of satchelBatches) batch.begin();
     torchSolid.begin();
@@ -794,6 +921,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   }
 
   function finishFrame(dt: number): void {
+    for (const batch of heldBatches.values()) batch.finish();
     eyeBatch.finish();
     for (const batch of satchelBatches) batch.finish();
     torchSolid.finish();
@@ -842,6 +970,23 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
 
   const seen = new Set<number>();
 
+  /** The wolf a fighter faces: the one it last struck at while it lives, else the nearest. */
+  function foeOf(figure: Figure, x: number, y: number, wolves: ReadonlyMap<number, { x: number; y: number }> | null): { x: number; y: number } | null {
+    if (!wolves || wolves.size === 0) return null;
+    const known = figure.foeId === null ? undefined : wolves.get(figure.foeId);
+    if (known) return known;
+    let best: { x: number; y: number } | null = null;
+    let bestD = Infinity;
+    for (const w of wolves.values()) {
+      const d = Math.max(Math.abs(w.x - x), Math.abs(w.y - y));
+      if (d < bestD) {
+        bestD = d;
+        best = w;
+      }
+    }
+    return best;
+  }
+
   return {
     group,
     update(dt) {
@@ -855,6 +1000,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       const rows = colony.rows();
       const values = rows.values;
       const stride = rows.stride;
+      const wolves = options.wolves?.() ?? null;
+      const weaponItems = options.weapons?.() ?? null;
+      const toolItems = options.tools?.() ?? null;
       seen.clear();
       beginFrame();
       for (let at = 0; at + stride <= values.length; at += stride) {
@@ -889,13 +1037,23 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         const bed = sleeping && bedId >= 0 ? (bedsById.get(bedId) ?? null) : null;
         figure.asleep = sleeping ? (bed ? 'bed' : 'ground') : null;
 
-        // Facing: where it moves, else what it works on, else the fire it warms at.
+        // Combat: fighting (1) or fleeing (2), moving when it went somewhere since the last frame.
         const dx = x - figure.prevX;
         const dy = y - figure.prevY;
+        const moving = dx * dx + dy * dy > 1e-8;
+        const combatCode = values[at + fields.combat]!;
+        const combat = combatCode === 1 || combatCode === 2 ? { mode: combatCode === 1 ? ('fight' as const) : ('flee' as const), moving } : null;
+        const foe = combat?.mode === 'fight' && !sleeping ? foeOf(figure, x, y, wolves) : null;
+        const fightingInPlace = combat?.mode === 'fight' && !moving && foe !== null;
+        const rallying = values[at + fields.rallying] === 1;
+
+        // Facing: where it moves, else the wolf it fights, else what it works on, else the fire it warms at.
         if (sleeping) {
           // The sleeping pose below sets the yaw.
-        } else if (dx * dx + dy * dy > 1e-8) {
+        } else if (moving) {
           figure.targetYaw = Math.atan2(dx, dy);
+        } else if (fightingInPlace && foe) {
+          figure.targetYaw = Math.atan2(foe.x - x, foe.y - y);
         } else if (working) {
           const fx = values[at + fields.faceX]!;
           const fy = values[at + fields.faceY]!;
@@ -939,13 +1097,15 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
             figure.gesture = { name: null, weight: 0, time: 0 };
             shaken.delete(id);
           } else {
-            const chosen: GestureName | null = gestureOverride.gesture ?? chooseGesture({ state: stateName });
+            const weaponId = values[at + fields.weaponId]!;
+            const bow = weaponId >= 0 && options.weaponType?.(weaponId) === 'bow';
+            const chosen: GestureName | null = gestureOverride.gesture ?? chooseGesture({ state: stateName, fightingInPlace, bow, rallying });
             figure.gesture = blendGesture(figure.gesture, chosen, dt);
             gesturing = chosen !== null;
             root.rotation.x = 0;
             root.rotation.z = gesturing ? 0 : sway;
           }
-          const role: ClipName = gesturing ? 'idle' : colonistRole({ state: stateName, jobType, working });
+          const role: ClipName = gesturing ? 'idle' : colonistRole({ state: stateName, jobType, working, combat, rallying });
           playRole(figure, role);
           const walk = figure.actions.get('walk');
           if (walk) walk.timeScale = wandering ? WANDER_WALK_SPEED : CLIP_PLAY.walk.speed;
@@ -972,7 +1132,18 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
             root.rotation.x = Math.PI / 2;
             root.rotation.z = 0;
             root.position.y += 0.17;
+          } else if (fightingInPlace) {
+            // Blows as a bob: a lunge forward from a braced stand and a twist with each.
+            const phi = 7.5 * time + id;
+            const b = Math.max(0, Math.sin(phi));
+            figure.brace += (0.16 - figure.brace) * Math.min(1, 8 * dt);
+            root.rotation.x = 0.42 * b;
+            root.rotation.z = 0.26 * Math.sin(phi);
+            const shift = 0.12 * b - figure.brace;
+            root.position.x += Math.sin(figure.yaw) * shift;
+            root.position.z += Math.cos(figure.yaw) * shift;
           } else {
+            figure.brace = 0;
             root.rotation.x = 0;
             root.rotation.z = sway;
           }
@@ -981,6 +1152,17 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         // The carried torch: while its light is equipped, awake, and the torches know its torch.
         const torch = !sleeping && values[at + fields.light] === 1 ? torchesByOwner.get(id) : undefined;
         if (torch) drawTorch(figure, torch);
+        // In hand: the weapon while fighting or fleeing (or under a forced blow), the tool at the work it serves.
+        figure.weaponAt = null;
+        if (!sleeping && figure.hands) {
+          const weaponId = values[at + fields.weaponId]!;
+          const forced = gestureOverride.gesture === 'melee' || gestureOverride.gesture === 'bow';
+          const weapon = weaponId >= 0 && (combat !== null || forced) ? weaponItems?.get(weaponId) : undefined;
+          if (weapon) figure.weaponAt = drawHeld(figure, weapon, weapon.type === 'bow' ? figure.hands.left : figure.hands.right);
+          const toolId = values[at + fields.toolId]!;
+          const tool = toolId >= 0 && working && jobType ? toolItems?.get(toolId) : undefined;
+          if (tool && neededToolKind(jobType!) === toolKind(tool.type)) drawHeld(figure, tool, figure.hands.right);
+        }
         drawAttachments(figure, 1);
         if (!sleeping && breathOn && shivering.has(id)) {
           breathPoints.push(root.position.x + Math.sin(figure.yaw) * 0.14, root.position.y + 0.62, root.position.z + Math.cos(figure.yaw) * 0.14, figure.yaw);
@@ -995,11 +1177,13 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       updateDying(dt);
       finishFrame(dt);
     },
-    notifyAttack(id, kind) {
+    notifyAttack(id, kind, wolfId) {
       const figure = figures.get(id);
       if (!figure) return;
+      if (wolfId !== undefined) figure.foeId = wolfId;
       if (figure.gesture.name === null || figure.gesture.name === kind) figure.gesture = { name: kind, weight: figure.gesture.weight, time: attackMoment(kind) };
     },
+    weaponWorldPos: (id) => figures.get(id)?.weaponAt?.clone() ?? null,
     setColdBreath(on) {
       breathOn = on;
     },
@@ -1057,6 +1241,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         sleepers,
         torches: torchLights.length,
         breath: puffs.filter((p) => p.alive).length,
+        held: [...heldBatches.values()].reduce((sum, batch) => sum + batch.count, 0),
       };
     },
     dispose() {
@@ -1071,6 +1256,9 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       glowSatchelMaterial.dispose();
       torchSolid.dispose();
       torchFlames.dispose();
+      for (const batch of heldBatches.values()) batch.dispose();
+      for (const geometry of heldGeometries) geometry.dispose();
+      heldMaterial.dispose();
       breath.dispose();
       torchSolidMaterial.dispose();
       torchFlameMaterial.dispose();

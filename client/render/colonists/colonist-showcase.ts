@@ -4,7 +4,7 @@
 
 import type { ColonistRows, ColonyTables, ColonistRowField } from '../../engine/colony';
 import type { WorldGround } from '../world-ground';
-import { createColonistRenderer, type CarriedTorchView, type ColonistRenderer, type SleeperBed } from './colonist-renderer';
+import { createColonistRenderer, type CarriedTorchView, type ColonistRenderer, type HeldItemView, type SleeperBed } from './colonist-renderer';
 
 export interface ShowcaseFigure {
   id: number;
@@ -22,12 +22,17 @@ export interface ShowcaseFigure {
   bed?: { orientation: 'n' | 'e' | 's' | 'w'; centerX: number; centerY: number };
   /** Shivering with cold (breathes out in winter). */
   cold?: boolean;
+  /** Fighting or fleeing; a fighter in place strikes at the nearest of the showcase's wolves. */
+  combat?: 'fight' | 'flee';
+  /** The weapon and tool it has equipped (durability of maximum; full by default). */
+  weapon?: { type: string; durability?: number; maximum?: number };
+  tool?: { type: string; durability?: number; maximum?: number };
 }
 
 export interface ColonistShowcase {
   readonly renderer: ColonistRenderer;
   /** Replaces the figures' rows (and the fires sleepers lie by); missing ids die as colonists do. */
-  set(figures: readonly ShowcaseFigure[], fires?: ReadonlyArray<{ x: number; y: number }>): void;
+  set(figures: readonly ShowcaseFigure[], fires?: ReadonlyArray<{ x: number; y: number }>, wolves?: ReadonlyArray<{ x: number; y: number }>): void;
   update(dt: number): void;
   dispose(): void;
 }
@@ -45,6 +50,9 @@ export function createColonistShowcase(tables: ColonyTables, ground: WorldGround
   let beds: SleeperBed[] = [];
   let torches: CarriedTorchView[] = [];
   let fireList: ReadonlyArray<{ x: number; y: number }> = [];
+  let weapons = new Map<number, HeldItemView>();
+  let tools = new Map<number, HeldItemView>();
+  let wolfPoints = new Map<number, { x: number; y: number }>();
   const renderer = createColonistRenderer({
     colony: { rows: () => rows, tables },
     ground,
@@ -52,11 +60,18 @@ export function createColonistShowcase(tables: ColonyTables, ground: WorldGround
     beds: () => beds,
     torches: () => torches,
     fires: () => fireList,
+    weapons: () => weapons,
+    tools: () => tools,
+    weaponType: (id) => weapons.get(id)?.type ?? null,
+    wolves: () => wolfPoints,
   });
   return {
     renderer,
-    set(figures, fires = []) {
+    set(figures, fires = [], wolves = []) {
       fireList = fires;
+      weapons = new Map();
+      tools = new Map();
+      wolfPoints = new Map(wolves.map((w, i) => [i + 1, w]));
       beds = [];
       torches = [];
       const next = new Float64Array(figures.length * stride).fill(-1);
@@ -75,6 +90,18 @@ export function createColonistShowcase(tables: ColonyTables, ground: WorldGround
         }
         for (const field of ['carryWeight', 'hunger', 'cold', 'coldJitter', 'warming', 'light', 'stuck', 'nightShift'] as const) put(field, 0);
         put('carryWeight', f.carry ?? 0);
+        put('combat', f.combat === 'fight' ? 1 : f.combat === 'flee' ? 2 : 0);
+        put('rallying', 0);
+        if (f.weapon) {
+          const maximum = f.weapon.maximum ?? 60;
+          weapons.set(f.id, { kind: 'weapon', type: f.weapon.type, durability: f.weapon.durability ?? maximum, maximum });
+          put('weaponId', f.id);
+        }
+        if (f.tool) {
+          const maximum = f.tool.maximum ?? 60;
+          tools.set(f.id, { kind: 'tool', type: f.tool.type, durability: f.tool.durability ?? maximum, maximum });
+          put('toolId', f.id);
+        }
         if (f.torch) {
           put('light', 1);
           torches.push({ owner: f.id, fuel: 12, lit: true });

@@ -1,26 +1,12 @@
-// Weapons and tools as parts: boxes and four-sided points, each wood-like (lit) or metal (standard material
-// so steel keeps its sheen under the lambert model), each attached or detached. Every item lies along +x
-// about the origin; a broken item is in two pieces and the detached one is hidden while it is carried. The
-// parts are plain data so the colonist renderer can build the same models for the items in hands.
+// The small models of weapons, tools and the carried torch, shared by whatever shows them (colonists'
+// hands here; racks, stations and the ground for the buildings). Each model is a list of flat-shaded parts
+// laid along +x at the origin, each with its colour, whether it is metal, and whether it is a broken
+// item's detached piece (hidden in a hand). `mergedItemGeometry` bakes a model into one geometry with
+// vertex colours, so every item of one type and state is one instanced draw; the wear tint (× 0.42
+// broken, × 0.62 worn) is the instance colour.
 
-import { BufferGeometry, Float32BufferAttribute } from 'three';
-import { linearRgb } from '../buildings/structure-tone';
-
-export type ItemKind = 'weapon' | 'tool';
-type Vec3 = [number, number, number];
-
-export interface ItemPart {
-  shape: 'box' | 'point';
-  /** Box: the centre. Point: the centre of its base. */
-  at: Vec3;
-  /** Box: half sizes. Point: [length, half height, half width] along its axis. */
-  size: Vec3;
-  /** Turn about y (radians): a point's axis is +x turned by it. */
-  yaw: number;
-  colour: number;
-  metal: boolean;
-  detached: boolean;
-}
+import { BoxGeometry, BufferGeometry, ConeGeometry, CylinderGeometry, Float32BufferAttribute, TorusGeometry } from 'three';
+import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 
 export const ITEM_COLOURS = {
   wood: 0x8a6233,
@@ -30,183 +16,132 @@ export const ITEM_COLOURS = {
   string: 0xe6dcc2,
   haft: 0x8a6233,
   stoneHead: 0x877f75,
+  steelHead: 0xb9c0c9,
   lashing: 0x6b4f2c,
 } as const;
 
-/** Wear tint on every colour of an item: × 0.42 broken (durability ≤ 0), × 0.62 worn (below a quarter). */
-export function wearTint(durability: number, maximum: number): number {
-  if (!(durability > 0)) return 0.42;
-  return durability < 0.25 * maximum ? 0.62 : 1;
+export interface ItemPart {
+  geometry: BufferGeometry;
+  colour: number;
+  metal: boolean;
+  /** A broken item's loose piece: drawn on the ground, hidden in a hand. */
+  detached: boolean;
 }
 
-const box = (at: Vec3, half: Vec3, colour: number, o: { metal?: boolean; detached?: boolean; yaw?: number } = {}): ItemPart => ({
-  shape: 'box', at, size: half, yaw: o.yaw ?? 0, colour, metal: o.metal ?? false, detached: o.detached ?? false,
-});
-const point = (at: Vec3, length: number, hy: number, hz: number, colour: number, o: { metal?: boolean; detached?: boolean; yaw?: number } = {}): ItemPart => ({
-  shape: 'point', at, size: [length, hy, hz], yaw: o.yaw ?? 0, colour, metal: o.metal ?? false, detached: o.detached ?? false,
-});
-
-/** A shaft piece from x0 to x1 (square section of half size h). */
-const shaft = (x0: number, x1: number, h: number, colour: number, detached = false): ItemPart =>
-  box([(x0 + x1) / 2, 0, 0], [(x1 - x0) / 2, h, h], colour, { detached });
-
-function bowArc(from: number, to: number, detached: boolean): ItemPart[] {
-  // 0.82π of a ring of radius 0.19 in the x-z plane, its chord along x, as short tube segments.
-  const parts: ItemPart[] = [];
-  const span = 0.82 * Math.PI, segments = 12, r = 0.19;
-  const centreZ = -r * Math.cos(span / 2);
-  for (let i = from; i < to; i++) {
-    const a = -span / 2 + ((i + 0.5) / segments) * span;
-    const len = (span / segments) * r * 0.55;
-    parts.push(box([r * Math.sin(a), 0, r * Math.cos(a) + centreZ], [len, 0.014, 0.014], ITEM_COLOURS.wood, { yaw: -a, detached }));
-  }
-  return parts;
+export interface ItemModel {
+  readonly parts: readonly ItemPart[];
 }
 
-/** The parts of a weapon; unknown types draw as a quarterstaff. */
-export function weaponParts(type: string, broken: boolean): ItemPart[] {
-  const c = ITEM_COLOURS;
+const box = (w: number, h: number, d: number, x = 0, y = 0, z = 0): BufferGeometry => new BoxGeometry(w, h, d).translate(x, y, z);
+/** A cone pointing along +x (or −x with dir −1), its base at `from`. */
+const coneX = (radius: number, length: number, from: number, dir = 1): BufferGeometry =>
+  new ConeGeometry(radius, length, 6).rotateZ(dir > 0 ? -Math.PI / 2 : Math.PI / 2).translate(from + (dir * length) / 2, 0, 0);
+const coneZ = (radius: number, length: number, dir: number, x: number): BufferGeometry =>
+  new ConeGeometry(radius, length, 6).rotateX(dir > 0 ? Math.PI / 2 : -Math.PI / 2).translate(x, 0, (dir * length) / 2);
+const part = (geometry: BufferGeometry, colour: number, metal = false, detached = false): ItemPart => ({ geometry, colour, metal, detached });
+
+/** The weapon of a type ("quarterstaff", "spear", "bow", "shortsword"; anything else a quarterstaff). */
+export function weaponModel(type: string, broken: boolean): ItemModel {
+  const C = ITEM_COLOURS;
   switch (type) {
     case 'spear':
-      if (!broken) {
-        return [
-          shaft(-0.21, 0.21, 0.015, c.wood),
-          box([0.21, 0, 0], [0.02, 0.02, 0.02], c.steel, { metal: true }),
-          point([0.23, 0, 0], 0.13, 0.028, 0.028, c.steel, { metal: true }),
-        ];
-      }
-      return [
-        shaft(-0.21, 0.04, 0.015, c.wood),
-        point([0.04, 0, 0], 0.02, 0.012, 0.012, c.wood),
-        shaft(0.07, 0.21, 0.015, c.wood, true),
-        box([0.21, 0, 0], [0.02, 0.02, 0.02], c.steel, { metal: true, detached: true }),
-        point([0.23, 0, 0], 0.13, 0.028, 0.028, c.steel, { metal: true, detached: true }),
-      ];
-    case 'bow':
-      if (!broken) return [...bowArc(0, 12, false), shaft(-0.18, 0.18, 0.003, c.string)];
-      return [...bowArc(0, 6, false), ...bowArc(6, 12, true)];
+      return {
+        parts: broken
+          ? [part(box(0.24, 0.03, 0.03, -0.09), C.wood), part(box(0.12, 0.03, 0.03, 0.15), C.wood, false, true), part(box(0.04, 0.04, 0.04, 0.21), C.steel, true, true), part(coneX(0.028, 0.13, 0.23), C.steel, true, true)]
+          : [part(box(0.42, 0.03, 0.03), C.wood), part(box(0.04, 0.04, 0.04, 0.21), C.steel, true), part(coneX(0.028, 0.13, 0.23), C.steel, true)],
+      };
+    case 'bow': {
+      // An arc of a circle about the origin in the xz plane, its middle (the grip) at z = −0.19, the ends
+      // toward ±x and the string across them.
+      const arc = 0.82 * Math.PI;
+      const start = -Math.PI / 2 - arc / 2;
+      const limb = (from: number, length: number, detached: boolean): ItemPart =>
+        part(new TorusGeometry(0.19, 0.014, 4, 12, length).rotateZ(from).rotateX(Math.PI / 2), C.wood, false, detached);
+      if (broken) return { parts: [limb(start, arc / 2, false), limb(-Math.PI / 2, arc / 2, true)] };
+      const span = 2 * 0.19 * Math.sin(arc / 2);
+      return { parts: [limb(start, arc, false), part(box(span, 0.006, 0.006, 0, 0, -0.19 * Math.cos(arc / 2)), C.string)] };
+    }
     case 'shortsword': {
-      const hilt = [
-        box([-0.19, 0, 0], [0.015, 0.015, 0.015], c.guard),
-        shaft(-0.175, -0.095, 0.012, c.darkWood),
-        box([-0.084, 0, 0], [0.011, 0.014, 0.055], c.guard),
-      ];
-      if (!broken) {
-        return [...hilt, box([0.087, 0, 0], [0.16, 0.007, 0.025], c.steel, { metal: true }), point([0.247, 0, 0], 0.06, 0.007, 0.025, c.steel, { metal: true })];
-      }
-      return [
-        ...hilt,
-        box([-0.01, 0, 0], [0.063, 0.007, 0.025], c.steel, { metal: true }),
-        point([0.053, 0, 0], 0.02, 0.007, 0.025, c.steel, { metal: true }),
-        box([0.16, 0, 0], [0.087, 0.007, 0.025], c.steel, { metal: true, detached: true }),
-        point([0.247, 0, 0], 0.06, 0.007, 0.025, c.steel, { metal: true, detached: true }),
-      ];
+      const hilt = [part(box(0.08, 0.024, 0.024, -0.055), C.darkWood), part(box(0.03, 0.03, 0.03, -0.11), C.guard, true), part(box(0.022, 0.028, 0.11, -0.004), C.guard, true)];
+      const blade = (from: number, to: number, detached: boolean): ItemPart => part(box(to - from, 0.014, 0.05, (from + to) / 2), C.steel, true, detached);
+      const point = (at: number, detached: boolean): ItemPart => part(new ConeGeometry(0.025, 0.06, 4).rotateZ(-Math.PI / 2).scale(1, 0.28, 1).translate(at + 0.03, 0, 0), C.steel, true, detached);
+      return broken
+        ? { parts: [...hilt, blade(0.007, 0.1, false), point(0.1, false), blade(0.12, 0.307, true)] }
+        : { parts: [...hilt, blade(0.007, 0.307, false), point(0.307, false)] };
     }
     default: {
-      // The quarterstaff.
-      const bands = (x: number, detached: boolean): ItemPart => box([x, 0, 0], [0.018, 0.021, 0.021], c.darkWood, { detached });
-      if (!broken) return [shaft(-0.23, 0.23, 0.018, c.wood), bands(-0.17, false), bands(0.17, false)];
-      return [
-        shaft(-0.23, -0.03, 0.018, c.wood),
-        point([-0.03, 0, 0], 0.025, 0.014, 0.014, c.wood),
-        bands(-0.17, false),
-        shaft(0.03, 0.23, 0.018, c.wood, true),
-        point([0.03, 0, 0], 0.025, 0.014, 0.014, c.wood, { yaw: Math.PI, detached: true }),
-        bands(0.17, true),
-      ];
+      const bands = [part(box(0.04, 0.04, 0.04, -0.17), C.darkWood), part(box(0.04, 0.04, 0.04, 0.17), C.darkWood)];
+      return broken
+        ? { parts: [part(box(0.2, 0.036, 0.036, -0.12), C.wood), part(box(0.2, 0.036, 0.036, 0.12), C.wood, false, true), part(coneX(0.018, 0.03, -0.02), C.wood), ...bands.slice(0, 1), { ...bands[1]!, detached: true }] }
+        : { parts: [part(box(0.46, 0.036, 0.036), C.wood), ...bands] };
     }
   }
 }
 
-/** The parts of a tool: a haft with its head near the far end; steel heads for "steel…" types. */
-export function toolParts(type: string, broken: boolean): ItemPart[] {
-  const c = ITEM_COLOURS;
+/** The tool of a type: "…axe" or "…pickaxe", steel heads for types beginning "steel", stone otherwise. */
+export function toolModel(type: string, broken: boolean): ItemModel {
+  const C = ITEM_COLOURS;
   const steel = type.startsWith('steel');
-  const head = steel ? c.steel : c.stoneHead;
-  const metal = steel;
-  const hx = 0.14;
-  const d = broken;
-  const parts: ItemPart[] = broken
-    ? [shaft(-0.21, 0.03, 0.013, c.haft), point([0.03, 0, 0], 0.02, 0.01, 0.01, c.haft), shaft(0.05, 0.21, 0.013, c.haft, true)]
-    : [shaft(-0.21, 0.21, 0.013, c.haft)];
-  if (type.includes('pickaxe')) {
-    parts.push(box([hx, 0, 0], [0.025, 0.025, 0.025], head, { metal, detached: d }));
-    parts.push(point([hx, 0, 0.025], 0.18, 0.022, 0.022, head, { metal, detached: d, yaw: -Math.PI / 2 }));
-    parts.push(point([hx, 0, -0.025], 0.18, 0.022, 0.022, head, { metal, detached: d, yaw: Math.PI / 2 }));
-  } else if (type.includes('axe')) {
-    // A wedge: the eye round the haft, then two boxes widening toward the edge (+z).
-    parts.push(box([hx, 0, 0.005], [0.025, 0.022, 0.03], head, { metal, detached: d }));
-    parts.push(box([hx, 0, 0.05], [0.035, 0.014, 0.02], head, { metal, detached: d }));
-    parts.push(box([hx, 0, 0.08], [0.05, 0.008, 0.014], head, { metal, detached: d }));
-  } else {
-    parts.push(box([hx, 0, 0.02], [0.03, 0.02, 0.045], head, { metal, detached: d }));
-  }
-  if (!steel) parts.push(box([hx, 0, 0], [0.03, 0.017, 0.017], c.lashing, { detached: d }));
-  return parts;
+  const head = steel ? C.steelHead : C.stoneHead;
+  // The head sits 0.14 from the haft's far end (+x), the haft 0.42 long and centred.
+  const headX = 0.21 - 0.14;
+  const headParts: ItemPart[] = type.includes('pickaxe')
+    ? [part(box(0.05, 0.05, 0.05, headX), head, steel), part(coneZ(0.022, 0.18, 1, headX), head, steel), part(coneZ(0.022, 0.18, -1, headX), head, steel)]
+    : [part(box(0.05, 0.05, 0.06, headX, 0, 0.03), head, steel), part(box(0.04, 0.07, 0.04, headX, 0, 0.075), head, steel), part(box(0.02, 0.09, 0.02, headX, 0, 0.1), head, steel)];
+  if (!steel) headParts.push(part(box(0.06, 0.032, 0.032, headX), C.lashing));
+  if (!broken) return { parts: [part(box(0.42, 0.026, 0.026), C.haft), ...headParts] };
+  return {
+    parts: [part(box(0.2, 0.026, 0.026, -0.11), C.haft), part(box(0.2, 0.026, 0.026, 0.11), C.haft, false, true), ...headParts.map((p) => ({ ...p, detached: true }))],
+  };
 }
 
-export function itemParts(kind: ItemKind, type: string, broken: boolean): ItemPart[] {
-  return kind === 'weapon' ? weaponParts(type, broken) : toolParts(type, broken);
+/** The carried and wall torch's parts (standing on its base, flame up), in a hand-sized frame. */
+export const TORCH_PARTS = {
+  bracket: { y: 0.1125, width: 0.05, height: 0.225, colour: 0x4a3526 },
+  spent: { y: 0.275, width: 0.1, height: 0.1, colour: 0x2b2118 },
+  flame: { y: 0.325, width: 0.1, height: 0.2, colour: 0xff7a26, intensity: 0.9 },
+  hotFlame: { y: 0.37, width: 0.06, height: 0.12, colour: 0xffd24a, intensity: 1.1 },
+  /** The light's height: 60 % up the flame. */
+  lightY: 0.225 + 0.2 * 0.6,
+} as const;
+
+/** The torch as parts (lit shows the flames, unlit the spent head). */
+export function torchModel(lit: boolean): ItemModel {
+  const T = TORCH_PARTS;
+  const block = (p: { y: number; width: number; height: number; colour: number }): ItemPart => part(box(p.width, p.height, p.width, 0, p.y), p.colour);
+  return { parts: lit ? [block(T.bracket), block(T.flame), block(T.hotFlame)] : [block(T.bracket), block(T.spent)] };
 }
 
-/** The parts shown: a carried item leaves its detached piece behind. */
-export function visibleParts(parts: readonly ItemPart[], carried: boolean): ItemPart[] {
-  return carried ? parts.filter((p) => !p.detached) : [...parts];
-}
-
-/** Lowest y of the parts (a model lying on the ground is lifted by minus this). */
-export function partsBottom(parts: readonly ItemPart[]): number {
-  let min = 0;
-  for (const p of parts) min = Math.min(min, p.at[1] - p.size[1]);
-  return min;
+/** The wear tint on every colour: × 0.42 broken, × 0.62 worn (below a quarter of the current maximum). */
+export function wearTint(durability: number, maximum: number): number {
+  if (!(durability > 0)) return 0.42;
+  if (durability < 0.25 * maximum) return 0.62;
+  return 1;
 }
 
 /**
- * One vertex-coloured, flat-shaded geometry of the parts of one sort (metal or not), or null when there are
- * none. Faces are wound outward from each part's centre.
+ * A model baked into one geometry with per-vertex colours (sRGB hex to linear, as three's colour does),
+ * leaving out the detached pieces when carried. Non-indexed, so the parts merge whatever their shapes.
  */
-export function partsGeometry(parts: readonly ItemPart[], metal: boolean): BufferGeometry | null {
-  const positions: number[] = [];
-  const colours: number[] = [];
-  const tri = (a: Vec3, b: Vec3, c: Vec3, centre: Vec3, rgb: readonly number[]): void => {
-    const ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-    const vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-    const nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const mx = (a[0] + b[0] + c[0]) / 3 - centre[0], my = (a[1] + b[1] + c[1]) / 3 - centre[1], mz = (a[2] + b[2] + c[2]) / 3 - centre[2];
-    const order = nx * mx + ny * my + nz * mz >= 0 ? [a, b, c] : [a, c, b];
-    for (const p of order) {
-      positions.push(p[0], p[1], p[2]);
-      colours.push(rgb[0]!, rgb[1]!, rgb[2]!);
-    }
-  };
-  for (const p of parts) {
-    if (p.metal !== metal) continue;
-    const rgb = linearRgb(p.colour);
-    const cos = Math.cos(p.yaw), sin = Math.sin(p.yaw);
-    // Local (x, y, z) turned about y and moved to the part's place.
-    const at = (x: number, y: number, z: number): Vec3 => [p.at[0] + x * cos + z * sin, p.at[1] + y, p.at[2] - x * sin + z * cos];
-    if (p.shape === 'box') {
-      const [hx, hy, hz] = p.size;
-      const v = (i: number): Vec3 => at(i & 1 ? hx : -hx, i & 2 ? hy : -hy, i & 4 ? hz : -hz);
-      const centre = at(0, 0, 0);
-      for (const [a, b, c, d] of [[0, 1, 3, 2], [4, 5, 7, 6], [0, 1, 5, 4], [2, 3, 7, 6], [0, 2, 6, 4], [1, 3, 7, 5]] as const) {
-        tri(v(a), v(b), v(c), centre, rgb);
-        tri(v(a), v(c), v(d), centre, rgb);
-      }
-    } else {
-      const [len, hy, hz] = p.size;
-      const tip = at(len, 0, 0);
-      const base = [at(0, -hy, -hz), at(0, hy, -hz), at(0, hy, hz), at(0, -hy, hz)];
-      const centre = at(len / 3, 0, 0);
-      for (let i = 0; i < 4; i++) tri(base[i]!, base[(i + 1) % 4]!, tip, centre, rgb);
-      tri(base[0]!, base[1]!, base[2]!, centre, rgb);
-      tri(base[0]!, base[2]!, base[3]!, centre, rgb);
-    }
+export function mergedItemGeometry(model: ItemModel, carried: boolean, toLinear: (hex: number) => [number, number, number]): BufferGeometry {
+  const pieces: BufferGeometry[] = [];
+  for (const p of model.parts) {
+    if (carried && p.detached) continue;
+    const g = p.geometry.index ? p.geometry.toNonIndexed() : p.geometry.clone();
+    g.deleteAttribute('uv');
+    const [r, gr, b] = toLinear(p.colour);
+    const count = g.getAttribute('position').count;
+    const colours = new Float32Array(count * 3);
+    for (let i = 0; i < count; i++) colours.set([r, gr, b], i * 3);
+    g.setAttribute('color', new Float32BufferAttribute(colours, 3));
+    pieces.push(g);
   }
-  if (positions.length === 0) return null;
-  const geometry = new BufferGeometry();
-  geometry.setAttribute('position', new Float32BufferAttribute(positions, 3));
-  geometry.setAttribute('color', new Float32BufferAttribute(colours, 3));
-  geometry.computeVertexNormals();
-  return geometry;
+  const merged = pieces.length > 0 ? mergeGeometries(pieces) : new BufferGeometry();
+  for (const g of pieces) g.dispose();
+  return merged;
+}
+
+/** A tool type's kind for the job that needs it: "pickaxe" or "axe" (any unknown tool counts as an axe). */
+export function toolKind(type: string): 'axe' | 'pickaxe' {
+  return type.includes('pickaxe') ? 'pickaxe' : 'axe';
 }
