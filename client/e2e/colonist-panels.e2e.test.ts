@@ -178,4 +178,62 @@ describe('the tasks panel', () => {
     expect((await state()).openId).toBeNull();
     expect(await page.evaluate(() => document.activeElement?.className)).toContain('colonist-card');
   });
+
+  it('the card shows the weapon, drops the tool and gives and takes the torch', async () => {
+    const { page } = game;
+    // Time runs on in the page until some colonist has picked up an axe for a chop job.
+    const holder = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const x = Math.round(sim.colony.rowValue(0, 'x'));
+      const y = Math.round(sim.colony.rowValue(0, 'y'));
+      sim.runCommand('addTestJobs', { type: 'chop', tiles: `${x + 3},${y + 3};${x + 4},${y + 3}`, yield: 1 });
+      for (let i = 0; i < 2400; i++) {
+        const tool = sim.equipment.items().tools.find((t) => t.location?.kind === 'equipped');
+        if (tool && tool.location?.kind === 'equipped') return { colonist: tool.location.colonist, tool: tool.id };
+        sim.update(0.25, 1);
+      }
+      return null;
+    });
+    expect(holder).not.toBeNull();
+    await page.evaluate((id) => (window.__kelmarn!.read('ui') as { card: { open(id: number): void } }).card.open(id), holder!.colonist);
+    await until(() => !(document.querySelector('.ccard-item[data-equipment="tool"]') as HTMLElement).hidden);
+    const line = (which: string) => page.textContent(`.ccard-item[data-equipment="${which}"] .ccard-item-label`);
+    expect(await line('weapon')).toMatch(/^(🪵 Crude Quarterstaff|✊ Unarmed)$/);
+    expect(await line('tool')).toMatch(/^(🪓 Sturdy Stone Axe)$/);
+    expect(await page.textContent('.ccard-item[data-equipment="tool"] .ccard-need-value')).toMatch(/^\d+%$/);
+
+    // The torch: "Equip" only with wood and timber in store.
+    await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      sim.runCommand('grantMaterial', { material: 'wood', amount: 3 });
+      sim.runCommand('grantMaterial', { material: 'timber', amount: 3 });
+    });
+    const torchButton = '.ccard-item[data-equipment="torch"] button';
+    await until(() => !(document.querySelector('.ccard-item[data-equipment="torch"] button') as HTMLButtonElement).disabled);
+    expect(await page.textContent('.ccard-item[data-equipment="torch"] .ccard-caption')).toBe('Costs 1 wood + 1 timber');
+    await page.click(torchButton, FAST);
+    await until(() => /^Fuel \d+ \/ 12 · lit at night$/.test(document.querySelector('.ccard-item[data-equipment="torch"] .ccard-caption')?.textContent ?? ''));
+    expect(await page.textContent(torchButton)).toBe('Unequip');
+    await saveScreenshot(page, 'colonist-card-equipment.png');
+    const carried = () =>
+      page.evaluate((id) => {
+        const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+        const rows = sim.hearth.torches();
+        return Array.from({ length: rows.count }, (_, i) => rows.values[i * rows.stride + rows.fields.owner]).includes(id);
+      }, holder!.colonist);
+    expect(await carried()).toBe(true);
+    await page.click(torchButton, FAST);
+    await until(() => document.querySelector('.ccard-item[data-equipment="torch"] .ccard-caption')?.textContent === 'Costs 1 wood + 1 timber');
+    expect(await carried()).toBe(false);
+
+    // "Drop" lays the tool on the ground and the line goes.
+    await page.click('.ccard-item[data-equipment="tool"] button', FAST);
+    const where = await page.evaluate((id) => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return sim.equipment.items().tools.find((t) => t.id === id)?.location?.kind;
+    }, holder!.tool);
+    expect(where).toBe('ground');
+    await until(() => (document.querySelector('.ccard-item[data-equipment="tool"]') as HTMLElement).hidden);
+    await page.keyboard.press('Escape');
+  });
 });

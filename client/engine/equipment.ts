@@ -3,10 +3,12 @@
 // and the card's "Drop" through the engine's commands.
 
 import type { FrameBlock } from './frame-block';
-import type { EngineModule, EquipmentItems, RackRecord, SimulationHandle, StationRecord } from './types';
+import type { EngineModule, EquipmentItems, EquipmentTables, RackRecord, SimulationHandle, StationRecord } from './types';
 
 export type {
   EquipmentItems,
+  EquipmentTables,
+  ItemRecipeRecord,
   ItemLocation,
   ItemRecord,
   RackRecord,
@@ -18,6 +20,8 @@ export type {
 export type ItemKind = 'weapon' | 'tool';
 
 export interface EngineEquipment {
+  /** The weapon and tool recipes (read once). */
+  readonly tables: EquipmentTables;
   /** Every weapon and tool with its numbers and place (a cached record while nothing changed). */
   items(): EquipmentItems;
   /** The crafting stations in the order built, each with its orders in queue order and its repairs. */
@@ -57,7 +61,9 @@ export function createEngineEquipment(engine: EngineModule, handle: SimulationHa
   const stations = cached('stationOrdersVersion', () => engine.equipmentStations(handle));
   const racks = cached('racksVersion', () => engine.equipmentRacks(handle));
   const ok = (name: string, args: Record<string, unknown>): boolean => handle.runCommand(name, args).ok === true;
+  const tables = engine.equipmentTables();
   return {
+    tables,
     items,
     stations,
     racks,

@@ -22,10 +22,10 @@ import { createBuildTools, type BuildTools } from './tools/build-tools';
 import { createPlacementTooltipView } from './tools/placement-tooltip-view';
 import { createTasksPanel, type TasksPanel } from './tasks-panel';
 import { meanTile, taskRow, type TaskRow } from './task-rows';
-import type { WorkGroupRecord } from '../engine/types';
+import type { ItemRecord, WorkGroupRecord } from '../engine/types';
 import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
 import { activityView, subLine } from './colonist-words';
-import { createColonistCard, type ColonistCard } from './colonist-card';
+import { createColonistCard, type ColonistCard, type ColonistView } from './colonist-card';
 import type { ColonistSettingsControls } from '../engine/colony';
 import { PAVING_MATERIALS, type TooltipLines } from './tools/placement-tooltip';
 import { createWornRoute } from './tools/worn-route';
@@ -71,6 +71,8 @@ export interface GameUiOptions {
   floating?: FloatingSink;
   /** The card's settings, asking for a save after each change that applied; the engine's own without one. */
   colonistSettings?: ColonistSettingsControls;
+  /** Asks for an immediate save (after the player's changes that must survive a crash); none without one. */
+  requestSave?: () => void;
   /** Marks a colonist in the world (the bar's hovered card), or none; nothing without figures. */
   markColonist?(id: number | null): void;
   /** Key events are heard here; the page's window by default. */
@@ -446,6 +448,31 @@ export function createGameUi(options: GameUiOptions): GameUi {
     onPanToColonist: panToColonist,
     onHoverColonist: (id) => options.markColonist?.(id),
   });
+  // The card's equipment: the items held (the items record is cached until its version moves), the
+  // carried torch from this frame's torch rows, and the stored wood and timber a new torch costs.
+  const woodSlot = slotOf('wood');
+  const timberSlot = slotOf('timber');
+  const equipmentOf = (id: number): ColonistView['equipment'] => {
+    const items = simulation.equipment.items();
+    const held = (list: readonly ItemRecord[]): ItemRecord | null =>
+      list.find((item) => item.location?.kind === 'equipped' && item.location.colonist === id) ?? null;
+    const torches = simulation.hearth.torches();
+    const carried = simulation.hearth.tables.torchMounts.indexOf('carried');
+    let torchFuel: number | null = null;
+    for (let at = 0; at < torches.values.length; at += torches.stride) {
+      if (torches.values[at + torches.fields.mount] === carried && torches.values[at + torches.fields.owner] === id) {
+        torchFuel = torches.values[at + torches.fields.fuel]!;
+        break;
+      }
+    }
+    return {
+      weapon: held(items.weapons),
+      tool: held(items.tools),
+      torchFuel,
+      stored: { wood: frame.values[woodSlot]!, timber: frame.values[timberSlot]! },
+    };
+  };
+  const requestSave = options.requestSave ?? ((): void => {});
   const colonistCard = createColonistCard({
     container,
     settings: options.colonistSettings ?? colony.settings,
@@ -470,12 +497,20 @@ export function createGameUi(options: GameUiOptions): GameUi {
           },
           bed: bed >= 0 ? bed : null,
           activity: activityView(activityCodes[colony.rowValue(row, 'activity')] ?? 'working', tier >= 0 ? tierKeys[tier] ?? null : null).text,
+          equipment: equipmentOf(id),
         };
       }
       return null;
     },
     onPanToColonist: panToColonist,
     onFocusColonist: panToColonist,
+    onDropTool(toolId) {
+      const ok = run('dropTool', { id: toolId }).ok === true;
+      if (ok) requestSave();
+      return ok;
+    },
+    onEquipTorch: (colonistId) => run('equipTorch', { colonistId }).ok === true,
+    onUnequipTorch: (colonistId) => run('unequipTorch', { colonistId }).ok === true,
   });
   const openColonist = (id: number): void => colonistCard.open(id);
 
