@@ -4,7 +4,8 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { EngineSimulation } from '../engine/engine';
-import { saveScreenshot, startBrowser, type BrowserSession, type GamePage } from './browser';
+import type { GameUi } from '../ui/game-ui';
+import { lookAt, saveScreenshot, settle, startBrowser, tileOnScreen, type BrowserSession, type GamePage } from './browser';
 
 let browser: BrowserSession;
 let game: GamePage;
@@ -235,5 +236,76 @@ describe('the tasks panel', () => {
     expect(where).toBe('ground');
     await until(() => (document.querySelector('.ccard-item[data-equipment="tool"]') as HTMLElement).hidden);
     await page.keyboard.press('Escape');
+  });
+});
+
+describe('the building windows', () => {
+  it('a double-clicked forge opens its crafting window: recipes, costs, + Add, ↑, ↓ and ✕', async () => {
+    const { page } = game;
+    const forge = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      for (let r = 3; r < 30; r++) {
+        for (let y = hy - r; y <= hy + r; y++) {
+          for (let x = hx - r; x <= hx + r; x++) {
+            if (Math.max(Math.abs(x - hx), Math.abs(y - hy)) !== r) continue;
+            const placed = sim.runCommand('placeStation', { type: 'forge', x, y, orientation: 's' });
+            if (placed.ok) return { id: placed.id as number, x, y };
+          }
+        }
+      }
+      throw new Error('no room for a forge');
+    });
+    await lookAt(page, forge.x, forge.y);
+    await settle(page);
+    const at = await tileOnScreen(page, forge.x, forge.y);
+    expect(at.picked).toEqual({ x: forge.x, y: forge.y });
+    await page.mouse.dblclick(at.px, at.py);
+    const openId = () => page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).windows.crafting.openId);
+    expect(await openId()).toBe(forge.id);
+    expect(await page.getAttribute('.bwin--crafting', 'role')).toBe('dialog');
+    expect(await page.getAttribute('.bwin--crafting', 'aria-modal')).toBe('true');
+    expect(await page.textContent('.bwin--crafting .bwin-title')).toBe('🔥 Forge');
+    expect(await page.$$eval('.bwin--crafting .bwin-recipe-name', (n) => n.map((e) => e.textContent))).toEqual([
+      '🔱 Spear', '🗡️ Shortsword', '🪓 Steel Axe', '⛏️ Steel Pickaxe',
+    ]);
+    expect(await page.textContent('.bwin-recipe[data-type="spear"] .bwin-muted')).toBe('Smithing · ~40s · 80 dur · 9 dmg · reach 2');
+    expect(await page.textContent('.bwin-recipe[data-type="steel-axe"] .bwin-muted')).toBe('Smithing · ~35s · 120 dur · 1.2× speed');
+    const stock = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const frame = sim.frame();
+      return { ore: frame.values[frame.slotIndex('ore')]!, timber: frame.values[frame.slotIndex('timber')]! };
+    });
+    await page.evaluate((s) => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      sim.runCommand('grantMaterial', { material: 'ore', amount: 12 - s.ore });
+    }, stock);
+    await until(() => /^Each: 5 ore \(have 12\) \+ 2 timber \(have \d+\)/.test(document.querySelector('.bwin-recipe[data-type="steel-axe"] .bwin-cost')?.textContent ?? ''));
+    expect(await page.textContent('.bwin-recipe[data-type="shortsword"] .bwin-cost')).toMatch(/^Each: 10 ore \(have 12\) \+ 1 timber \(have \d+\)/);
+
+    // Two orders: 2 spears, then a steel axe.
+    await page.fill('.bwin-recipe[data-type="spear"] .bwin-count', '2', FAST);
+    await page.click('.bwin-recipe[data-type="spear"] .bwin-button', FAST);
+    expect(await page.inputValue('.bwin-recipe[data-type="spear"] .bwin-count')).toBe('1');
+    await page.click('.bwin-recipe[data-type="steel-axe"] .bwin-button', FAST);
+    const orders = () =>
+      page.evaluate((id) => {
+        const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+        return sim.equipment.stations().find((s) => s.id === id)!.orders.map((o) => `${o.type}:${o.requestedOutput}`);
+      }, forge.id);
+    expect(await orders()).toEqual(['spear:2', 'steel-axe:1']);
+    await until(() => document.querySelectorAll('.bwin-order').length === 2);
+    const disabled = () => page.$$eval('.bwin-order .bwin-small', (b) => b.map((x) => (x as HTMLButtonElement).disabled));
+    expect(await disabled()).toEqual([true, false, false, false, true, false]);
+    await saveScreenshot(page, 'crafting-window.png');
+    await page.click('.bwin-order:nth-child(1) [title="Lower priority"]', FAST);
+    expect(await orders()).toEqual(['steel-axe:1', 'spear:2']);
+    await until(() => document.querySelector('.bwin-order .bwin-grow')?.textContent === '🪓 Steel Axe ×1');
+    await page.click('.bwin-order:nth-child(2) [title="Raise priority"]', FAST);
+    expect(await orders()).toEqual(['spear:2', 'steel-axe:1']);
+    await page.click('.bwin-order:nth-child(1) [title="Cancel this order"]', FAST);
+    expect(await orders()).toEqual(['steel-axe:1']);
+    await page.keyboard.press('Escape');
+    expect(await openId()).toBeNull();
   });
 });

@@ -26,6 +26,7 @@ import type { ItemRecord, WorkGroupRecord } from '../engine/types';
 import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
 import { activityView, subLine } from './colonist-words';
 import { createColonistCard, type ColonistCard, type ColonistView } from './colonist-card';
+import { createCraftingWindow, type CraftingWindow } from './crafting-window';
 import type { ColonistSettingsControls } from '../engine/colony';
 import { PAVING_MATERIALS, type TooltipLines } from './tools/placement-tooltip';
 import { createWornRoute } from './tools/worn-route';
@@ -104,6 +105,8 @@ export interface GameUi {
   readonly bar: Pick<ColonistBar, 'cards'>;
   /** The management card. */
   readonly card: Pick<ColonistCard, 'open' | 'close' | 'openId'>;
+  /** The building windows. */
+  readonly windows: { readonly crafting: Pick<CraftingWindow, 'open' | 'close' | 'openId'> };
   /** Moving the home flag (the flag card's button): a click on a walkable tile moves it there. */
   beginMoveHome(): void;
   readonly moveHome: Pick<MoveHome, 'active' | 'ghost'>;
@@ -118,6 +121,9 @@ export interface GameUi {
   readonly commandLog: ReadonlyArray<{ t: number; cmd: string; args: Record<string, unknown> }>;
   dispose(): void;
 }
+
+/** How high above its column a station's model is aimed at (world units: about half a tile). */
+const STATION_PICK_LIFT = 0.12;
 
 /** A press that moves less than this many pixels before release is a click. */
 const CLICK_SLOP_PX = 4;
@@ -514,6 +520,57 @@ export function createGameUi(options: GameUiOptions): GameUi {
   });
   const openColonist = (id: number): void => colonistCard.open(id);
 
+  // The crafting window of a station; the amounts it shows are the stores' plus what colonists carry.
+  const equipment = simulation.equipment;
+  const materialSlots = new Map<string, number>();
+  const storedAmount = (good: string): number => {
+    let at = materialSlots.get(good);
+    if (at === undefined) {
+      at = frame.slotIndex(good);
+      materialSlots.set(good, at);
+    }
+    return at >= 0 ? frame.values[at]! : 0;
+  };
+  let carriedFrame = -1;
+  let carried: Record<string, number> = {};
+  let frameCount = 0;
+  const carriedAmount = (good: string): number => {
+    if (carriedFrame !== frameCount) {
+      carriedFrame = frameCount;
+      carried = {};
+      for (const entry of barEntries) {
+        const goods = colony.colonist(entry.id)?.carry.goods ?? {};
+        for (const [key, amount] of Object.entries(goods)) carried[key] = (carried[key] ?? 0) + amount;
+      }
+    }
+    return carried[good] ?? 0;
+  };
+  const craftingWindow = createCraftingWindow({
+    container,
+    recipes: [...equipment.tables.weapons, ...equipment.tables.tools],
+    getStation: (id) => equipment.stations().find((station) => station.id === id) ?? null,
+    getHave: (good) => storedAmount(good) + carriedAmount(good),
+    getItem: (kind, id) => (kind === 'weapon' ? equipment.items().weapons : equipment.items().tools).find((item) => item.id === id) ?? null,
+    onAddOrder: (stationId, kind, type, count) => void run('addStationOrder', { stationId, kind, type, count }),
+    onCancelOrder: (kind, id) => void run('cancelStationOrder', { kind, id }),
+    onReorderOrder: (stationId, kind, orderId, step) => void run('moveStationOrder', { stationId, kind, orderId, step }),
+  });
+  const windowOpen = (): boolean => craftingWindow.openId !== null;
+  /** A double-click on the game view: the station on the column under the pointer opens its window. */
+  const openBuildingAt = (sx: number, sy: number): boolean => {
+    if (!options.picking) return false;
+    const tiles = [options.picking.pick(sx, sy), options.picking.pickRaised?.(sx, sy, STATION_PICK_LIFT) ?? null];
+    for (const tile of tiles) {
+      if (!tile) continue;
+      const station = equipment.stations().find((s) => s.x === tile.x && s.y === tile.y);
+      if (station) {
+        craftingWindow.open(station.id);
+        return true;
+      }
+    }
+    return false;
+  };
+
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
     if (!entry || entry.command === null || !zoneTools || !buildTools) return;
@@ -663,6 +720,12 @@ export function createGameUi(options: GameUiOptions): GameUi {
     canvas.addEventListener('pointermove', onMove);
     canvas.addEventListener('pointerup', onUp);
     canvas.addEventListener('pointerleave', onLeave);
+    // A double-click with no tool or placement active opens the building's window.
+    const onDoubleClick = (event: MouseEvent): void => {
+      if (moveHome.active || markTools.tool !== null || zoneTools.mode !== null || buildTools.state !== null) return;
+      if (openBuildingAt(event.clientX, event.clientY)) plotCard?.hide();
+    };
+    canvas.addEventListener('dblclick', onDoubleClick);
     // Keys that change the placement (R, F, Escape) redraw the tooltip where the pointer last was.
     refreshTooltip = () => showTooltip(pointer.x, pointer.y);
     disposers.push(() => {
@@ -671,6 +734,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       canvas.removeEventListener('pointermove', onMove);
       canvas.removeEventListener('pointerup', onUp);
       canvas.removeEventListener('pointerleave', onLeave);
+      canvas.removeEventListener('dblclick', onDoubleClick);
     });
   }
 
@@ -708,7 +772,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     const item = placingItem();
     const entry = item === null ? undefined : BUILD_ITEMS[item];
     return {
-      dialogOpen: colonistCard.openId !== null,
+      dialogOpen: colonistCard.openId !== null || windowOpen(),
       menuOpen: toolbar.buildOpen || craftMenu.isOpen,
       placement: item === 'home'
         ? { usesR: false, usesF: false, routeStart: false }
@@ -790,6 +854,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     tasks: tasksPanel,
     bar: colonistBar,
     card: colonistCard,
+    windows: { crafting: craftingWindow },
     beginMoveHome() {
       if (!options.picking || simulation.gameOver) return;
       markTools?.clearTool();
@@ -840,6 +905,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
       tasksPanel.update();
       colonistBar.update();
       colonistCard.update();
+      frameCount += 1;
+      if (craftingWindow.openId !== null) craftingWindow.update();
     },
     dispose() {
       if (disposed) return;
@@ -856,6 +923,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       tasksPanel.dispose();
       colonistBar.dispose();
       colonistCard.dispose();
+      craftingWindow.dispose();
       options.layers?.task?.hide();
       resources.dispose();
       clock.dispose();
