@@ -308,4 +308,94 @@ describe('the building windows', () => {
     await page.keyboard.press('Escape');
     expect(await openId()).toBeNull();
   });
+
+  it('the storage window opens beside a stockpile, trashes goods and flips a filter chip', async () => {
+    const { page } = game;
+    const zone = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      sim.runCommand('grantFood', { type: 'fish', amount: 13 });
+      const z = sim.colony.zones()[0]!;
+      return { id: z.id, x: z.tiles[0]![0], y: z.tiles[0]![1] };
+    });
+    await lookAt(page, zone.x, zone.y);
+    await settle(page);
+    const at = await tileOnScreen(page, zone.x, zone.y);
+    await page.mouse.dblclick(at.px, at.py);
+    const ui = () => page.evaluate(() => {
+      const w = (window.__kelmarn!.read('ui') as GameUi).windows;
+      return { storage: w.storage.openId, armory: w.armory.openId, crafting: w.crafting.openId };
+    });
+    expect((await ui()).storage).toBe(zone.id);
+    expect(await page.textContent('.bwin--storage .bwin-title')).toBe('Stockpile');
+    const fish = () =>
+      page.evaluate((id) => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones().find((z) => z.id === id)!.goods.fish ?? 0, zone.id);
+    const before = await fish();
+    expect(before).toBeGreaterThanOrEqual(13);
+    await until(() => !!document.querySelector('.bwin-good[data-good="fish"]'));
+    expect(await page.textContent('.bwin-good[data-good="fish"] .bwin-grow')).toBe(`🐟 Fish ×${before}`);
+    await page.fill('.bwin-good[data-good="fish"] .bwin-count', '5', FAST);
+    await page.press('.bwin-good[data-good="fish"] .bwin-count', 'Enter');
+    expect(await fish()).toBe(before - 5);
+    await until((n) => document.querySelector('.bwin-good[data-good="fish"] .bwin-grow')?.textContent === `🐟 Fish ×${n}`, before - 5);
+
+    // A chip refuses the good (" ✕") and accepts it again.
+    const filter = () =>
+      page.evaluate((id) => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones().find((z) => z.id === id)!.filter.wood, zone.id);
+    expect(await filter()).toBe(true);
+    await page.click('.bwin-chip[data-key="wood"]', FAST);
+    expect(await filter()).toBe(false);
+    await until(() => document.querySelector('.bwin-chip[data-key="wood"]')?.textContent === '🪵 Wood ✕');
+    expect(await page.textContent('.bwin-chip[data-key="thatch"]')).toMatch(/^🌾 Thatch/);
+    await saveScreenshot(page, 'storage-window.png');
+    await page.click('.bwin-chip[data-key="wood"]', FAST);
+    expect(await filter()).toBe(true);
+    // Keyboard: Tab stays inside; Escape closes.
+    for (let i = 0; i < 30; i++) await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => !!document.activeElement?.closest('.bwin--storage'))).toBe(true);
+    await page.keyboard.press('Escape');
+    expect((await ui()).storage).toBeNull();
+  });
+
+  it("the armory window lists a rack's weapons with their flags", async () => {
+    const { page } = game;
+    // A rack built by the colonists, and a bow left on the ground: it, or the staff it replaces, is shelved.
+    const rack = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      // Food enough that nobody starves while time runs on here.
+      sim.runCommand('grantFood', { type: 'grain', amount: 60 });
+      sim.runCommand('grantMaterial', { material: 'timber', amount: 20 });
+      sim.runCommand('grantItem', { type: 'bow', x: hx, y: hy });
+      let placed = false;
+      for (let r = 4; r < 30 && !placed; r++) {
+        for (let y = hy - r; y <= hy + r && !placed; y++) {
+          for (let x = hx - r; x <= hx + r && !placed; x++) {
+            if (Math.max(Math.abs(x - hx), Math.abs(y - hy)) !== r) continue;
+            placed = sim.runCommand('place', { kind: 'rack', x, y, orientation: 's' }).ok === true;
+          }
+        }
+      }
+      if (!placed) throw new Error('no room for a rack');
+      for (let i = 0; i < 8000 && sim.building.racks().length === 0; i++) sim.update(0.25, 1);
+      const built = sim.building.racks()[0];
+      if (!built) return null;
+      for (let i = 0; i < 8000; i++) {
+        if (sim.equipment.racks()[0]!.slots.some((s) => s !== null)) break;
+        sim.update(0.25, 1);
+      }
+      return { id: built.id, filled: sim.equipment.racks()[0]!.slots.filter((s) => s !== null).length };
+    });
+    expect(rack).not.toBeNull();
+    await page.evaluate((id) => (window.__kelmarn!.read('ui') as GameUi).windows.armory.open(id), rack!.id);
+    expect(await page.textContent('.bwin--armory .bwin-title')).toBe('🗡️ Weapon Rack');
+    expect(await page.textContent('.bwin--armory .bwin-slots-text')).toBe(`${rack!.filled} / 6 · ${6 - rack!.filled} free`);
+    expect(rack!.filled).toBeGreaterThanOrEqual(1);
+    const names = await page.$$eval('.bwin--armory .bwin-weapon-name', (n) => n.map((e) => e.textContent));
+    expect(names.length).toBe(rack!.filled);
+    expect(names.every((n) => /^(🏹 Sturdy Bow|🪵 Crude Quarterstaff)$/.test(n ?? ''))).toBe(true);
+    expect(await page.textContent('.bwin--armory .bwin-condition')).toMatch(/^\d+%$/);
+    await saveScreenshot(page, 'armory-window.png');
+    await page.keyboard.press('Escape');
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).windows.armory.openId)).toBeNull();
+  });
 });

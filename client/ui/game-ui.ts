@@ -26,7 +26,10 @@ import type { ItemRecord, WorkGroupRecord } from '../engine/types';
 import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
 import { activityView, subLine } from './colonist-words';
 import { createColonistCard, type ColonistCard, type ColonistView } from './colonist-card';
+import { createArmoryWindow, type ArmoryWindow } from './armory-window';
 import { createCraftingWindow, type CraftingWindow } from './crafting-window';
+import { createStorageWindow, type StorageWindow } from './storage-window';
+import { windowTargetAt } from './window-picking';
 import type { ColonistSettingsControls } from '../engine/colony';
 import { PAVING_MATERIALS, type TooltipLines } from './tools/placement-tooltip';
 import { createWornRoute } from './tools/worn-route';
@@ -106,7 +109,11 @@ export interface GameUi {
   /** The management card. */
   readonly card: Pick<ColonistCard, 'open' | 'close' | 'openId'>;
   /** The building windows. */
-  readonly windows: { readonly crafting: Pick<CraftingWindow, 'open' | 'close' | 'openId'> };
+  readonly windows: {
+    readonly crafting: Pick<CraftingWindow, 'open' | 'close' | 'openId'>;
+    readonly storage: Pick<StorageWindow, 'open' | 'close' | 'openId'>;
+    readonly armory: Pick<ArmoryWindow, 'open' | 'close' | 'openId'>;
+  };
   /** Moving the home flag (the flag card's button): a click on a walkable tile moves it there. */
   beginMoveHome(): void;
   readonly moveHome: Pick<MoveHome, 'active' | 'ghost'>;
@@ -555,20 +562,30 @@ export function createGameUi(options: GameUiOptions): GameUi {
     onCancelOrder: (kind, id) => void run('cancelStationOrder', { kind, id }),
     onReorderOrder: (stationId, kind, orderId, step) => void run('moveStationOrder', { stationId, kind, orderId, step }),
   });
-  const windowOpen = (): boolean => craftingWindow.openId !== null;
-  /** A double-click on the game view: the station on the column under the pointer opens its window. */
+  const storageWindow = createStorageWindow({
+    container,
+    getZone: (id) => colony.zones().find((zone) => zone.id === id) ?? null,
+    onTrash: (zoneId, type, count) => void run('trashGoods', { zoneId, type, count }),
+    onSetFilter: (zoneId, key, allowed) => void run('setZoneFilter', { zoneId, key, allowed }),
+  });
+  const armoryWindow = createArmoryWindow({
+    container,
+    getRack: (id) => equipment.racks().find((rack) => rack.id === id) ?? null,
+    getWeapon: (id) => equipment.items().weapons.find((weapon) => weapon.id === id) ?? null,
+    isUnderRepair: (id) => equipment.stations().some((station) => station.repairs.some((r) => r.kind === 'weapon' && r.itemId === id)),
+  });
+  const buildingWindows = [craftingWindow, storageWindow, armoryWindow];
+  const windowOpen = (): boolean => buildingWindows.some((w) => w.openId !== null);
+  /** A double-click on the game view: the rack, station or nearby storage zone under the pointer opens its window. */
   const openBuildingAt = (sx: number, sy: number): boolean => {
     if (!options.picking) return false;
     const tiles = [options.picking.pick(sx, sy), options.picking.pickRaised?.(sx, sy, STATION_PICK_LIFT) ?? null];
-    for (const tile of tiles) {
-      if (!tile) continue;
-      const station = equipment.stations().find((s) => s.x === tile.x && s.y === tile.y);
-      if (station) {
-        craftingWindow.open(station.id);
-        return true;
-      }
-    }
-    return false;
+    const target = windowTargetAt(tiles, { racks: building.racks(), stations: equipment.stations(), zones: colony.zones() });
+    if (target === null) return false;
+    if (target.kind === 'rack') armoryWindow.open(target.id);
+    else if (target.kind === 'station') craftingWindow.open(target.id);
+    else storageWindow.open(target.id);
+    return true;
   };
 
   const enterPlacement = (id: string): void => {
@@ -854,7 +871,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     tasks: tasksPanel,
     bar: colonistBar,
     card: colonistCard,
-    windows: { crafting: craftingWindow },
+    windows: { crafting: craftingWindow, storage: storageWindow, armory: armoryWindow },
     beginMoveHome() {
       if (!options.picking || simulation.gameOver) return;
       markTools?.clearTool();
@@ -906,7 +923,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       colonistBar.update();
       colonistCard.update();
       frameCount += 1;
-      if (craftingWindow.openId !== null) craftingWindow.update();
+      for (const w of buildingWindows) if (w.openId !== null) w.update();
     },
     dispose() {
       if (disposed) return;
@@ -923,7 +940,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       tasksPanel.dispose();
       colonistBar.dispose();
       colonistCard.dispose();
-      craftingWindow.dispose();
+      for (const w of buildingWindows) w.dispose();
       options.layers?.task?.hide();
       resources.dispose();
       clock.dispose();
