@@ -236,6 +236,7 @@ describe('the tasks panel', () => {
     expect(where).toBe('ground');
     await until(() => (document.querySelector('.ccard-item[data-equipment="tool"]') as HTMLElement).hidden);
     await page.keyboard.press('Escape');
+    await page.click('.hud-pause', FAST);
   });
 });
 
@@ -397,5 +398,64 @@ describe('the building windows', () => {
     await saveScreenshot(page, 'armory-window.png');
     await page.keyboard.press('Escape');
     expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).windows.armory.openId)).toBeNull();
+  });
+
+  it('hover cards: a campfire at 0.4 fuel reads "1/24" and toggles keep-stocked; none under a tool', async () => {
+    const { page } = game;
+    const home = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones()[0]!.tiles[0]!);
+    await lookAt(page, home[0], home[1]);
+    await settle(page);
+    // 0.4 fuel burns away in a few seconds: the fire is lit only once the view is ready.
+    const fire = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      for (let r = 3; r < 30; r++) {
+        for (let y = hy - r; y <= hy + r; y++) {
+          for (let x = hx - r; x <= hx + r; x++) {
+            if (Math.max(Math.abs(x - hx), Math.abs(y - hy)) !== r) continue;
+            // Lit with 1 (whole units only) and burnt down to 0.4 by ten seconds of game time.
+            const placed = sim.runCommand('placeCampfire', { x, y, fuel: 1 });
+            if (placed.ok) {
+              sim.update(10, 1);
+              return { id: placed.fireId as number, x, y };
+            }
+          }
+        }
+      }
+      throw new Error('no room for a campfire');
+    });
+    const at = await tileOnScreen(page, fire.x, fire.y);
+    await page.mouse.move(at.px - 30, at.py - 30);
+    await page.mouse.move(at.px, at.py, { steps: 3 });
+    await until(() => document.querySelector('.hover-card-title')?.textContent === '🔥 Campfire' && !(document.querySelector('.hover-card') as HTMLElement).hidden);
+    const values = () => page.$$eval('.hover-card-value', (n) => n.map((e) => [e.textContent, (e as HTMLElement).style.color]));
+    const first = await values();
+    expect(first[0]![0]).toBe('1/24');
+    expect(first[0]![1]).toBe('rgb(245, 193, 75)');
+    await saveScreenshot(page, 'hover-card-fire.png');
+    const keep = () =>
+      page.evaluate((id) => {
+        const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+        const rows = sim.hearth.fires();
+        for (let i = 0; i < rows.count; i++) {
+          if (rows.values[i * rows.stride + rows.fields.id] === id) return rows.values[i * rows.stride + rows.fields.keepStocked] !== 0;
+        }
+        return null;
+      }, fire.id);
+    const before = await keep();
+    const box = await page.locator('.hover-card-action').boundingBox();
+    // Straight onto the button: a path over other buildings would show their cards instead.
+    await page.mouse.move(box!.x + box!.width / 2, box!.y + box!.height / 2);
+    await page.mouse.click(box!.x + box!.width / 2, box!.y + box!.height / 2);
+    expect(await keep()).toBe(!before);
+    expect(await page.textContent('.hover-card-action')).toBe(before ? 'Keep it stocked' : 'Stop stocking');
+    // Leaving for open ground hides it; with the Forage tool on, no card shows.
+    await page.mouse.move(5, 300, { steps: 2 });
+    await until(() => (document.querySelector('.hover-card') as HTMLElement).hidden);
+    await page.keyboard.press('f');
+    await page.mouse.move(at.px, at.py, { steps: 3 });
+    await page.waitForTimeout(200);
+    expect(await page.evaluate(() => (document.querySelector('.hover-card') as HTMLElement).hidden)).toBe(true);
+    await page.keyboard.press('Escape');
   });
 });

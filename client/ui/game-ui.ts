@@ -22,11 +22,15 @@ import { createBuildTools, type BuildTools } from './tools/build-tools';
 import { createPlacementTooltipView } from './tools/placement-tooltip-view';
 import { createTasksPanel, type TasksPanel } from './tasks-panel';
 import { meanTile, taskRow, type TaskRow } from './task-rows';
+import type { FireRowField } from '../engine/hearth';
 import type { ItemRecord, WorkGroupRecord } from '../engine/types';
 import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
 import { activityView, subLine } from './colonist-words';
 import { createColonistCard, type ColonistCard, type ColonistView } from './colonist-card';
 import { createArmoryWindow, type ArmoryWindow } from './armory-window';
+import { createHoverCard, type HoverCard, type HoverTarget } from './hover-card';
+import { fireCard, flagCard, rackCard, stationCard } from './hover-card-words';
+import { conditionView } from './equipment-words';
 import { createCraftingWindow, type CraftingWindow } from './crafting-window';
 import { createStorageWindow, type StorageWindow } from './storage-window';
 import { windowTargetAt } from './window-picking';
@@ -345,6 +349,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         },
         // Selecting a mark tool ends any placement.
         onToolSelected: () => {
+          thingCard?.hide();
           moveHome.exit();
           zoneTools?.exit();
           buildTools?.exit();
@@ -588,12 +593,98 @@ export function createGameUi(options: GameUiOptions): GameUi {
     return true;
   };
 
+  // The hover card of the rack, station, fire or home flag under the pointer (wall torches have none yet:
+  // their rows carry no keep-stocked flag).
+  const hearth = simulation.hearth;
+  const fireKinds = hearth.tables.fireKinds;
+  const underRepair = (id: number): boolean =>
+    equipment.stations().some((station) => station.repairs.some((r) => r.kind === 'weapon' && r.itemId === id));
+  const targetFor = (kind: string, id: number): HoverTarget | null => {
+    if (kind === 'rack') {
+      const rack = equipment.racks().find((r) => r.id === id);
+      const cells = building.racks().find((r) => r.id === id)?.center;
+      if (!rack) return null;
+      const weapons = rack.slots.flatMap((w) => (w === null ? [] : equipment.items().weapons.filter((item) => item.id === w)));
+      const repair = weapons.filter((w) => !underRepair(w.id) && conditionView(w).state !== 'healthy').length;
+      const forge = weapons.filter((w) => underRepair(w.id)).length;
+      return {
+        key: `rack:${id}`,
+        anchor: cells ?? { x: rack.x, y: rack.y },
+        view: rackCard(rack.slots.filter((w) => w !== null).length, repair, forge),
+        act: () => armoryWindow.open(id),
+      };
+    }
+    if (kind === 'station') {
+      const station = equipment.stations().find((st) => st.id === id);
+      if (!station) return null;
+      return { key: `station:${id}`, anchor: station, view: stationCard(station.type, station.orders.length), act: () => craftingWindow.open(id) };
+    }
+    if (kind === 'fire') {
+      const rows = hearth.fires();
+      for (let at = 0; at < rows.values.length; at += rows.stride) {
+        const v = (field: FireRowField): number => rows.values[at + rows.fields[field]]!;
+        if (v('id') !== id) continue;
+        const keep = v('keepStocked') !== 0;
+        return {
+          key: `fire:${id}`,
+          anchor: { x: v('x'), y: v('y') },
+          view: fireCard(fireKinds[v('kind')] === 'fireplace' ? 'fireplace' : 'campfire', v('fuel'), keep),
+          act: () => {
+            if (run('setKeepStocked', { kind: 'fire', id, on: !keep }).ok === true) requestSave();
+          },
+        };
+      }
+      return null;
+    }
+    if (kind === 'flag') {
+      const flag = simulation.threats.homeFlag();
+      return {
+        key: 'flag:0',
+        anchor: flag,
+        view: flagCard(flag.rallyRemaining),
+        act: () => {
+          const ok = run(flag.rallyRemaining > 0 ? 'standDown' : 'startRally', {}).ok === true;
+          if (ok) requestSave();
+        },
+      };
+    }
+    return null;
+  };
+  const thingCard: HoverCard | null = options.picking
+    ? createHoverCard({
+        container,
+        project: (x, y) => options.picking!.project(x, y),
+        resolve(key) {
+          const [kind, id] = key.split(':');
+          return targetFor(kind ?? '', Number(id));
+        },
+      })
+    : null;
+  /** The thing under the pointer's columns: rack, station, fire, then the home flag. */
+  const thingAt = (tiles: ReadonlyArray<Tile | null>): HoverTarget | null => {
+    const picked = tiles.filter((t): t is Tile => t !== null);
+    const hit = windowTargetAt(picked, { racks: building.racks(), stations: equipment.stations(), zones: [] });
+    if (hit) return targetFor(hit.kind, hit.id);
+    for (const tile of picked) {
+      const rows = hearth.fires();
+      for (let at = 0; at < rows.values.length; at += rows.stride) {
+        if (rows.values[at + rows.fields.x] !== tile.x || rows.values[at + rows.fields.y] !== tile.y) continue;
+        const target = targetFor('fire', rows.values[at + rows.fields.id]!);
+        if (target) return target;
+      }
+      const flag = simulation.threats.homeFlag();
+      if (flag.x === tile.x && flag.y === tile.y) return targetFor('flag', 0);
+    }
+    return null;
+  };
+
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
     if (!entry || entry.command === null || !zoneTools || !buildTools) return;
     markTools?.clearTool();
     moveHome.exit();
     plotCard?.hide();
+    thingCard?.hide();
     tooltipView.hide();
     if (entry.placement === 'stockpile' || entry.placement === 'destroy' || entry.placement === 'farm') {
       buildTools.exit();
@@ -632,6 +723,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     if (!markTools || !entry || entry.command === null) return;
     toolbar.closeMenus();
     plotCard?.hide();
+    thingCard?.hide();
     markTools.select(kind);
     toolbar.setActive(null, markTools.tool);
   };
@@ -650,11 +742,13 @@ export function createGameUi(options: GameUiOptions): GameUi {
     let cardTile: Tile | null = null;
     /** The plot card follows the tile under the pointer, asked again only when that tile changes. */
     const hoverCard = (sx: number, sy: number): void => {
-      if (!plotCard) return;
       const tile = options.picking!.pick(sx, sy);
       if (tile && cardTile && tile.x === cardTile.x && tile.y === cardTile.y) return;
       cardTile = tile;
-      plotCard.hover(tile);
+      plotCard?.hover(tile);
+      const target = thingAt([tile, options.picking!.pickRaised?.(sx, sy, STATION_PICK_LIFT) ?? null]);
+      if (target) thingCard?.show(target);
+      else thingCard?.scheduleHide();
     };
     const onDown = (event: PointerEvent): void => {
       if (event.button !== 0) return;
@@ -732,6 +826,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       markTools.leave();
       cardTile = null;
       plotCard?.hover(null);
+      thingCard?.scheduleHide();
     };
     canvas.addEventListener('pointerdown', onDown);
     canvas.addEventListener('pointermove', onMove);
@@ -740,7 +835,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
     // A double-click with no tool or placement active opens the building's window.
     const onDoubleClick = (event: MouseEvent): void => {
       if (moveHome.active || markTools.tool !== null || zoneTools.mode !== null || buildTools.state !== null) return;
-      if (openBuildingAt(event.clientX, event.clientY)) plotCard?.hide();
+      if (openBuildingAt(event.clientX, event.clientY)) {
+        plotCard?.hide();
+        thingCard?.hide();
+      }
     };
     canvas.addEventListener('dblclick', onDoubleClick);
     // Keys that change the placement (R, F, Escape) redraw the tooltip where the pointer last was.
@@ -880,6 +978,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       toolbar.closeMenus();
       craftMenu.close();
       plotCard?.hide();
+      thingCard?.hide();
       tooltipView.hide();
       moveHome.begin();
       toolbar.setActive(null, null);
@@ -918,6 +1017,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       updateWornRoute();
       if (craftMenu.isOpen) craftMenu.update();
       plotCard?.update();
+      thingCard?.update();
       feed.update();
       tasksPanel.update();
       colonistBar.update();
@@ -937,6 +1037,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       markTools?.dispose();
       craftMenu.dispose();
       plotCard?.dispose();
+      thingCard?.dispose();
       tasksPanel.dispose();
       colonistBar.dispose();
       colonistCard.dispose();
