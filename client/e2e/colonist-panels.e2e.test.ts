@@ -304,6 +304,8 @@ describe('the building windows', () => {
     await until(() => document.querySelector('.bwin-order .bwin-grow')?.textContent === '🪓 Steel Axe ×1');
     await page.click('.bwin-order:nth-child(2) [title="Raise priority"]', FAST);
     expect(await orders()).toEqual(['spear:2', 'steel-axe:1']);
+    // The tasks panel words the station's orders too.
+    await until(() => [...document.querySelectorAll('.tasks-label')].some((n) => n.textContent === '🔱 Craft 2 Spear'));
     await page.click('.bwin-order:nth-child(1) [title="Cancel this order"]', FAST);
     expect(await orders()).toEqual(['steel-axe:1']);
     await page.keyboard.press('Escape');

@@ -21,7 +21,7 @@ import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tool
 import { createBuildTools, type BuildTools } from './tools/build-tools';
 import { createPlacementTooltipView } from './tools/placement-tooltip-view';
 import { createTasksPanel, type TasksPanel } from './tasks-panel';
-import { meanTile, taskRow, type TaskRow } from './task-rows';
+import { lackingInputs, meanTile, taskRow, type StationTask, type TaskRow } from './task-rows';
 import type { FireRowField } from '../engine/hearth';
 import type { ItemRecord, WorkGroupRecord } from '../engine/types';
 import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
@@ -396,13 +396,40 @@ export function createGameUi(options: GameUiOptions): GameUi {
     if (tiles.length > 0) layer.show(tiles);
     else layer.hide();
   };
+  // The stations' orders and repairs by task id, so their rows read "🔱 Craft 2 Spear" and "needs …".
+  const recipesByType = new Map([...simulation.equipment.tables.weapons, ...simulation.equipment.tables.tools].map((r) => [r.type, r]));
+  const stationTaskOf = (): ((taskId: number) => StationTask | null) => {
+    const byTask = new Map<number, StationTask>();
+    const stations = simulation.equipment.stations();
+    if (stations.length === 0) return () => null;
+    const stored = (good: string): number => {
+      const at = frame.slotIndex(good);
+      return at >= 0 ? frame.values[at]! : 0;
+    };
+    const holders = new Map(colony.tasks().map((t) => [t.id, t.holders.length]));
+    const items = simulation.equipment.items();
+    for (const station of stations) {
+      for (const order of station.orders) {
+        const inputs = recipesByType.get(order.type)?.inputs ?? [];
+        byTask.set(order.taskId, {
+          kind: 'order', itemKind: order.kind, orderId: order.id, type: order.type, requested: order.requestedOutput,
+          made: order.requestedOutput - order.remainingOutput, lacking: lackingInputs(inputs, order.remainingOutput, stored),
+        });
+      }
+      for (const repair of station.repairs) {
+        const item = (repair.kind === 'weapon' ? items.weapons : items.tools).find((i) => i.id === repair.itemId);
+        byTask.set(repair.taskId, { kind: 'repair', type: item?.type ?? repair.label, repairing: (holders.get(repair.taskId) ?? 0) > 0 });
+      }
+    }
+    return (taskId) => byTask.get(taskId) ?? null;
+  };
   const tasksPanel = createTasksPanel({
     container,
     getTasks() {
       const records = colony.workGroups();
       if (records !== taskRecords) {
         taskRecords = records;
-        taskRows = records.map(taskRow);
+        taskRows = records.map((record) => taskRow(record, stationTaskOf()));
         showTaskHighlight();
       }
       return taskRows;
