@@ -402,7 +402,7 @@ describe('the building windows', () => {
     expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).windows.armory.openId)).toBeNull();
   });
 
-  it('hover cards: a campfire at 0.4 fuel reads "1/24" and toggles keep-stocked; none under a tool', async () => {
+  it('hover cards: a campfire at 0.4 fuel reads "1/24" and toggles keep-stocked; the flag rallies and stands down; none under a tool', async () => {
     const { page } = game;
     const home = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones()[0]!.tiles[0]!);
     await lookAt(page, home[0], home[1]);
@@ -451,6 +451,26 @@ describe('the building windows', () => {
     await page.mouse.click(box!.x + box!.width / 2, box!.y + box!.height / 2);
     expect(await keep()).toBe(!before);
     expect(await page.textContent('.hover-card-action')).toBe(before ? 'Keep it stocked' : 'Stop stocking');
+    // The home flag's card: a rally reads "Stand down (45s)" (rounded up) and ends; "Move flag" starts the move.
+    const flag = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).threats.homeFlag());
+    const flagAt = await tileOnScreen(page, flag.x, flag.y);
+    await page.mouse.move(flagAt.px, flagAt.py, { steps: 2 });
+    await until(() => document.querySelector('.hover-card-title')?.textContent === '🚩 Home flag');
+    const rally = () => page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).threats.rallyRemaining());
+    const flagBox = await page.locator('.hover-card-action').boundingBox();
+    await page.mouse.move(flagBox!.x + flagBox!.width / 2, flagBox!.y + flagBox!.height / 2);
+    await page.mouse.click(flagBox!.x + flagBox!.width / 2, flagBox!.y + flagBox!.height / 2);
+    expect(await rally()).toBeGreaterThan(40);
+    expect(await page.textContent('.hover-card-title')).toBe('🚩 Home flag — rallying');
+    expect(await page.textContent('.hover-card-action')).toMatch(/^Stand down \(4\ds\)$/);
+    await saveScreenshot(page, 'hover-card-flag.png');
+    await page.click('.hover-card-action', FAST);
+    expect(await rally()).toBe(0);
+    await page.click('.hover-card-secondary', FAST);
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).moveHome.active)).toBe(true);
+    await page.keyboard.press('Escape');
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).moveHome.active)).toBe(false);
+
     // Leaving for open ground hides it; with the Forage tool on, no card shows.
     await page.mouse.move(5, 300, { steps: 2 });
     await until(() => (document.querySelector('.hover-card') as HTMLElement).hidden);

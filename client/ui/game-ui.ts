@@ -669,6 +669,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         key: 'flag:0',
         anchor: flag,
         view: flagCard(flag.rallyRemaining),
+        actSecondary: () => beginMoveHome(),
         act: () => {
           const ok = run(flag.rallyRemaining > 0 ? 'standDown' : 'startRally', {}).ok === true;
           if (ok) requestSave();
@@ -677,6 +678,19 @@ export function createGameUi(options: GameUiOptions): GameUi {
     }
     return null;
   };
+  function beginMoveHome(): void {
+    if (!options.picking || simulation.gameOver) return;
+    markTools?.clearTool();
+    zoneTools?.exit();
+    buildTools?.exit();
+    toolbar.closeMenus();
+    craftMenu.close();
+    plotCard?.hide();
+    thingCard?.hide();
+    tooltipView.hide();
+    moveHome.begin();
+    toolbar.setActive(null, null);
+  }
   const thingCard: HoverCard | null = options.picking
     ? createHoverCard({
         container,
@@ -997,19 +1011,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     bar: colonistBar,
     card: colonistCard,
     windows: { crafting: craftingWindow, storage: storageWindow, armory: armoryWindow },
-    beginMoveHome() {
-      if (!options.picking || simulation.gameOver) return;
-      markTools?.clearTool();
-      zoneTools?.exit();
-      buildTools?.exit();
-      toolbar.closeMenus();
-      craftMenu.close();
-      plotCard?.hide();
-      thingCard?.hide();
-      tooltipView.hide();
-      moveHome.begin();
-      toolbar.setActive(null, null);
-    },
+    beginMoveHome,
     get moveHome() { return { active: moveHome.active, ghost: moveHome.ghost }; },
     route: (action) => void perform(action),
     focusTile: (x, y) => options.focusTile(x, y),

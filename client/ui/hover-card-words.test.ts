@@ -51,7 +51,7 @@ describe('station, rack and flag cards', () => {
     [11.2, '🚩 Home flag — rallying', 'Stand down (12s)'],
   ])('the flag with %d s of rally', (remaining, title, action) => {
     const card = flagCard(remaining);
-    expect([card.title, card.action?.text]).toEqual([title, action]);
+    expect([card.title, card.secondary?.text, card.action?.text]).toEqual([title, 'Move flag', action]);
   });
   it('rounds the rally up', () => expect(standDownText(0.01)).toBe('Stand down (1s)'));
 });

@@ -37,6 +37,8 @@ export interface CardView {
   bar?: { fraction: number; colour: string };
   status?: { text: string; colour: string };
   action?: CardAction;
+  /** A second button, shown before the action (the flag's "Move flag"). */
+  secondary?: CardAction;
 }
 
 const clamp01 = (v: number): number => (Number.isFinite(v) ? Math.min(1, Math.max(0, v)) : 0);
@@ -90,6 +92,7 @@ export function flagCard(rallyRemaining: number): CardView {
   return {
     title: rallying ? '🚩 Home flag — rallying' : '🚩 Home flag',
     rows: [],
+    secondary: { text: 'Move flag' },
     action: { text: rallying ? standDownText(rallyRemaining) : 'Rally to flag' },
   };
 }

@@ -14,6 +14,8 @@ export interface HoverTarget {
   anchor: { x: number; y: number };
   view: CardView;
   act(): void;
+  /** The second button's action, when the view has one. */
+  actSecondary?(): void;
 }
 
 export interface HoverCardOptions {
@@ -51,7 +53,11 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
   const status = el('div', 'hover-card-status');
   const action = el('button', 'bwin-button hover-card-action');
   action.type = 'button';
-  card.append(title, blurb, rows, track, status, action);
+  const secondary = el('button', 'bwin-button hover-card-secondary');
+  secondary.type = 'button';
+  const buttons = el('div', 'hover-card-buttons');
+  buttons.append(secondary, action);
+  card.append(title, blurb, rows, track, status, buttons);
   options.container.append(card);
 
   let shown: HoverTarget | null = null;
@@ -103,6 +109,8 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
       setText(status, view.status.text);
       status.style.color = view.status.colour;
     }
+    secondary.hidden = !view.secondary;
+    if (view.secondary) setText(secondary, view.secondary.text);
     action.hidden = !view.action;
     if (view.action) {
       setText(action, view.action.text);
@@ -133,6 +141,11 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
   card.addEventListener('pointerleave', () => {
     pointerInCard = false;
     scheduleHide();
+  });
+  secondary.addEventListener('click', () => {
+    const act = shown?.actSecondary;
+    hide();
+    act?.();
   });
   action.addEventListener('click', () => {
     if (!shown) return;
