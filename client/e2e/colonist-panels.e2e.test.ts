@@ -402,7 +402,7 @@ describe('the building windows', () => {
     expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).windows.armory.openId)).toBeNull();
   });
 
-  it('hover cards: a campfire at 0.4 fuel reads "1/24" and toggles keep-stocked; the flag rallies and stands down; none under a tool', async () => {
+  it('hover cards: a campfire at 0.4 fuel reads "1/24" and toggles keep-stocked; the flag rallies and stands down; a loose tool shows its condition; none under a tool', async () => {
     const { page } = game;
     const home = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones()[0]!.tiles[0]!);
     await lookAt(page, home[0], home[1]);
@@ -470,6 +470,18 @@ describe('the building windows', () => {
     expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).moveHome.active)).toBe(true);
     await page.keyboard.press('Escape');
     expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).moveHome.active)).toBe(false);
+
+    // A broken pickaxe on the ground (nobody takes or mends it here: there is no bench) shows its condition.
+    const pick = { x: flag.x + 2, y: flag.y + 1 };
+    await page.evaluate((t) => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      sim.runCommand('grantItem', { type: 'stone-pickaxe', x: t.x, y: t.y, durability: 0 });
+    }, pick);
+    const pickAt = await tileOnScreen(page, pick.x, pick.y);
+    await page.mouse.move(pickAt.px, pickAt.py, { steps: 2 });
+    await until(() => document.querySelector('.hover-card-title')?.textContent === '⛏️ Sturdy Stone Pickaxe');
+    expect(await values()).toEqual([['Broken', 'rgb(239, 110, 90)']]);
+    expect(await page.isVisible('.hover-card-action')).toBe(false);
 
     // Leaving for open ground hides it; with the Forage tool on, no card shows.
     await page.mouse.move(5, 300, { steps: 2 });

@@ -29,7 +29,7 @@ import { activityView, subLine } from './colonist-words';
 import { createColonistCard, type ColonistCard, type ColonistView } from './colonist-card';
 import { createArmoryWindow, type ArmoryWindow } from './armory-window';
 import { createHoverCard, type HoverCard, type HoverTarget } from './hover-card';
-import { fireCard, flagCard, rackCard, stationCard } from './hover-card-words';
+import { fireCard, flagCard, itemCard, rackCard, stationCard } from './hover-card-words';
 import { conditionView } from './equipment-words';
 import { createCraftingWindow, type CraftingWindow } from './crafting-window';
 import { createStorageWindow, type StorageWindow } from './storage-window';
@@ -663,6 +663,12 @@ export function createGameUi(options: GameUiOptions): GameUi {
       }
       return null;
     }
+    if (kind === 'weapon' || kind === 'tool') {
+      const items = equipment.items();
+      const item = (kind === 'weapon' ? items.weapons : items.tools).find((i) => i.id === id);
+      if (!item || item.location?.kind !== 'ground') return null;
+      return { key: `${kind}:${id}`, anchor: { x: item.location.x, y: item.location.y }, view: itemCard(item), act: () => {} };
+    }
     if (kind === 'flag') {
       const flag = simulation.threats.homeFlag();
       return {
@@ -701,7 +707,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         },
       })
     : null;
-  /** The thing under the pointer's columns: rack, station, fire, then the home flag. */
+  /** The thing under the pointer's columns: rack, station, fire, the home flag, then a loose weapon or tool. */
   const thingAt = (tiles: ReadonlyArray<Tile | null>): HoverTarget | null => {
     const picked = tiles.filter((t): t is Tile => t !== null);
     const hit = windowTargetAt(picked, { racks: building.racks(), stations: equipment.stations(), zones: [] });
@@ -715,6 +721,12 @@ export function createGameUi(options: GameUiOptions): GameUi {
       }
       const flag = simulation.threats.homeFlag();
       if (flag.x === tile.x && flag.y === tile.y) return targetFor('flag', 0);
+      // A weapon or tool lying here (weapons first; racked ones show their rack's card above).
+      const items = equipment.items();
+      for (const [kind, list] of [['weapon', items.weapons], ['tool', items.tools]] as const) {
+        const item = list.find((i) => i.location?.kind === 'ground' && i.location.x === tile.x && i.location.y === tile.y);
+        if (item) return targetFor(kind, item.id);
+      }
     }
     return null;
   };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fireCard, flagCard, fuelColour, fuelText, rackCard, standDownText, stationCard } from './hover-card-words';
+import { fireCard, flagCard, fuelColour, fuelText, itemCard, rackCard, standDownText, stationCard } from './hover-card-words';
 
 describe('fire and torch cards', () => {
   it.each([
@@ -54,4 +54,15 @@ describe('station, rack and flag cards', () => {
     expect([card.title, card.secondary?.text, card.action?.text]).toEqual([title, 'Move flag', action]);
   });
   it('rounds the rally up', () => expect(standDownText(0.01)).toBe('Stand down (1s)'));
+});
+
+describe('a loose item card', () => {
+  it.each([
+    [{ type: 'bow', quality: 'fine', durability: 75, maximum: 75 }, '🏹 Fine Bow', '100%', '#9be36e'],
+    [{ type: 'steel-axe', quality: 'crude', durability: 10, maximum: 72 }, '🪓 Crude Steel Axe', 'Worn · 14%', '#f5c14b'],
+    [{ type: 'spear', quality: 'sturdy', durability: 0, maximum: 80 }, '🔱 Sturdy Spear', 'Broken', '#ef6e5a'],
+  ] as const)('%o', (item, title, text, colour) => {
+    const card = itemCard(item);
+    expect([card.title, card.rows[0]!.label, card.rows[0]!.value, card.bar?.colour, card.action]).toEqual([title, '🛠️ Condition', text, colour, undefined]);
+  });
 });

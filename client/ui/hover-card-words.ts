@@ -1,8 +1,9 @@
-// The hover cards' words for fires, torches, stations, racks and the home flag: the fuel shown rounded
+// The hover cards' words for fires, torches, stations, racks, the home flag and loose items: the fuel shown rounded
 // but never 0 while any is left, the bars' colours, the keep-stocked line and button, the station blurbs
 // and order count, the rack's slots and status, and the flag's rally button.
 
-import { rackStatus } from './equipment-words';
+import { conditionView, itemName, rackStatus } from './equipment-words';
+import type { ItemRecord } from '../engine/types';
 import { RACK_SLOTS, rackColour } from './storage-words';
 
 export const CARD_COLOURS = { good: '#9be36e', warning: '#f5c14b', bad: '#ef6e5a', muted: '#c9c1b3', on: '#6fbf6f' } as const;
@@ -94,5 +95,15 @@ export function flagCard(rallyRemaining: number): CardView {
     rows: [],
     secondary: { text: 'Move flag' },
     action: { text: rallying ? standDownText(rallyRemaining) : 'Rally to flag' },
+  };
+}
+
+/** A weapon or tool lying on the ground: its name, condition text and bar; no action. */
+export function itemCard(item: Pick<ItemRecord, 'type' | 'quality' | 'durability' | 'maximum'>): CardView {
+  const condition = conditionView(item);
+  return {
+    title: itemName(item.type, item.quality),
+    rows: [{ label: '🛠️ Condition', value: condition.text, colour: condition.colour }],
+    bar: { fraction: condition.fraction, colour: condition.colour },
   };
 }

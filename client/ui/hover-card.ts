@@ -1,6 +1,6 @@
-// One small card for the building under the pointer (a fire, a wall torch, a station, a rack or the home
-// flag): its title, rows, bar, status line and one action. It sits centred 16 px above the thing's tile
-// (below when there is no room), kept 8 px inside the window. A scheduled hide waits 140 ms, and the
+// One small card for the thing under the pointer (a fire, a station, a rack, the home flag or a weapon or
+// tool on the ground): its title, rows, bar, status line and its buttons. It sits centred 16 px above the
+// thing's tile (below when there is no room), kept 8 px inside the window. A scheduled hide waits 140 ms, and the
 // pointer entering the card keeps it (so its button can be reached). The page gives the words and the
 // action; the card only shows them.
 
