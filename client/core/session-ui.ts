@@ -50,6 +50,7 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
     floating: floatingOnScreen(session),
     markColonist: (id) => session.colonists?.setHighlighted(id),
     colonistSettings: session.colonistSettings,
+    requestSave: session.requestSave,
     badges: session.effects?.badges,
     focusTile(x, y) {
       if (!camera || !Number.isInteger(x) || !Number.isInteger(y)) return;

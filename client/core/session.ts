@@ -57,6 +57,8 @@ export interface GameSession {
   readonly simulation: EngineSimulation;
   /** The colonist card's settings; every change that applied asks for a save at once. */
   readonly colonistSettings: ColonistSettingsControls;
+  /** Asks for an immediate save (the page's controls whose changes must survive a crash). */
+  readonly requestSave: () => void;
   /** The camera, sun shadow and daylight of this session; null when built without a scene (node tests). */
   readonly view: SessionScene | null;
   /** Land, water, flora and the tile highlights; null without a scene or a mesher. */
@@ -405,6 +407,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     events,
     simulation,
     colonistSettings,
+    requestSave,
     view,
     terrain,
     colonists,

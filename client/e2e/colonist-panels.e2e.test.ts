@@ -4,7 +4,8 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { EngineSimulation } from '../engine/engine';
-import { saveScreenshot, startBrowser, type BrowserSession, type GamePage } from './browser';
+import type { GameUi } from '../ui/game-ui';
+import { lookAt, saveScreenshot, settle, startBrowser, tileOnScreen, type BrowserSession, type GamePage } from './browser';
 
 let browser: BrowserSession;
 let game: GamePage;
@@ -177,5 +178,318 @@ describe('the tasks panel', () => {
     await page.keyboard.press('Escape');
     expect((await state()).openId).toBeNull();
     expect(await page.evaluate(() => document.activeElement?.className)).toContain('colonist-card');
+  });
+
+  it('the card shows the weapon, drops the tool and gives and takes the torch', async () => {
+    const { page } = game;
+    // Time runs on in the page until some colonist has picked up an axe for a chop job.
+    const holder = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const x = Math.round(sim.colony.rowValue(0, 'x'));
+      const y = Math.round(sim.colony.rowValue(0, 'y'));
+      sim.runCommand('addTestJobs', { type: 'chop', tiles: `${x + 3},${y + 3};${x + 4},${y + 3}`, yield: 1 });
+      for (let i = 0; i < 2400; i++) {
+        const tool = sim.equipment.items().tools.find((t) => t.location?.kind === 'equipped');
+        if (tool && tool.location?.kind === 'equipped') return { colonist: tool.location.colonist, tool: tool.id };
+        sim.update(0.25, 1);
+      }
+      return null;
+    });
+    expect(holder).not.toBeNull();
+    await page.evaluate((id) => (window.__kelmarn!.read('ui') as { card: { open(id: number): void } }).card.open(id), holder!.colonist);
+    await until(() => !(document.querySelector('.ccard-item[data-equipment="tool"]') as HTMLElement).hidden);
+    const line = (which: string) => page.textContent(`.ccard-item[data-equipment="${which}"] .ccard-item-label`);
+    expect(await line('weapon')).toMatch(/^(🪵 Crude Quarterstaff|✊ Unarmed)$/);
+    expect(await line('tool')).toMatch(/^(🪓 Sturdy Stone Axe)$/);
+    expect(await page.textContent('.ccard-item[data-equipment="tool"] .ccard-need-value')).toMatch(/^\d+%$/);
+
+    // The torch: "Equip" only with wood and timber in store.
+    await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      sim.runCommand('grantMaterial', { material: 'wood', amount: 3 });
+      sim.runCommand('grantMaterial', { material: 'timber', amount: 3 });
+    });
+    const torchButton = '.ccard-item[data-equipment="torch"] button';
+    await until(() => !(document.querySelector('.ccard-item[data-equipment="torch"] button') as HTMLButtonElement).disabled);
+    expect(await page.textContent('.ccard-item[data-equipment="torch"] .ccard-caption')).toBe('Costs 1 wood + 1 timber');
+    await page.click(torchButton, FAST);
+    await until(() => /^Fuel \d+ \/ 12 · lit at night$/.test(document.querySelector('.ccard-item[data-equipment="torch"] .ccard-caption')?.textContent ?? ''));
+    expect(await page.textContent(torchButton)).toBe('Unequip');
+    await saveScreenshot(page, 'colonist-card-equipment.png');
+    const carried = () =>
+      page.evaluate((id) => {
+        const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+        const rows = sim.hearth.torches();
+        return Array.from({ length: rows.count }, (_, i) => rows.values[i * rows.stride + rows.fields.owner]).includes(id);
+      }, holder!.colonist);
+    expect(await carried()).toBe(true);
+    await page.click(torchButton, FAST);
+    await until(() => document.querySelector('.ccard-item[data-equipment="torch"] .ccard-caption')?.textContent === 'Costs 1 wood + 1 timber');
+    expect(await carried()).toBe(false);
+
+    // "Drop" lays the tool on the ground and the line goes.
+    await page.click('.ccard-item[data-equipment="tool"] button', FAST);
+    const where = await page.evaluate((id) => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return sim.equipment.items().tools.find((t) => t.id === id)?.location?.kind;
+    }, holder!.tool);
+    expect(where).toBe('ground');
+    await until(() => (document.querySelector('.ccard-item[data-equipment="tool"]') as HTMLElement).hidden);
+    await page.keyboard.press('Escape');
+    await page.click('.hud-pause', FAST);
+  });
+});
+
+describe('the building windows', () => {
+  it('a double-clicked forge opens its crafting window: recipes, costs, + Add, ↑, ↓ and ✕', async () => {
+    const { page } = game;
+    const forge = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      for (let r = 3; r < 30; r++) {
+        for (let y = hy - r; y <= hy + r; y++) {
+          for (let x = hx - r; x <= hx + r; x++) {
+            if (Math.max(Math.abs(x - hx), Math.abs(y - hy)) !== r) continue;
+            const placed = sim.runCommand('placeStation', { type: 'forge', x, y, orientation: 's' });
+            if (placed.ok) return { id: placed.id as number, x, y };
+          }
+        }
+      }
+      throw new Error('no room for a forge');
+    });
+    await lookAt(page, forge.x, forge.y);
+    await settle(page);
+    const at = await tileOnScreen(page, forge.x, forge.y);
+    expect(at.picked).toEqual({ x: forge.x, y: forge.y });
+    await page.mouse.dblclick(at.px, at.py);
+    const openId = () => page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).windows.crafting.openId);
+    expect(await openId()).toBe(forge.id);
+    expect(await page.getAttribute('.bwin--crafting', 'role')).toBe('dialog');
+    expect(await page.getAttribute('.bwin--crafting', 'aria-modal')).toBe('true');
+    expect(await page.textContent('.bwin--crafting .bwin-title')).toBe('🔥 Forge');
+    expect(await page.$$eval('.bwin--crafting .bwin-recipe-name', (n) => n.map((e) => e.textContent))).toEqual([
+      '🔱 Spear', '🗡️ Shortsword', '🪓 Steel Axe', '⛏️ Steel Pickaxe',
+    ]);
+    expect(await page.textContent('.bwin-recipe[data-type="spear"] .bwin-muted')).toBe('Smithing · ~40s · 80 dur · 9 dmg · reach 2');
+    expect(await page.textContent('.bwin-recipe[data-type="steel-axe"] .bwin-muted')).toBe('Smithing · ~35s · 120 dur · 1.2× speed');
+    const stock = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const frame = sim.frame();
+      return { ore: frame.values[frame.slotIndex('ore')]!, timber: frame.values[frame.slotIndex('timber')]! };
+    });
+    await page.evaluate((s) => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      sim.runCommand('grantMaterial', { material: 'ore', amount: 12 - s.ore });
+    }, stock);
+    await until(() => /^Each: 5 ore \(have 12\) \+ 2 timber \(have \d+\)/.test(document.querySelector('.bwin-recipe[data-type="steel-axe"] .bwin-cost')?.textContent ?? ''));
+    expect(await page.textContent('.bwin-recipe[data-type="shortsword"] .bwin-cost')).toMatch(/^Each: 10 ore \(have 12\) \+ 1 timber \(have \d+\)/);
+
+    // Two orders: 2 spears, then a steel axe.
+    await page.fill('.bwin-recipe[data-type="spear"] .bwin-count', '2', FAST);
+    await page.click('.bwin-recipe[data-type="spear"] .bwin-button', FAST);
+    expect(await page.inputValue('.bwin-recipe[data-type="spear"] .bwin-count')).toBe('1');
+    await page.click('.bwin-recipe[data-type="steel-axe"] .bwin-button', FAST);
+    const orders = () =>
+      page.evaluate((id) => {
+        const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+        return sim.equipment.stations().find((s) => s.id === id)!.orders.map((o) => `${o.type}:${o.requestedOutput}`);
+      }, forge.id);
+    expect(await orders()).toEqual(['spear:2', 'steel-axe:1']);
+    await until(() => document.querySelectorAll('.bwin-order').length === 2);
+    const disabled = () => page.$$eval('.bwin-order .bwin-small', (b) => b.map((x) => (x as HTMLButtonElement).disabled));
+    expect(await disabled()).toEqual([true, false, false, false, true, false]);
+    await saveScreenshot(page, 'crafting-window.png');
+    await page.click('.bwin-order:nth-child(1) [title="Lower priority"]', FAST);
+    expect(await orders()).toEqual(['steel-axe:1', 'spear:2']);
+    await until(() => document.querySelector('.bwin-order .bwin-grow')?.textContent === '🪓 Steel Axe ×1');
+    await page.click('.bwin-order:nth-child(2) [title="Raise priority"]', FAST);
+    expect(await orders()).toEqual(['spear:2', 'steel-axe:1']);
+    // The tasks panel words the station's orders too.
+    await until(() => [...document.querySelectorAll('.tasks-label')].some((n) => n.textContent === '🔱 Craft 2 Spear'));
+    await page.click('.bwin-order:nth-child(1) [title="Cancel this order"]', FAST);
+    expect(await orders()).toEqual(['steel-axe:1']);
+    await page.keyboard.press('Escape');
+    expect(await openId()).toBeNull();
+  });
+
+  it('the storage window opens beside a stockpile, trashes goods and flips a filter chip', async () => {
+    const { page } = game;
+    const zone = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      sim.runCommand('grantFood', { type: 'fish', amount: 13 });
+      const z = sim.colony.zones()[0]!;
+      return { id: z.id, x: z.tiles[0]![0], y: z.tiles[0]![1] };
+    });
+    await lookAt(page, zone.x, zone.y);
+    await settle(page);
+    const at = await tileOnScreen(page, zone.x, zone.y);
+    await page.mouse.dblclick(at.px, at.py);
+    const ui = () => page.evaluate(() => {
+      const w = (window.__kelmarn!.read('ui') as GameUi).windows;
+      return { storage: w.storage.openId, armory: w.armory.openId, crafting: w.crafting.openId };
+    });
+    expect((await ui()).storage).toBe(zone.id);
+    expect(await page.textContent('.bwin--storage .bwin-title')).toBe('Stockpile');
+    const fish = () =>
+      page.evaluate((id) => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones().find((z) => z.id === id)!.goods.fish ?? 0, zone.id);
+    const before = await fish();
+    expect(before).toBeGreaterThanOrEqual(13);
+    await until(() => !!document.querySelector('.bwin-good[data-good="fish"]'));
+    expect(await page.textContent('.bwin-good[data-good="fish"] .bwin-grow')).toBe(`🐟 Fish ×${before}`);
+    await page.fill('.bwin-good[data-good="fish"] .bwin-count', '5', FAST);
+    await page.press('.bwin-good[data-good="fish"] .bwin-count', 'Enter');
+    expect(await fish()).toBe(before - 5);
+    await until((n) => document.querySelector('.bwin-good[data-good="fish"] .bwin-grow')?.textContent === `🐟 Fish ×${n}`, before - 5);
+
+    // A chip refuses the good (" ✕") and accepts it again.
+    const filter = () =>
+      page.evaluate((id) => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones().find((z) => z.id === id)!.filter.wood, zone.id);
+    expect(await filter()).toBe(true);
+    await page.click('.bwin-chip[data-key="wood"]', FAST);
+    expect(await filter()).toBe(false);
+    await until(() => document.querySelector('.bwin-chip[data-key="wood"]')?.textContent === '🪵 Wood ✕');
+    expect(await page.textContent('.bwin-chip[data-key="thatch"]')).toMatch(/^🌾 Thatch/);
+    await saveScreenshot(page, 'storage-window.png');
+    await page.click('.bwin-chip[data-key="wood"]', FAST);
+    expect(await filter()).toBe(true);
+    // Keyboard: Tab stays inside; Escape closes.
+    for (let i = 0; i < 30; i++) await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => !!document.activeElement?.closest('.bwin--storage'))).toBe(true);
+    await page.keyboard.press('Escape');
+    expect((await ui()).storage).toBeNull();
+  });
+
+  it("the armory window lists a rack's weapons with their flags", async () => {
+    const { page } = game;
+    // A rack built by the colonists, and a bow left on the ground: it, or the staff it replaces, is shelved.
+    const rack = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      // Food enough that nobody starves while time runs on here.
+      sim.runCommand('grantFood', { type: 'grain', amount: 60 });
+      sim.runCommand('grantMaterial', { material: 'timber', amount: 20 });
+      sim.runCommand('grantItem', { type: 'bow', x: hx, y: hy });
+      let placed = false;
+      for (let r = 4; r < 30 && !placed; r++) {
+        for (let y = hy - r; y <= hy + r && !placed; y++) {
+          for (let x = hx - r; x <= hx + r && !placed; x++) {
+            if (Math.max(Math.abs(x - hx), Math.abs(y - hy)) !== r) continue;
+            placed = sim.runCommand('place', { kind: 'rack', x, y, orientation: 's' }).ok === true;
+          }
+        }
+      }
+      if (!placed) throw new Error('no room for a rack');
+      for (let i = 0; i < 8000 && sim.building.racks().length === 0; i++) sim.update(0.25, 1);
+      const built = sim.building.racks()[0];
+      if (!built) return null;
+      for (let i = 0; i < 8000; i++) {
+        if (sim.equipment.racks()[0]!.slots.some((s) => s !== null)) break;
+        sim.update(0.25, 1);
+      }
+      return { id: built.id, filled: sim.equipment.racks()[0]!.slots.filter((s) => s !== null).length };
+    });
+    expect(rack).not.toBeNull();
+    await page.evaluate((id) => (window.__kelmarn!.read('ui') as GameUi).windows.armory.open(id), rack!.id);
+    expect(await page.textContent('.bwin--armory .bwin-title')).toBe('🗡️ Weapon Rack');
+    expect(await page.textContent('.bwin--armory .bwin-slots-text')).toBe(`${rack!.filled} / 6 · ${6 - rack!.filled} free`);
+    expect(rack!.filled).toBeGreaterThanOrEqual(1);
+    const names = await page.$$eval('.bwin--armory .bwin-weapon-name', (n) => n.map((e) => e.textContent));
+    expect(names.length).toBe(rack!.filled);
+    expect(names.every((n) => /^(🏹 Sturdy Bow|🪵 Crude Quarterstaff)$/.test(n ?? ''))).toBe(true);
+    expect(await page.textContent('.bwin--armory .bwin-condition')).toMatch(/^\d+%$/);
+    await saveScreenshot(page, 'armory-window.png');
+    await page.keyboard.press('Escape');
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).windows.armory.openId)).toBeNull();
+  });
+
+  it('hover cards: a campfire at 0.4 fuel reads "1/24" and toggles keep-stocked; the flag rallies and stands down; a loose tool shows its condition; none under a tool', async () => {
+    const { page } = game;
+    const home = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.zones()[0]!.tiles[0]!);
+    await lookAt(page, home[0], home[1]);
+    await settle(page);
+    // 0.4 fuel burns away in a few seconds: the fire is lit only once the view is ready.
+    const fire = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      for (let r = 3; r < 30; r++) {
+        for (let y = hy - r; y <= hy + r; y++) {
+          for (let x = hx - r; x <= hx + r; x++) {
+            if (Math.max(Math.abs(x - hx), Math.abs(y - hy)) !== r) continue;
+            // Lit with 1 (whole units only) and burnt down to 0.4 by ten seconds of game time.
+            const placed = sim.runCommand('placeCampfire', { x, y, fuel: 1 });
+            if (placed.ok) {
+              sim.update(10, 1);
+              return { id: placed.fireId as number, x, y };
+            }
+          }
+        }
+      }
+      throw new Error('no room for a campfire');
+    });
+    const at = await tileOnScreen(page, fire.x, fire.y);
+    await page.mouse.move(at.px - 30, at.py - 30);
+    await page.mouse.move(at.px, at.py, { steps: 3 });
+    await until(() => document.querySelector('.hover-card-title')?.textContent === '🔥 Campfire' && !(document.querySelector('.hover-card') as HTMLElement).hidden);
+    const values = () => page.$$eval('.hover-card-value', (n) => n.map((e) => [e.textContent, (e as HTMLElement).style.color]));
+    const first = await values();
+    expect(first[0]![0]).toBe('1/24');
+    expect(first[0]![1]).toBe('rgb(245, 193, 75)');
+    await saveScreenshot(page, 'hover-card-fire.png');
+    const keep = () =>
+      page.evaluate((id) => {
+        const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+        const rows = sim.hearth.fires();
+        for (let i = 0; i < rows.count; i++) {
+          if (rows.values[i * rows.stride + rows.fields.id] === id) return rows.values[i * rows.stride + rows.fields.keepStocked] !== 0;
+        }
+        return null;
+      }, fire.id);
+    const before = await keep();
+    const box = await page.locator('.hover-card-action').boundingBox();
+    // Straight onto the button: a path over other buildings would show their cards instead.
+    await page.mouse.move(box!.x + box!.width / 2, box!.y + box!.height / 2);
+    await page.mouse.click(box!.x + box!.width / 2, box!.y + box!.height / 2);
+    expect(await keep()).toBe(!before);
+    expect(await page.textContent('.hover-card-action')).toBe(before ? 'Keep it stocked' : 'Stop stocking');
+    // The home flag's card: a rally reads "Stand down (45s)" (rounded up) and ends; "Move flag" starts the move.
+    const flag = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).threats.homeFlag());
+    const flagAt = await tileOnScreen(page, flag.x, flag.y);
+    await page.mouse.move(flagAt.px, flagAt.py, { steps: 2 });
+    await until(() => document.querySelector('.hover-card-title')?.textContent === '🚩 Home flag');
+    const rally = () => page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).threats.rallyRemaining());
+    const flagBox = await page.locator('.hover-card-action').boundingBox();
+    await page.mouse.move(flagBox!.x + flagBox!.width / 2, flagBox!.y + flagBox!.height / 2);
+    await page.mouse.click(flagBox!.x + flagBox!.width / 2, flagBox!.y + flagBox!.height / 2);
+    expect(await rally()).toBeGreaterThan(40);
+    expect(await page.textContent('.hover-card-title')).toBe('🚩 Home flag — rallying');
+    expect(await page.textContent('.hover-card-action')).toMatch(/^Stand down \(4\ds\)$/);
+    await saveScreenshot(page, 'hover-card-flag.png');
+    await page.click('.hover-card-action', FAST);
+    expect(await rally()).toBe(0);
+    await page.click('.hover-card-secondary', FAST);
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).moveHome.active)).toBe(true);
+    await page.keyboard.press('Escape');
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).moveHome.active)).toBe(false);
+
+    // A broken pickaxe on the ground (nobody takes or mends it here: there is no bench) shows its condition.
+    const pick = { x: flag.x + 2, y: flag.y + 1 };
+    await page.evaluate((t) => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      sim.runCommand('grantItem', { type: 'stone-pickaxe', x: t.x, y: t.y, durability: 0 });
+    }, pick);
+    const pickAt = await tileOnScreen(page, pick.x, pick.y);
+    await page.mouse.move(pickAt.px, pickAt.py, { steps: 2 });
+    await until(() => document.querySelector('.hover-card-title')?.textContent === '⛏️ Sturdy Stone Pickaxe');
+    expect(await values()).toEqual([['Broken', 'rgb(239, 110, 90)']]);
+    expect(await page.isVisible('.hover-card-action')).toBe(false);
+
+    // Leaving for open ground hides it; with the Forage tool on, no card shows.
+    await page.mouse.move(5, 300, { steps: 2 });
+    await until(() => (document.querySelector('.hover-card') as HTMLElement).hidden);
+    await page.keyboard.press('f');
+    await page.mouse.move(at.px, at.py, { steps: 3 });
+    await page.waitForTimeout(200);
+    expect(await page.evaluate(() => (document.querySelector('.hover-card') as HTMLElement).hidden)).toBe(true);
+    await page.keyboard.press('Escape');
   });
 });

@@ -18,6 +18,13 @@ describe('the equipment facade', () => {
     ]);
     expect(items.weapons.every((w) => w.type === 'quarterstaff' && w.durability === 36 && w.location?.kind === 'equipped')).toBe(true);
     expect(equipment.items()).toBe(items);
+    // The recipe tables, in table order, with their numbers.
+    expect(equipment.tables.weapons.map((r) => r.type)).toEqual(['quarterstaff', 'bow', 'spear', 'shortsword']);
+    expect(equipment.tables.tools.find((r) => r.type === 'steel-axe')).toMatchObject({
+      kind: 'tool', station: 'forge', skill: 'smithing', craftTime: 35, baseDurability: 120, workBonus: 1.2,
+      inputs: [{ good: 'ore', qty: 5 }, { good: 'timber', qty: 2 }],
+    });
+    expect(equipment.tables.weapons.find((r) => r.type === 'spear')).toMatchObject({ damage: 9, reach: 2, range: 0, station: 'forge' });
 
     const home = items.tools[0]!.location;
     if (home?.kind !== 'ground') throw new Error('the starting tools lie on the ground');

@@ -8,6 +8,7 @@ import type {
   EquipmentItems,
   EquipmentRackRecord as RackRecord,
   EquipmentStationRecord as StationRecord,
+  EquipmentTables,
   SimulationHandle,
 } from './types';
 
@@ -15,6 +16,8 @@ export type {
   EquipmentItems,
   EquipmentRackRecord as RackRecord,
   EquipmentStationRecord as StationRecord,
+  EquipmentTables,
+  ItemRecipeRecord,
   ItemLocation,
   ItemRecord,
   StationOrderRecord,
@@ -24,6 +27,8 @@ export type {
 export type ItemKind = 'weapon' | 'tool';
 
 export interface EngineEquipment {
+  /** The weapon and tool recipes (read once). */
+  readonly tables: EquipmentTables;
   /** Every weapon and tool with its numbers and place (a cached record while nothing changed). */
   items(): EquipmentItems;
   /** The crafting stations in the order built, each with its orders in queue order and its repairs. */
@@ -63,7 +68,9 @@ export function createEngineEquipment(engine: EngineModule, handle: SimulationHa
   const stations = cached('stationOrdersVersion', () => engine.equipmentStations(handle));
   const racks = cached('racksVersion', () => engine.equipmentRacks(handle));
   const ok = (name: string, args: Record<string, unknown>): boolean => handle.runCommand(name, args).ok === true;
+  const tables = engine.equipmentTables();
   return {
+    tables,
     items,
     stations,
     racks,

@@ -25,7 +25,7 @@ const DECLARED_EXPORTS = {
   threatTables: true, wolfRows: true, threat: true, homeFlag: true, lineOfSight: true,
   wearBandNames: true, wornOverlayTiles: true,
   materialRecipes: true, materialOrders: true,
-  equipmentItems: true, equipmentStations: true, equipmentRacks: true,
+  equipmentTables: true, equipmentItems: true, equipmentStations: true, equipmentRacks: true,
   farmingTables: true, plotRows: true,
   worldDoorRows: true, worldGateRows: true, groundPiles: true,
   markValidity: true, markTargets: true,

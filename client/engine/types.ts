@@ -852,7 +852,31 @@ export interface EquipmentRackRecord {
   slots: Array<number | null>;
 }
 
+export interface ItemRecipeRecord {
+  type: string;
+  kind: 'weapon' | 'tool';
+  station: 'bench' | 'forge';
+  /** The skill key ("carpentry", "smithing"). */
+  skill: string;
+  craftTime: number;
+  baseDurability: number;
+  /** Weapons: damage, reach and range (0 for tools). */
+  damage: number;
+  reach: number;
+  range: number;
+  /** Tools: the work bonus (0 for weapons). */
+  workBonus: number;
+  inputs: Array<{ good: string; qty: number }>;
+}
+
+export interface EquipmentTables {
+  weapons: ItemRecipeRecord[];
+  tools: ItemRecipeRecord[];
+}
+
 export interface EquipmentFunctions {
+  /** The weapon and tool recipes, in table order. */
+  equipmentTables(): EquipmentTables;
   equipmentItems(sim: SimulationHandle): EquipmentItems;
   equipmentStations(sim: SimulationHandle): EquipmentStationRecord[];
   equipmentRacks(sim: SimulationHandle): EquipmentRackRecord[];

@@ -9,13 +9,14 @@
 // into the card when it opens and goes back where it was when it closes.
 
 import type { ColonistSettingsControls, WorkType } from '../engine/colony';
-import type { ColonistRecord, ColonistSettingsRecord, WorkPriority } from '../engine/types';
+import type { ColonistRecord, ColonistSettingsRecord, ItemRecord, WorkPriority } from '../engine/types';
 import {
   attributeView, COMBAT_SKILLS, cycleId, DUTY_OPTIONS, HAULING_ROW, LOADOUT_OPTIONS, NAME_LIMIT, needRows,
   NIGHT_SHIFT_OPTIONS, positionText, PRIORITY_OPTIONS, skillProgress, sleepCaption, STANCE_OPTIONS, tipLine,
   WORK_SKILLS, type SettingOption,
 } from './colonist-card-words';
 import { GOOD_LABELS, TIER_COLOURS, TIER_NAMES, shownName } from './colonist-words';
+import { canEquipTorch, conditionView, DROP_TIP, itemName, torchCaption } from './equipment-words';
 
 export interface ColonistView {
   record: ColonistRecord;
@@ -24,6 +25,13 @@ export interface ColonistView {
   bed: number | null;
   /** The activity text ("Chopping · Novice"). */
   activity: string;
+  /** The weapon and tool held, the carried torch's fuel (null without one) and the stored torch materials. */
+  equipment: {
+    weapon: ItemRecord | null;
+    tool: ItemRecord | null;
+    torchFuel: number | null;
+    stored: { wood: number; timber: number };
+  };
 }
 
 export interface ColonistCardOptions {
@@ -34,6 +42,10 @@ export interface ColonistCardOptions {
   onPanToColonist(id: number): void;
   /** The camera follows the colonist (the card closes). */
   onFocusColonist(id: number): void;
+  /** One engine command each; false when it did not apply. */
+  onDropTool(toolId: number): boolean;
+  onEquipTorch(colonistId: number): boolean;
+  onUnequipTorch(colonistId: number): boolean;
 }
 
 export interface ColonistCard {
@@ -253,12 +265,92 @@ export function createColonistCard(options: ColonistCardOptions): ColonistCard {
     return section;
   };
   const s = options.settings;
+  const equipmentSection = optionRow('Equipment', LOADOUT_OPTIONS, (v) => v.loadout, (id, v) => s.setLoadout(id, v));
   middle.append(
     optionRow('Duty', DUTY_OPTIONS, (v) => v.duty, (id, v) => s.setDuty(id, v)),
     optionRow('Stance', STANCE_OPTIONS, (v) => v.stance, (id, v) => s.setStance(id, v)),
     optionRow('Shift', NIGHT_SHIFT_OPTIONS, (v) => v.nightShift, (id, v) => s.setNightShift(id, v)),
-    optionRow('Equipment', LOADOUT_OPTIONS, (v) => v.loadout, (id, v) => s.setLoadout(id, v)),
+    equipmentSection,
   );
+
+  // Equipment: the weapon held (above the loadout buttons), the tool with "Drop", the torch.
+  const itemLine = (): { line: HTMLElement; label: HTMLElement; condition: HTMLElement; fill: HTMLElement; track: HTMLElement } => {
+    const line = el('div', 'ccard-item');
+    const top = el('div', 'ccard-need-top');
+    const label = el('span', 'ccard-item-label');
+    const condition = el('span', 'ccard-need-value');
+    top.append(label, condition);
+    const track = el('div', 'ccard-track');
+    const fill = el('div', 'ccard-fill');
+    track.append(fill);
+    line.append(top, track);
+    return { line, label, condition, fill, track };
+  };
+  const showItem = (parts: ReturnType<typeof itemLine>, item: ItemRecord): void => {
+    const name = itemName(item.type, item.quality);
+    if (parts.label.textContent !== name) parts.label.textContent = name;
+    const c = conditionView(item);
+    if (parts.condition.textContent !== c.text) parts.condition.textContent = c.text;
+    parts.condition.style.color = c.colour;
+    parts.fill.style.width = `${(c.fraction * 100).toFixed(1)}%`;
+    parts.fill.style.background = c.colour;
+  };
+  const weaponParts = itemLine();
+  weaponParts.line.dataset.equipment = 'weapon';
+  equipmentSection.insertBefore(weaponParts.line, equipmentSection.children[1] ?? null);
+  const toolParts = itemLine();
+  toolParts.line.dataset.equipment = 'tool';
+  const dropButton = el('button', 'ccard-button ccard-button--small', 'Drop');
+  dropButton.type = 'button';
+  withTip(dropButton, DROP_TIP.tip, DROP_TIP.text);
+  toolParts.line.querySelector('.ccard-need-top')!.append(dropButton);
+  let heldToolId: number | null = null;
+  dropButton.addEventListener('click', () => {
+    if (heldToolId !== null) options.onDropTool(heldToolId);
+    update();
+  });
+  const torchLine = el('div', 'ccard-item');
+  torchLine.dataset.equipment = 'torch';
+  const torchTop = el('div', 'ccard-need-top');
+  const torchLabel = el('span', 'ccard-item-label');
+  const torchButton = el('button', 'ccard-button ccard-button--small');
+  torchButton.type = 'button';
+  torchTop.append(torchLabel, torchButton);
+  const torchNote = el('div', 'ccard-caption');
+  torchLine.append(torchTop, torchNote);
+  let torchHeld = false;
+  torchButton.addEventListener('click', () => {
+    if (openId === null) return;
+    if (torchHeld) options.onUnequipTorch(openId);
+    else options.onEquipTorch(openId);
+    update();
+  });
+  equipmentSection.append(toolParts.line, torchLine);
+  refreshers.push((view) => {
+    const { weapon, tool, torchFuel, stored } = view.equipment;
+    if (weapon) {
+      showItem(weaponParts, weapon);
+      weaponParts.label.classList.remove('ccard-dim');
+      weaponParts.track.hidden = false;
+    } else {
+      if (weaponParts.label.textContent !== '✊ Unarmed') weaponParts.label.textContent = '✊ Unarmed';
+      weaponParts.label.classList.add('ccard-dim');
+      weaponParts.condition.textContent = '';
+      weaponParts.track.hidden = true;
+    }
+    heldToolId = tool ? tool.id : null;
+    toolParts.line.hidden = tool === null;
+    if (tool) showItem(toolParts, tool);
+    torchHeld = torchFuel !== null;
+    const label = torchHeld ? '🔦 Torch' : '🔦 No torch';
+    if (torchLabel.textContent !== label) torchLabel.textContent = label;
+    torchLabel.classList.toggle('ccard-dim', !torchHeld);
+    const action = torchHeld ? 'Unequip' : 'Equip';
+    if (torchButton.textContent !== action) torchButton.textContent = action;
+    torchButton.disabled = !torchHeld && !canEquipTorch(stored);
+    const caption = torchCaption(torchFuel);
+    if (torchNote.textContent !== caption) torchNote.textContent = caption;
+  });
 
   // Skills and work priorities.
   right.append(el('h3', 'ccard-heading', 'Work priorities'), el('div', 'ccard-legend', '1 goes first · 3 last · – never'));

@@ -21,11 +21,19 @@ import { createZoneTools, type ZoneMode, type PlacementHighlights } from './tool
 import { createBuildTools, type BuildTools } from './tools/build-tools';
 import { createPlacementTooltipView } from './tools/placement-tooltip-view';
 import { createTasksPanel, type TasksPanel } from './tasks-panel';
-import { meanTile, taskRow, type TaskRow } from './task-rows';
-import type { WorkGroupRecord } from '../engine/types';
+import { lackingInputs, meanTile, taskRow, type StationTask, type TaskRow } from './task-rows';
+import type { FireRowField } from '../engine/hearth';
+import type { ItemRecord, WorkGroupRecord } from '../engine/types';
 import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
 import { activityView, subLine } from './colonist-words';
-import { createColonistCard, type ColonistCard } from './colonist-card';
+import { createColonistCard, type ColonistCard, type ColonistView } from './colonist-card';
+import { createArmoryWindow, type ArmoryWindow } from './armory-window';
+import { createHoverCard, type HoverCard, type HoverTarget } from './hover-card';
+import { fireCard, flagCard, itemCard, rackCard, stationCard } from './hover-card-words';
+import { conditionView } from './equipment-words';
+import { createCraftingWindow, type CraftingWindow } from './crafting-window';
+import { createStorageWindow, type StorageWindow } from './storage-window';
+import { windowTargetAt } from './window-picking';
 import type { ColonistSettingsControls } from '../engine/colony';
 import { PAVING_MATERIALS, type TooltipLines } from './tools/placement-tooltip';
 import { createWornRoute } from './tools/worn-route';
@@ -71,6 +79,8 @@ export interface GameUiOptions {
   floating?: FloatingSink;
   /** The card's settings, asking for a save after each change that applied; the engine's own without one. */
   colonistSettings?: ColonistSettingsControls;
+  /** Asks for an immediate save (after the player's changes that must survive a crash); none without one. */
+  requestSave?: () => void;
   /** Marks a colonist in the world (the bar's hovered card), or none; nothing without figures. */
   markColonist?(id: number | null): void;
   /** Key events are heard here; the page's window by default. */
@@ -102,6 +112,12 @@ export interface GameUi {
   readonly bar: Pick<ColonistBar, 'cards'>;
   /** The management card. */
   readonly card: Pick<ColonistCard, 'open' | 'close' | 'openId'>;
+  /** The building windows. */
+  readonly windows: {
+    readonly crafting: Pick<CraftingWindow, 'open' | 'close' | 'openId'>;
+    readonly storage: Pick<StorageWindow, 'open' | 'close' | 'openId'>;
+    readonly armory: Pick<ArmoryWindow, 'open' | 'close' | 'openId'>;
+  };
   /** Moving the home flag (the flag card's button): a click on a walkable tile moves it there. */
   beginMoveHome(): void;
   readonly moveHome: Pick<MoveHome, 'active' | 'ghost'>;
@@ -116,6 +132,9 @@ export interface GameUi {
   readonly commandLog: ReadonlyArray<{ t: number; cmd: string; args: Record<string, unknown> }>;
   dispose(): void;
 }
+
+/** How high above its column a station's model is aimed at (world units: about half a tile). */
+const STATION_PICK_LIFT = 0.12;
 
 /** A press that moves less than this many pixels before release is a click. */
 const CLICK_SLOP_PX = 4;
@@ -330,6 +349,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         },
         // Selecting a mark tool ends any placement.
         onToolSelected: () => {
+          thingCard?.hide();
           moveHome.exit();
           zoneTools?.exit();
           buildTools?.exit();
@@ -376,13 +396,40 @@ export function createGameUi(options: GameUiOptions): GameUi {
     if (tiles.length > 0) layer.show(tiles);
     else layer.hide();
   };
+  // The stations' orders and repairs by task id, so their rows read "🔱 Craft 2 Spear" and "needs …".
+  const recipesByType = new Map([...simulation.equipment.tables.weapons, ...simulation.equipment.tables.tools].map((r) => [r.type, r]));
+  const stationTaskOf = (): ((taskId: number) => StationTask | null) => {
+    const byTask = new Map<number, StationTask>();
+    const stations = simulation.equipment.stations();
+    if (stations.length === 0) return () => null;
+    const stored = (good: string): number => {
+      const at = frame.slotIndex(good);
+      return at >= 0 ? frame.values[at]! : 0;
+    };
+    const holders = new Map(colony.tasks().map((t) => [t.id, t.holders.length]));
+    const items = simulation.equipment.items();
+    for (const station of stations) {
+      for (const order of station.orders) {
+        const inputs = recipesByType.get(order.type)?.inputs ?? [];
+        byTask.set(order.taskId, {
+          kind: 'order', itemKind: order.kind, orderId: order.id, type: order.type, requested: order.requestedOutput,
+          made: order.requestedOutput - order.remainingOutput, lacking: lackingInputs(inputs, order.remainingOutput, stored),
+        });
+      }
+      for (const repair of station.repairs) {
+        const item = (repair.kind === 'weapon' ? items.weapons : items.tools).find((i) => i.id === repair.itemId);
+        byTask.set(repair.taskId, { kind: 'repair', type: item?.type ?? repair.label, repairing: (holders.get(repair.taskId) ?? 0) > 0 });
+      }
+    }
+    return (taskId) => byTask.get(taskId) ?? null;
+  };
   const tasksPanel = createTasksPanel({
     container,
     getTasks() {
       const records = colony.workGroups();
       if (records !== taskRecords) {
         taskRecords = records;
-        taskRows = records.map(taskRow);
+        taskRows = records.map((record) => taskRow(record, stationTaskOf()));
         showTaskHighlight();
       }
       return taskRows;
@@ -446,6 +493,31 @@ export function createGameUi(options: GameUiOptions): GameUi {
     onPanToColonist: panToColonist,
     onHoverColonist: (id) => options.markColonist?.(id),
   });
+  // The card's equipment: the items held (the items record is cached until its version moves), the
+  // carried torch from this frame's torch rows, and the stored wood and timber a new torch costs.
+  const woodSlot = slotOf('wood');
+  const timberSlot = slotOf('timber');
+  const equipmentOf = (id: number): ColonistView['equipment'] => {
+    const items = simulation.equipment.items();
+    const held = (list: readonly ItemRecord[]): ItemRecord | null =>
+      list.find((item) => item.location?.kind === 'equipped' && item.location.colonist === id) ?? null;
+    const torches = simulation.hearth.torches();
+    const carried = simulation.hearth.tables.torchMounts.indexOf('carried');
+    let torchFuel: number | null = null;
+    for (let at = 0; at < torches.values.length; at += torches.stride) {
+      if (torches.values[at + torches.fields.mount] === carried && torches.values[at + torches.fields.owner] === id) {
+        torchFuel = torches.values[at + torches.fields.fuel]!;
+        break;
+      }
+    }
+    return {
+      weapon: held(items.weapons),
+      tool: held(items.tools),
+      torchFuel,
+      stored: { wood: frame.values[woodSlot]!, timber: frame.values[timberSlot]! },
+    };
+  };
+  const requestSave = options.requestSave ?? ((): void => {});
   const colonistCard = createColonistCard({
     container,
     settings: options.colonistSettings ?? colony.settings,
@@ -470,14 +542,194 @@ export function createGameUi(options: GameUiOptions): GameUi {
           },
           bed: bed >= 0 ? bed : null,
           activity: activityView(activityCodes[colony.rowValue(row, 'activity')] ?? 'working', tier >= 0 ? tierKeys[tier] ?? null : null).text,
+          equipment: equipmentOf(id),
         };
       }
       return null;
     },
     onPanToColonist: panToColonist,
     onFocusColonist: panToColonist,
+    onDropTool(toolId) {
+      const ok = run('dropTool', { id: toolId }).ok === true;
+      if (ok) requestSave();
+      return ok;
+    },
+    onEquipTorch: (colonistId) => run('equipTorch', { colonistId }).ok === true,
+    onUnequipTorch: (colonistId) => run('unequipTorch', { colonistId }).ok === true,
   });
   const openColonist = (id: number): void => colonistCard.open(id);
+
+  // The crafting window of a station; the amounts it shows are the stores' plus what colonists carry.
+  const equipment = simulation.equipment;
+  const materialSlots = new Map<string, number>();
+  const storedAmount = (good: string): number => {
+    let at = materialSlots.get(good);
+    if (at === undefined) {
+      at = frame.slotIndex(good);
+      materialSlots.set(good, at);
+    }
+    return at >= 0 ? frame.values[at]! : 0;
+  };
+  let carriedFrame = -1;
+  let carried: Record<string, number> = {};
+  let frameCount = 0;
+  const carriedAmount = (good: string): number => {
+    if (carriedFrame !== frameCount) {
+      carriedFrame = frameCount;
+      carried = {};
+      for (const entry of barEntries) {
+        const goods = colony.colonist(entry.id)?.carry.goods ?? {};
+        for (const [key, amount] of Object.entries(goods)) carried[key] = (carried[key] ?? 0) + amount;
+      }
+    }
+    return carried[good] ?? 0;
+  };
+  const craftingWindow = createCraftingWindow({
+    container,
+    recipes: [...equipment.tables.weapons, ...equipment.tables.tools],
+    getStation: (id) => equipment.stations().find((station) => station.id === id) ?? null,
+    getHave: (good) => storedAmount(good) + carriedAmount(good),
+    getItem: (kind, id) => (kind === 'weapon' ? equipment.items().weapons : equipment.items().tools).find((item) => item.id === id) ?? null,
+    onAddOrder: (stationId, kind, type, count) => void run('addStationOrder', { stationId, kind, type, count }),
+    onCancelOrder: (kind, id) => void run('cancelStationOrder', { kind, id }),
+    onReorderOrder: (stationId, kind, orderId, step) => void run('moveStationOrder', { stationId, kind, orderId, step }),
+  });
+  const storageWindow = createStorageWindow({
+    container,
+    getZone: (id) => colony.zones().find((zone) => zone.id === id) ?? null,
+    onTrash: (zoneId, type, count) => void run('trashGoods', { zoneId, type, count }),
+    onSetFilter: (zoneId, key, allowed) => void run('setZoneFilter', { zoneId, key, allowed }),
+  });
+  const armoryWindow = createArmoryWindow({
+    container,
+    getRack: (id) => equipment.racks().find((rack) => rack.id === id) ?? null,
+    getWeapon: (id) => equipment.items().weapons.find((weapon) => weapon.id === id) ?? null,
+    isUnderRepair: (id) => equipment.stations().some((station) => station.repairs.some((r) => r.kind === 'weapon' && r.itemId === id)),
+  });
+  const buildingWindows = [craftingWindow, storageWindow, armoryWindow];
+  const windowOpen = (): boolean => buildingWindows.some((w) => w.openId !== null);
+  /** A double-click on the game view: the rack, station or nearby storage zone under the pointer opens its window. */
+  const openBuildingAt = (sx: number, sy: number): boolean => {
+    if (!options.picking) return false;
+    const tiles = [options.picking.pick(sx, sy), options.picking.pickRaised?.(sx, sy, STATION_PICK_LIFT) ?? null];
+    const target = windowTargetAt(tiles, { racks: building.racks(), stations: equipment.stations(), zones: colony.zones() });
+    if (target === null) return false;
+    if (target.kind === 'rack') armoryWindow.open(target.id);
+    else if (target.kind === 'station') craftingWindow.open(target.id);
+    else storageWindow.open(target.id);
+    return true;
+  };
+
+  // The hover card of the rack, station, fire or home flag under the pointer (wall torches have none yet:
+  // their rows carry no keep-stocked flag).
+  const hearth = simulation.hearth;
+  const fireKinds = hearth.tables.fireKinds;
+  const underRepair = (id: number): boolean =>
+    equipment.stations().some((station) => station.repairs.some((r) => r.kind === 'weapon' && r.itemId === id));
+  const targetFor = (kind: string, id: number): HoverTarget | null => {
+    if (kind === 'rack') {
+      const rack = equipment.racks().find((r) => r.id === id);
+      const cells = building.racks().find((r) => r.id === id)?.center;
+      if (!rack) return null;
+      const weapons = rack.slots.flatMap((w) => (w === null ? [] : equipment.items().weapons.filter((item) => item.id === w)));
+      const repair = weapons.filter((w) => !underRepair(w.id) && conditionView(w).state !== 'healthy').length;
+      const forge = weapons.filter((w) => underRepair(w.id)).length;
+      return {
+        key: `rack:${id}`,
+        anchor: cells ?? { x: rack.x, y: rack.y },
+        view: rackCard(rack.slots.filter((w) => w !== null).length, repair, forge),
+        act: () => armoryWindow.open(id),
+      };
+    }
+    if (kind === 'station') {
+      const station = equipment.stations().find((st) => st.id === id);
+      if (!station) return null;
+      return { key: `station:${id}`, anchor: station, view: stationCard(station.type, station.orders.length), act: () => craftingWindow.open(id) };
+    }
+    if (kind === 'fire') {
+      const rows = hearth.fires();
+      for (let at = 0; at < rows.values.length; at += rows.stride) {
+        const v = (field: FireRowField): number => rows.values[at + rows.fields[field]]!;
+        if (v('id') !== id) continue;
+        const keep = v('keepStocked') !== 0;
+        return {
+          key: `fire:${id}`,
+          anchor: { x: v('x'), y: v('y') },
+          view: fireCard(fireKinds[v('kind')] === 'fireplace' ? 'fireplace' : 'campfire', v('fuel'), keep),
+          act: () => {
+            if (run('setKeepStocked', { kind: 'fire', id, on: !keep }).ok === true) requestSave();
+          },
+        };
+      }
+      return null;
+    }
+    if (kind === 'weapon' || kind === 'tool') {
+      const items = equipment.items();
+      const item = (kind === 'weapon' ? items.weapons : items.tools).find((i) => i.id === id);
+      if (!item || item.location?.kind !== 'ground') return null;
+      return { key: `${kind}:${id}`, anchor: { x: item.location.x, y: item.location.y }, view: itemCard(item), act: () => {} };
+    }
+    if (kind === 'flag') {
+      const flag = simulation.threats.homeFlag();
+      return {
+        key: 'flag:0',
+        anchor: flag,
+        view: flagCard(flag.rallyRemaining),
+        actSecondary: () => beginMoveHome(),
+        act: () => {
+          const ok = run(flag.rallyRemaining > 0 ? 'standDown' : 'startRally', {}).ok === true;
+          if (ok) requestSave();
+        },
+      };
+    }
+    return null;
+  };
+  function beginMoveHome(): void {
+    if (!options.picking || simulation.gameOver) return;
+    markTools?.clearTool();
+    zoneTools?.exit();
+    buildTools?.exit();
+    toolbar.closeMenus();
+    craftMenu.close();
+    plotCard?.hide();
+    thingCard?.hide();
+    tooltipView.hide();
+    moveHome.begin();
+    toolbar.setActive(null, null);
+  }
+  const thingCard: HoverCard | null = options.picking
+    ? createHoverCard({
+        container,
+        project: (x, y) => options.picking!.project(x, y),
+        resolve(key) {
+          const [kind, id] = key.split(':');
+          return targetFor(kind ?? '', Number(id));
+        },
+      })
+    : null;
+  /** The thing under the pointer's columns: rack, station, fire, the home flag, then a loose weapon or tool. */
+  const thingAt = (tiles: ReadonlyArray<Tile | null>): HoverTarget | null => {
+    const picked = tiles.filter((t): t is Tile => t !== null);
+    const hit = windowTargetAt(picked, { racks: building.racks(), stations: equipment.stations(), zones: [] });
+    if (hit) return targetFor(hit.kind, hit.id);
+    for (const tile of picked) {
+      const rows = hearth.fires();
+      for (let at = 0; at < rows.values.length; at += rows.stride) {
+        if (rows.values[at + rows.fields.x] !== tile.x || rows.values[at + rows.fields.y] !== tile.y) continue;
+        const target = targetFor('fire', rows.values[at + rows.fields.id]!);
+        if (target) return target;
+      }
+      const flag = simulation.threats.homeFlag();
+      if (flag.x === tile.x && flag.y === tile.y) return targetFor('flag', 0);
+      // A weapon or tool lying here (weapons first; racked ones show their rack's card above).
+      const items = equipment.items();
+      for (const [kind, list] of [['weapon', items.weapons], ['tool', items.tools]] as const) {
+        const item = list.find((i) => i.location?.kind === 'ground' && i.location.x === tile.x && i.location.y === tile.y);
+        if (item) return targetFor(kind, item.id);
+      }
+    }
+    return null;
+  };
 
   const enterPlacement = (id: string): void => {
     const entry = BUILD_ITEMS[id];
@@ -485,6 +737,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     markTools?.clearTool();
     moveHome.exit();
     plotCard?.hide();
+    thingCard?.hide();
     tooltipView.hide();
     if (entry.placement === 'stockpile' || entry.placement === 'destroy' || entry.placement === 'farm') {
       buildTools.exit();
@@ -523,6 +776,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     if (!markTools || !entry || entry.command === null) return;
     toolbar.closeMenus();
     plotCard?.hide();
+    thingCard?.hide();
     markTools.select(kind);
     toolbar.setActive(null, markTools.tool);
   };
@@ -541,11 +795,13 @@ export function createGameUi(options: GameUiOptions): GameUi {
     let cardTile: Tile | null = null;
     /** The plot card follows the tile under the pointer, asked again only when that tile changes. */
     const hoverCard = (sx: number, sy: number): void => {
-      if (!plotCard) return;
       const tile = options.picking!.pick(sx, sy);
       if (tile && cardTile && tile.x === cardTile.x && tile.y === cardTile.y) return;
       cardTile = tile;
-      plotCard.hover(tile);
+      plotCard?.hover(tile);
+      const target = thingAt([tile, options.picking!.pickRaised?.(sx, sy, STATION_PICK_LIFT) ?? null]);
+      if (target) thingCard?.show(target);
+      else thingCard?.scheduleHide();
     };
     const onDown = (event: PointerEvent): void => {
       if (event.button !== 0) return;
@@ -623,11 +879,21 @@ export function createGameUi(options: GameUiOptions): GameUi {
       markTools.leave();
       cardTile = null;
       plotCard?.hover(null);
+      thingCard?.scheduleHide();
     };
     canvas.addEventListener('pointerdown', onDown);
     canvas.addEventListener('pointermove', onMove);
     canvas.addEventListener('pointerup', onUp);
     canvas.addEventListener('pointerleave', onLeave);
+    // A double-click with no tool or placement active opens the building's window.
+    const onDoubleClick = (event: MouseEvent): void => {
+      if (moveHome.active || markTools.tool !== null || zoneTools.mode !== null || buildTools.state !== null) return;
+      if (openBuildingAt(event.clientX, event.clientY)) {
+        plotCard?.hide();
+        thingCard?.hide();
+      }
+    };
+    canvas.addEventListener('dblclick', onDoubleClick);
     // Keys that change the placement (R, F, Escape) redraw the tooltip where the pointer last was.
     refreshTooltip = () => showTooltip(pointer.x, pointer.y);
     disposers.push(() => {
@@ -636,6 +902,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       canvas.removeEventListener('pointermove', onMove);
       canvas.removeEventListener('pointerup', onUp);
       canvas.removeEventListener('pointerleave', onLeave);
+      canvas.removeEventListener('dblclick', onDoubleClick);
     });
   }
 
@@ -673,7 +940,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     const item = placingItem();
     const entry = item === null ? undefined : BUILD_ITEMS[item];
     return {
-      dialogOpen: colonistCard.openId !== null,
+      dialogOpen: colonistCard.openId !== null || windowOpen(),
       menuOpen: toolbar.buildOpen || craftMenu.isOpen,
       placement: item === 'home'
         ? { usesR: false, usesF: false, routeStart: false }
@@ -755,18 +1022,8 @@ export function createGameUi(options: GameUiOptions): GameUi {
     tasks: tasksPanel,
     bar: colonistBar,
     card: colonistCard,
-    beginMoveHome() {
-      if (!options.picking || simulation.gameOver) return;
-      markTools?.clearTool();
-      zoneTools?.exit();
-      buildTools?.exit();
-      toolbar.closeMenus();
-      craftMenu.close();
-      plotCard?.hide();
-      tooltipView.hide();
-      moveHome.begin();
-      toolbar.setActive(null, null);
-    },
+    windows: { crafting: craftingWindow, storage: storageWindow, armory: armoryWindow },
+    beginMoveHome,
     get moveHome() { return { active: moveHome.active, ghost: moveHome.ghost }; },
     route: (action) => void perform(action),
     focusTile: (x, y) => options.focusTile(x, y),
@@ -801,10 +1058,13 @@ export function createGameUi(options: GameUiOptions): GameUi {
       updateWornRoute();
       if (craftMenu.isOpen) craftMenu.update();
       plotCard?.update();
+      thingCard?.update();
       feed.update();
       tasksPanel.update();
       colonistBar.update();
       colonistCard.update();
+      frameCount += 1;
+      for (const w of buildingWindows) if (w.openId !== null) w.update();
     },
     dispose() {
       if (disposed) return;
@@ -818,9 +1078,11 @@ export function createGameUi(options: GameUiOptions): GameUi {
       markTools?.dispose();
       craftMenu.dispose();
       plotCard?.dispose();
+      thingCard?.dispose();
       tasksPanel.dispose();
       colonistBar.dispose();
       colonistCard.dispose();
+      for (const w of buildingWindows) w.dispose();
       options.layers?.task?.hide();
       resources.dispose();
       clock.dispose();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { WorkGroupRecord } from '../engine/types';
-import { dropIndex, meanTile, movedOrder, statusLine, taskRow } from './task-rows';
+import { dropIndex, meanTile, movedOrder, statusLine, taskRow, lackingInputs } from './task-rows';
 
 const task = (extra: Partial<Extract<WorkGroupRecord, { kind: 'task' }>> = {}): WorkGroupRecord => ({
   id: '4', kind: 'task', type: 'forage', tileCount: 3, remaining: 3, unreachable: false, ...extra,
@@ -71,5 +71,35 @@ describe('the work panel rows', () => {
   it('focuses the mean tile of a group, rounded', () => {
     expect(meanTile([[0, 0], [3, 1], [3, 4]])).toEqual({ x: 2, y: 2 });
     expect(meanTile([])).toBeNull();
+  });
+});
+
+describe('station rows', () => {
+  const record = { id: '9', kind: 'task', type: 'craft-weapon-metal', tileCount: 0, remaining: 0, unreachable: false } as const;
+
+  it.each([
+    [{ kind: 'order', itemKind: 'weapon', orderId: 3, type: 'spear', requested: 2, made: 0, lacking: [{ good: 'ore', qty: 8 }] },
+      '🔱 Craft 2 Spear', 'needs 8 more ore', false],
+    [{ kind: 'order', itemKind: 'tool', orderId: 4, type: 'steel-axe', requested: 3, made: 1, lacking: [] },
+      '🪓 Craft 3 Steel Axe', '1 / 3 done', false],
+    [{ kind: 'repair', type: 'shortsword', repairing: false }, '🗡️ Repair Shortsword', 'queued', true],
+    [{ kind: 'repair', type: 'bow', repairing: true }, '🏹 Repair Bow', 'repairing…', true],
+  ] as const)('%o', (task, label, status, noCancel) => {
+    const row = taskRow(record, (id) => (id === 9 ? task : null));
+    expect([row.label, statusLine(row), row.noCancel]).toEqual([label, status, noCancel]);
+  });
+
+  it('cancels an order by its kind and id, and leaves other tasks alone', () => {
+    const order = { kind: 'order', itemKind: 'tool', orderId: 4, type: 'steel-axe', requested: 1, made: 0, lacking: [] } as const;
+    expect(taskRow(record, () => order).cancel).toEqual({ cmd: 'cancelStationOrder', args: { kind: 'tool', id: 4 } });
+    expect(taskRow({ ...record, type: 'forage' }, () => null).label).toBe('Forage');
+  });
+
+  it.each([
+    [[{ good: 'ore', qty: 6 }, { good: 'timber', qty: 2 }], 2, { ore: 12, timber: 1 }, [{ good: 'timber', qty: 3 }]],
+    [[{ good: 'ore', qty: 6 }], 2, { ore: 3.5 }, [{ good: 'ore', qty: 9 }]],
+    [[{ good: 'timber', qty: 3 }], 1, { timber: 3 }, []],
+  ])('lacking inputs %#', (inputs, remaining, stock, lacking) => {
+    expect(lackingInputs(inputs, remaining, (g) => (stock as Record<string, number>)[g] ?? 0)).toEqual(lacking);
   });
 });

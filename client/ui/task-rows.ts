@@ -2,6 +2,7 @@
 // is cancelled). The engine gives the kinds and counts; every text the player reads is made here.
 
 import type { MissingGood, WorkGroupRecord } from '../engine/types';
+import { ITEM_NAMES } from './equipment-words';
 import { BUILD_ITEMS } from './tools/tool-catalog';
 
 export interface TaskRow {
@@ -61,14 +62,48 @@ export function statusLine(row: Pick<TaskRow, 'status' | 'remaining' | 'unreacha
   return remainingText(row.remaining ?? 0);
 }
 
-export function taskRow(record: WorkGroupRecord): TaskRow {
+/** What a station's task stands for: a weapon or tool order, or a repair waiting there. */
+export type StationTask =
+  | { kind: 'order'; itemKind: 'weapon' | 'tool'; orderId: number; type: string; requested: number; made: number; lacking: readonly MissingGood[] }
+  | { kind: 'repair'; type: string; repairing: boolean };
+
+/** The inputs the stores lack for the items still to make: each input × remaining, less what is stored. */
+export function lackingInputs(
+  inputs: ReadonlyArray<{ good: string; qty: number }>, remaining: number, stored: (good: string) => number,
+): MissingGood[] {
+  return inputs.flatMap((input) => {
+    const short = Math.ceil(input.qty * remaining - Math.max(0, stored(input.good) || 0));
+    return short > 0 ? [{ good: input.good, qty: short }] : [];
+  });
+}
+
+/** "🔱 Craft 2 Spear", "⛏️ Repair Steel Pickaxe". */
+export function stationTaskRow(id: string, task: StationTask): TaskRow {
+  const [emoji, noun] = ITEM_NAMES[task.type] ?? ['🛠️', task.type];
+  if (task.kind === 'repair') {
+    return {
+      id, label: `${emoji} Repair ${noun}`, status: task.repairing ? 'repairing…' : 'queued', remaining: null,
+      unreachable: false, noCancel: true, cancel: { cmd: 'cancelTask', args: { id: Number(id) } },
+    };
+  }
+  const status = task.lacking.length > 0 ? `needs ${missingText(task.lacking, true)}` : `${task.made} / ${task.requested} done`;
+  return {
+    id, label: `${emoji} Craft ${task.requested} ${noun}`, status, remaining: null,
+    unreachable: false, noCancel: false, cancel: { cmd: 'cancelStationOrder', args: { kind: task.itemKind, id: task.orderId } },
+  };
+}
+
+export function taskRow(record: WorkGroupRecord, stationTask?: (taskId: number) => StationTask | null): TaskRow {
   const byGroup = { cmd: 'cancelGroup', args: { id: record.id } };
   switch (record.kind) {
-    case 'task':
+    case 'task': {
+      const station = stationTask?.(Number(record.id)) ?? null;
+      if (station) return stationTaskRow(record.id, station);
       return {
         id: record.id, label: TASK_NAMES[record.type] ?? record.type, status: null, remaining: record.remaining,
         unreachable: record.unreachable, noCancel: false, cancel: { cmd: 'cancelTask', args: { id: Number(record.id) } },
       };
+    }
     case 'material': {
       const order = MATERIAL_ORDERS[record.recipe] ?? { emoji: '🛠️', noun: record.recipe };
       const status = record.missing.length > 0

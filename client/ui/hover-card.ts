@@ -1,0 +1,187 @@
+// One small card for the thing under the pointer (a fire, a station, a rack, the home flag or a weapon or
+// tool on the ground): its title, rows, bar, status line and its buttons. It sits centred 16 px above the
+// thing's tile (below when there is no room), kept 8 px inside the window. A scheduled hide waits 140 ms, and the
+// pointer entering the card keeps it (so its button can be reached). The page gives the words and the
+// action; the card only shows them.
+
+import type { CardView } from './hover-card-words';
+import { CARD_HIDE_MS } from './plot-card';
+import { el } from './window-dialog';
+
+export interface HoverTarget {
+  /** Which thing ("fire:3", "station:1", "flag"); the same key keeps the card in place. */
+  key: string;
+  anchor: { x: number; y: number };
+  view: CardView;
+  act(): void;
+  /** The second button's action, when the view has one. */
+  actSecondary?(): void;
+}
+
+export interface HoverCardOptions {
+  container: HTMLElement;
+  project(x: number, y: number): { x: number; y: number } | null;
+  /** The thing behind a key now, or null when it is gone. */
+  resolve(key: string): HoverTarget | null;
+}
+
+export interface HoverCard {
+  show(target: HoverTarget): void;
+  scheduleHide(): void;
+  cancelHide(): void;
+  hide(): void;
+  isShown(): boolean;
+  /** The key of the thing shown, or null. */
+  readonly shownKey: string | null;
+  /** Once per frame while shown: the words follow the game; the card hides when its thing is gone. */
+  update(): void;
+  dispose(): void;
+}
+
+const CARD_GAP_PX = 16;
+const CARD_MARGIN_PX = 8;
+
+export function createHoverCard(options: HoverCardOptions): HoverCard {
+  const card = el('div', 'hover-card');
+  card.hidden = true;
+  const title = el('div', 'hover-card-title');
+  const blurb = el('div', 'hover-card-blurb');
+  const rows = el('div', 'hover-card-rows');
+  const track = el('div', 'bwin-track hover-card-bar');
+  const fill = el('div', 'bwin-fill');
+  track.append(fill);
+  const status = el('div', 'hover-card-status');
+  const action = el('button', 'bwin-button hover-card-action');
+  action.type = 'button';
+  const secondary = el('button', 'bwin-button hover-card-secondary');
+  secondary.type = 'button';
+  const buttons = el('div', 'hover-card-buttons');
+  buttons.append(secondary, action);
+  card.append(title, blurb, rows, track, status, buttons);
+  options.container.append(card);
+
+  let shown: HoverTarget | null = null;
+  let rowsKey = '';
+  let hideTimer: ReturnType<typeof setTimeout> | null = null;
+  let pointerInCard = false;
+
+  const setText = (node: HTMLElement, text: string): void => {
+    if (node.textContent !== text) node.textContent = text;
+  };
+  const cancelHide = (): void => {
+    if (hideTimer !== null) clearTimeout(hideTimer);
+    hideTimer = null;
+  };
+  const hide = (): void => {
+    cancelHide();
+    shown = null;
+    card.hidden = true;
+  };
+  const scheduleHide = (): void => {
+    if (shown === null || hideTimer !== null || pointerInCard) return;
+    hideTimer = setTimeout(() => {
+      hideTimer = null;
+      if (!pointerInCard) hide();
+    }, CARD_HIDE_MS);
+  };
+  const render = (view: CardView): void => {
+    setText(title, view.title);
+    setText(blurb, view.blurb ?? '');
+    blurb.hidden = !view.blurb;
+    const key = JSON.stringify(view.rows);
+    if (key !== rowsKey) {
+      rowsKey = key;
+      rows.replaceChildren(...view.rows.map((row) => {
+        const line = el('div', 'hover-card-row');
+        const value = el('span', 'hover-card-value', row.value);
+        if (row.colour) value.style.color = row.colour;
+        line.append(el('span', '', row.label), value);
+        return line;
+      }));
+    }
+    track.hidden = !view.bar;
+    if (view.bar) {
+      fill.style.width = `${(view.bar.fraction * 100).toFixed(1)}%`;
+      fill.style.background = view.bar.colour;
+    }
+    status.hidden = !view.status;
+    if (view.status) {
+      setText(status, view.status.text);
+      status.style.color = view.status.colour;
+    }
+    secondary.hidden = !view.secondary;
+    if (view.secondary) setText(secondary, view.secondary.text);
+    action.hidden = !view.action;
+    if (view.action) {
+      setText(action, view.action.text);
+      action.disabled = view.action.disabled === true;
+    }
+  };
+  const place = (anchor: { x: number; y: number }): boolean => {
+    const at = options.project(anchor.x, anchor.y);
+    if (!at) return false;
+    const win = card.ownerDocument.defaultView;
+    const width = win?.innerWidth ?? 0;
+    const height = win?.innerHeight ?? 0;
+    const box = card.getBoundingClientRect();
+    let left = at.x - box.width / 2;
+    let top = at.y - CARD_GAP_PX - box.height;
+    if (top < CARD_MARGIN_PX) top = at.y + CARD_GAP_PX;
+    left = Math.min(Math.max(left, CARD_MARGIN_PX), Math.max(CARD_MARGIN_PX, width - box.width - CARD_MARGIN_PX));
+    top = Math.min(Math.max(top, CARD_MARGIN_PX), Math.max(CARD_MARGIN_PX, height - box.height - CARD_MARGIN_PX));
+    card.style.left = `${Math.round(left)}px`;
+    card.style.top = `${Math.round(top)}px`;
+    return true;
+  };
+
+  card.addEventListener('pointerenter', () => {
+    pointerInCard = true;
+    cancelHide();
+  });
+  card.addEventListener('pointerleave', () => {
+    pointerInCard = false;
+    scheduleHide();
+  });
+  secondary.addEventListener('click', () => {
+    const act = shown?.actSecondary;
+    hide();
+    act?.();
+  });
+  action.addEventListener('click', () => {
+    if (!shown) return;
+    const key = shown.key;
+    shown.act();
+    const again = options.resolve(key);
+    if (again && shown?.key === key) {
+      shown = again;
+      render(again.view);
+    }
+  });
+
+  return {
+    show(target) {
+      cancelHide();
+      const moved = shown === null || shown.key !== target.key;
+      shown = target;
+      render(target.view);
+      card.hidden = false;
+      if (moved && !place(target.anchor)) hide();
+    },
+    scheduleHide,
+    cancelHide,
+    hide,
+    isShown: () => shown !== null,
+    get shownKey() { return shown?.key ?? null; },
+    update() {
+      if (!shown) return;
+      const again = options.resolve(shown.key);
+      if (!again) return hide();
+      shown = again;
+      render(again.view);
+    },
+    dispose() {
+      hide();
+      card.remove();
+    },
+  };
+}

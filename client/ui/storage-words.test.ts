@@ -1,0 +1,49 @@
+import { describe, expect, it } from 'vitest';
+import { conditionView } from './equipment-words';
+import {
+  chipLabel, contentRows, fillColour, rackColour, rackWeaponStatus, slotsLine, storageLine, trashCount,
+} from './storage-words';
+
+describe('the storage window', () => {
+  it('lists the goods held, foods first, thatch as written', () => {
+    expect(contentRows({ thatch: 4, wood: 2.6, fish: 13, grain: 0, mushroom: 1 }).map((r) => r.text)).toEqual([
+      '🐟 Fish ×13', 'mushroom ×1', '🪵 Wood ×2', '🌾 Thatch ×4',
+    ]);
+    expect(contentRows({})).toEqual([]);
+  });
+
+  it.each([
+    [80, 100, '80 / 100', '#f5c14b'],
+    [74, 100, '74 / 100', '#9be36e'],
+    [100, 100, '100 / 100', '#ef6e5a'],
+    [12.4, 0, '12 / 0', '#ef6e5a'],
+  ])('%d of %d reads %s in %s', (stored, capacity, text, colour) => {
+    expect([storageLine(stored, capacity), fillColour(stored, capacity)]).toEqual([text, colour]);
+  });
+
+  it.each([
+    ['5', 13, 5], ['20', 13, 13], ['-1', 13, 0], ['', 13, 0], ['x', 13, 0], ['2.9', 13, 2], ['NaN', 4, 0],
+  ])('trash field "%s" of %d trashes %d', (text, amount, count) => {
+    expect(trashCount(text, amount)).toBe(count);
+  });
+
+  it('marks a refused chip with " ✕"', () => {
+    expect([chipLabel('🐟 Fish', true), chipLabel('🐟 Fish', false)]).toEqual(['🐟 Fish', '🐟 Fish ✕']);
+  });
+});
+
+describe('the armory window', () => {
+  it.each([
+    [0, '0 / 6 · 6 free', '#9be36e'],
+    [5, '5 / 6 · 1 free', '#f5c14b'],
+    [6, '6 / 6 · 0 free', '#ef6e5a'],
+  ])('%d racked', (used, text, colour) => {
+    expect([slotsLine(used), rackColour(used)]).toEqual([text, colour]);
+  });
+
+  it.each([
+    [60, false, 'healthy'], [10, false, 'needs-repair'], [0, false, 'needs-repair'], [10, true, 'at-the-forge'],
+  ])('durability %d of 60 (under repair %s) is %s', (durability, repair, status) => {
+    expect(rackWeaponStatus(conditionView({ durability, maximum: 60 }), repair)).toBe(status);
+  });
+});

@@ -1,0 +1,110 @@
+// The frame shared by the building windows (storage, crafting, armory): a titled dialog over a dimmed
+// backdrop with "✕" and "Close". The focus moves inside when it opens and goes back where it was when it
+// closes; Tab cycles its controls; Escape, either close button or a press on the backdrop close it.
+
+export interface WindowFrame {
+  readonly backdrop: HTMLElement;
+  readonly dialog: HTMLElement;
+  /** The window's content, between the title bar and the footer. */
+  readonly body: HTMLElement;
+  setTitle(text: string): void;
+  /** Shows the frame; the focus goes to the first control (or the dialog). */
+  show(): void;
+  /** Hides it and gives the focus back; `onClose` runs first. */
+  hide(): void;
+  readonly shown: boolean;
+  dispose(): void;
+}
+
+export const el = <K extends keyof HTMLElementTagNameMap>(tag: K, className?: string, text?: string): HTMLElementTagNameMap[K] => {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+};
+
+export const button = (className: string, text: string, title?: string): HTMLButtonElement => {
+  const b = el('button', className, text);
+  b.type = 'button';
+  if (title) {
+    b.title = title;
+    b.setAttribute('aria-label', title);
+  }
+  return b;
+};
+
+const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+let frames = 0;
+
+export function createWindowFrame(container: HTMLElement, className: string, onClose: () => void): WindowFrame {
+  const backdrop = el('div', 'bwin-backdrop');
+  backdrop.hidden = true;
+  const dialog = el('div', `bwin ${className}`);
+  dialog.setAttribute('role', 'dialog');
+  dialog.setAttribute('aria-modal', 'true');
+  dialog.tabIndex = -1;
+  const head = el('div', 'bwin-head');
+  const title = el('h2', 'bwin-title');
+  title.id = `bwin-title-${++frames}`;
+  dialog.setAttribute('aria-labelledby', title.id);
+  const closeX = button('bwin-x', '✕', 'Close (Esc)');
+  head.append(title, closeX);
+  const body = el('div', 'bwin-body');
+  const foot = el('div', 'bwin-foot');
+  const closeButton = button('bwin-button', 'Close');
+  foot.append(closeButton);
+  dialog.append(head, body, foot);
+  backdrop.append(dialog);
+  container.append(backdrop);
+
+  let returnFocus: HTMLElement | null = null;
+  const frame: WindowFrame = {
+    backdrop,
+    dialog,
+    body,
+    setTitle(text) {
+      if (title.textContent !== text) title.textContent = text;
+    },
+    show() {
+      if (!backdrop.hidden) return;
+      returnFocus = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+      backdrop.hidden = false;
+      const first = dialog.querySelector<HTMLElement>(FOCUSABLE);
+      (first ?? dialog).focus();
+    },
+    hide() {
+      if (backdrop.hidden) return;
+      onClose();
+      backdrop.hidden = true;
+      const back = returnFocus;
+      returnFocus = null;
+      if (back && back.isConnected) back.focus();
+    },
+    get shown() { return !backdrop.hidden; },
+    dispose() {
+      backdrop.remove();
+    },
+  };
+  closeX.addEventListener('click', () => frame.hide());
+  closeButton.addEventListener('click', () => frame.hide());
+  backdrop.addEventListener('pointerdown', (event) => {
+    if (event.target === backdrop) frame.hide();
+  });
+  dialog.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      frame.hide();
+    } else if (event.key === 'Tab') {
+      const items = [...dialog.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((n) => n.offsetParent !== null);
+      if (items.length === 0) return;
+      const at = items.indexOf(document.activeElement as HTMLElement);
+      const nextAt = event.shiftKey ? (at <= 0 ? items.length - 1 : at - 1) : (at + 1) % items.length;
+      event.preventDefault();
+      event.stopPropagation();
+      items[nextAt]!.focus();
+    }
+  });
+  return frame;
+}
