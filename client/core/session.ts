@@ -20,6 +20,7 @@ import type { FireView } from '../render/effects/fire-renderer';
 import { createWorldGround } from '../render/world-ground';
 import { createSessionBuildings, type SessionBuildings } from '../render/buildings/session-buildings';
 import { wallTorchesReader } from '../render/buildings/wall-torch-renderer';
+import { createSessionOverlays, type SessionOverlays } from '../render/overlays/session-overlays';
 
 export interface GameSummary {
   cause: string | null;
@@ -75,6 +76,8 @@ export interface GameSession {
   readonly fires: SessionFires | null;
   /** Walls, floors, doors, palisades and gates; null without a scene. */
   readonly buildings: SessionBuildings | null;
+  /** The warmth, light and wear overlays and the stones beside gravel paths; null without a scene. */
+  readonly overlays: SessionOverlays | null;
 }
 
 /** A new game from a seed, or a saved game's JSON text to restore. */
@@ -284,6 +287,20 @@ export function createGameSession(options: SessionOptions): GameSession {
     events.subscribe('column', (event) => buildings.onStructureChanged(event.x, event.y));
     events.subscribe('roof', (event) => buildings.onRoofChanged(event.x, event.y));
   }
+  const overlays = options.scene && ground && world
+    ? createSessionOverlays({
+        parent: options.scene.scene,
+        ground,
+        world,
+        hearth: simulation.hearth,
+        isWalkable: (x, y) => simulation.navigation.isWalkable(x, y),
+        wornTiles: () => world.wornOverlayTiles(),
+      })
+    : null;
+  if (overlays) {
+    for (const type of ['structure', 'column'] as const) events.subscribe(type, (event) => overlays.tileChanged(event.x, event.y));
+    events.subscribe('wearBand', () => overlays.wearChanged());
+  }
   function colonistPoint(id: number): { x: number; y: number } | null {
     const rows = simulation.colony.rows();
     for (let i = 0; i < rows.count; i++) {
@@ -330,6 +347,7 @@ export function createGameSession(options: SessionOptions): GameSession {
         });
       }
       if (frame && buildings) buildings.update(frame.target, frame.radius, dt);
+      if (frame && overlays) overlays.update(frame.target, frame.radius);
       if (frame && wolves) {
         wolves.setFogOfWar(wolfFogSetting.on);
         wolves.update(dt * (speed ?? 1), frame.target, frame.radius);
@@ -373,6 +391,7 @@ export function createGameSession(options: SessionOptions): GameSession {
       wiggles?.burst.reset();
       wiggles?.knock.reset();
       buildings?.dispose();
+      overlays?.dispose();
       effects?.dispose();
       fires?.dispose();
       terrain?.dispose();
@@ -416,6 +435,7 @@ export function createGameSession(options: SessionOptions): GameSession {
     effects,
     fires,
     buildings,
+    overlays,
   };
   try {
     ui = options.ui?.(session) ?? null;

@@ -85,6 +85,12 @@ export interface GameUiOptions {
   markColonist?(id: number | null): void;
   /** Key events are heard here; the page's window by default. */
   keyTarget?: Window;
+  /** The scene's planning overlays (T, L, G); the keys do nothing without them. */
+  overlays?: {
+    warmth: { toggle(): boolean };
+    light: { toggle(): boolean };
+    worn: { toggle(): boolean; setToolActive(active: boolean): void };
+  } | null;
 }
 
 export interface GameUi {
@@ -320,6 +326,11 @@ export function createGameUi(options: GameUiOptions): GameUi {
         showTooltip: (lines, at) => tooltipView.show(lines, at, { x: at.x - 1, y: at.y + 1 }),
       })
     : null;
+  /** A floor, gravel or flagstone tool is in hand (the wear overlay shows with it). */
+  const pavingInHand = (): boolean => {
+    const item = buildTools?.state?.item ?? null;
+    return item !== null && PAVING_MATERIALS[item] !== undefined;
+  };
   const updateWornRoute = (): void => {
     if (!wornRoute) return;
     const item = buildTools?.state?.item ?? null;
@@ -948,6 +959,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         ? null
         : { usesR: entry.usesR, usesF: entry.usesF, routeStart: buildTools?.state?.routeStart != null },
       markTool: markTools?.tool != null ? { dragging: markTools.dragging } : null,
+      paving: pavingInHand(),
       focus: focusKindOf(target),
     };
   };
@@ -990,6 +1002,18 @@ export function createGameUi(options: GameUiOptions): GameUi {
         return true;
       case 'toggleTasks':
         tasksPanel.toggle();
+        return true;
+      case 'toggleWarmth':
+        if (!options.overlays) return false;
+        options.overlays.warmth.toggle();
+        return true;
+      case 'toggleLight':
+        if (!options.overlays) return false;
+        options.overlays.light.toggle();
+        return true;
+      case 'toggleWear':
+        if (!options.overlays) return false;
+        options.overlays.worn.toggle();
         return true;
       // The roof view's toggle belongs to the scene.
       default:
@@ -1056,6 +1080,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       showDemolitionMarks();
       showDemolitionMarkers();
       updateWornRoute();
+      options.overlays?.worn.setToolActive(pavingInHand());
       if (craftMenu.isOpen) craftMenu.update();
       plotCard?.update();
       thingCard?.update();
@@ -1071,6 +1096,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
       disposed = true;
       for (const dispose of disposers) dispose();
       options.badges?.update([]);
+      options.overlays?.worn.setToolActive(false);
       zoneTools?.exit();
       buildTools?.exit();
       wornRoute?.dispose();

@@ -2,7 +2,8 @@
 // this order: an open dialog (it keeps its keys); the Build and Craft menus (Escape closes them); a
 // placement mode (Escape clears a route start, else leaves the mode; R and F act on placements that use
 // them); the mark tool (Escape cancels a drag, else clears the tool). B, C, F, I, X and M work in either
-// case. Tab toggles the tasks panel.
+// case. Tab toggles the tasks panel. T and L show or hide the warmth and light overlays, G the wear overlay
+// while a paving tool is in hand; none of the three with Shift held.
 //
 // Typing never drives the tools: B, F, I, X and M do nothing while a text field has focus (typing "Bob"
 // into a name would open and close the Build menu), and C keeps its own rule, under which a number field
@@ -29,6 +30,8 @@ export interface KeyState {
   };
   /** The selected mark tool, or null. */
   markTool: null | { dragging: boolean };
+  /** A paving tool (floor, gravel, flagstone) is in hand. */
+  paving?: boolean;
   focus: FocusKind;
 }
 
@@ -53,7 +56,10 @@ export type KeyAction =
   | { kind: 'placementR'; shift: boolean }
   | { kind: 'flip' }
   | { kind: 'toggleRoofs' }
-  | { kind: 'toggleTasks' };
+  | { kind: 'toggleTasks' }
+  | { kind: 'toggleWarmth' }
+  | { kind: 'toggleLight' }
+  | { kind: 'toggleWear' };
 
 const NONE: KeyAction = { kind: 'none' };
 
@@ -83,6 +89,12 @@ export function routeKey(input: KeyInput, state: KeyState): KeyAction {
   if (key === 'r') {
     if (state.placement?.usesR) return { kind: 'placementR', shift: input.shift === true };
     return input.shift ? NONE : { kind: 'toggleRoofs' };
+  }
+  if (key === 't' || key === 'l' || key === 'g') {
+    if (input.shift) return NONE;
+    if (key === 't') return { kind: 'toggleWarmth' };
+    if (key === 'l') return { kind: 'toggleLight' };
+    return state.paving === true ? { kind: 'toggleWear' } : NONE;
   }
   if (key === 'f' && state.placement?.usesF) return { kind: 'flip' };
   const tool = TOOL_KEYS[key];
