@@ -297,6 +297,7 @@ export function createGameSession(options: SessionOptions): GameSession {
         wornTiles: () => world.wornOverlayTiles(),
       })
     : null;
+  if (overlays && options.scene) overlays.prewarm(options.scene.renderer, options.scene.scene, options.scene.camera);
   if (overlays) {
     for (const type of ['structure', 'column'] as const) events.subscribe(type, (event) => overlays.tileChanged(event.x, event.y));
     events.subscribe('wearBand', () => overlays.wearChanged());

@@ -3,7 +3,8 @@
 // changed tile (structures, columns) and every wear band change, and updates them once a frame with the
 // camera target.
 
-import type { Object3D } from 'three';
+import type { Camera, InstancedMesh, Material, Object3D, Scene, WebGLRenderer } from 'three';
+import { prewarmMaterials } from '../buildings/prewarm';
 import type { EngineHearth } from '../../engine/hearth';
 import type { EngineWorld, WornTile } from '../../engine/world';
 import type { WorldGround } from '../world-ground';
@@ -24,6 +25,8 @@ export interface SessionOverlays {
   tileChanged(x: number, y: number): void;
   /** Some tile's wear band changed. */
   wearChanged(): void;
+  /** Compiles the overlays' and stones' shaders, so the first key press or path stalls no frame. */
+  prewarm(renderer: WebGLRenderer, scene: Scene, camera: Camera): void;
   readout(): { warmth: TileOverlayReadout; light: TileOverlayReadout; worn: TileOverlayReadout & { on: boolean }; scatter: ReturnType<PathScatter['readout']> };
   dispose(): void;
 }
@@ -84,6 +87,13 @@ export function createSessionOverlays(options: SessionOverlaysOptions): SessionO
       scatter.tileChanged(x, y);
     },
     wearChanged: () => worn.invalidate(),
+    prewarm(renderer, scene, camera) {
+      const overlayMaterial = (warmth.group.children[0] as InstancedMesh).material as Material;
+      prewarmMaterials(renderer, scene, camera, [
+        { material: scatter.mesh.material as Material, instanced: true, coloured: true },
+        { material: overlayMaterial, instanced: true, coloured: true },
+      ]);
+    },
     readout: () => ({
       warmth: warmth.readout(),
       light: light.readout(),
