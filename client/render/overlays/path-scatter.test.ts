@@ -143,9 +143,18 @@ describe('path scatter layout', () => {
     layout.tileChanged(24, 24);
     expect(layout.flush()).toEqual([]);
     expect(layout.recomputed).toBe(6);
-    // Near a corner it reaches the four chunks meeting there.
+    // Near a corner it reaches the chunks meeting there that hold stones (no gravel is near to add any).
     layout.tileChanged(17, 17);
     layout.flush();
+    expect(layout.recomputed).toBe(9);
+    // Far from every path, nothing at all.
+    layout.tileChanged(50, 50);
+    expect(layout.flush()).toEqual([]);
+    expect(layout.recomputed).toBe(9);
+    // Gravel laid there marks its chunk, which gains stones.
+    g.gravel.add(at(g, 50, 50));
+    layout.tileChanged(50, 50);
+    expect(layout.flush()).toEqual([3 * 4 + 3]);
     expect(layout.recomputed).toBe(10);
     // Lifting a gravel tile changes the chunks it fed and only those are reported.
     g.gravel.delete(at(g, 40, 4));

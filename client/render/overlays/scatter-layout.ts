@@ -5,7 +5,9 @@
 // out again after a change elsewhere puts every stone back where it was.
 //
 // Stones are kept per 16 × 16 chunk. A changed tile marks only the chunks that hold tiles within two of it
-// (a gravel tile feeds that far), and only those are worked out again.
+// (a gravel tile feeds that far), and of those only chunks that hold stones unless gravel lies within three
+// of it (a tree felled or a column raised far from any path changes nothing); only marked chunks are worked
+// out again.
 
 export const SCATTER_CHUNK = 16;
 /** Tiles a gravel tile feeds, in both axes. */
@@ -183,12 +185,18 @@ export function createScatterLayout(world: ScatterWorld): ScatterLayout {
   const marked = new Set<number>();
   let recomputed = 0;
 
-  const mark = (x: number, y: number): void => {
+  /** Marks the chunks holding tiles within reach of (x, y); with `only`, just those among it. */
+  const mark = (x: number, y: number, only: ReadonlyMap<number, unknown> | null = null): void => {
     const cx0 = Math.max(0, Math.floor((x - FEED_REACH) / SCATTER_CHUNK));
     const cx1 = Math.min(across - 1, Math.floor((x + FEED_REACH) / SCATTER_CHUNK));
     const cy0 = Math.max(0, Math.floor((y - FEED_REACH) / SCATTER_CHUNK));
     const cy1 = Math.min(down - 1, Math.floor((y + FEED_REACH) / SCATTER_CHUNK));
-    for (let cy = cy0; cy <= cy1; cy++) for (let cx = cx0; cx <= cx1; cx++) marked.add(cy * across + cx);
+    for (let cy = cy0; cy <= cy1; cy++) {
+      for (let cx = cx0; cx <= cx1; cx++) {
+        const key = cy * across + cx;
+        if (only === null || only.has(key)) marked.add(key);
+      }
+    }
   };
   for (let y = 0; y < world.height; y++) for (let x = 0; x < world.width; x++) if (world.isGravel(x, y)) mark(x, y);
 
@@ -197,7 +205,13 @@ export function createScatterLayout(world: ScatterWorld): ScatterLayout {
     tileChanged(x, y) {
       if (!Number.isInteger(x) || !Number.isInteger(y)) return;
       if (x < -FEED_REACH || y < -FEED_REACH || x >= world.width + FEED_REACH || y >= world.height + FEED_REACH) return;
-      mark(x, y);
+      // A chunk without stones gains some only if gravel lies near: within reach of a tile this one borders.
+      let gravelNear = false;
+      const reach = FEED_REACH + 1;
+      for (let gy = Math.max(0, y - reach); gy <= Math.min(world.height - 1, y + reach) && !gravelNear; gy++) {
+        for (let gx = Math.max(0, x - reach); gx <= Math.min(world.width - 1, x + reach) && !gravelNear; gx++) gravelNear = world.isGravel(gx, gy);
+      }
+      mark(x, y, gravelNear ? null : chunks);
     },
     flush() {
       const changed: number[] = [];
