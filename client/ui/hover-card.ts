@@ -1,5 +1,6 @@
-// One small card for the thing under the pointer (a fire, a station, a rack, the home flag or a weapon or
-// tool on the ground): its title, rows, bar, status line and its buttons. It sits centred 16 px above the
+// One small card for the thing under the pointer (a fire, a torch, a bed, a gate, a stockpile, a station, a
+// rack, the home flag or a weapon or tool on the ground): its title, rows, bar, status line, its buttons and,
+// for a bed, the drop-down list its button opens. It sits centred 16 px above the
 // thing's tile (below when there is no room), kept 8 px inside the window. A scheduled hide waits 140 ms, and the
 // pointer entering the card keeps it (so its button can be reached). The page gives the words and the
 // action; the card only shows them.
@@ -16,6 +17,8 @@ export interface HoverTarget {
   act(): void;
   /** The second button's action, when the view has one. */
   actSecondary?(): void;
+  /** A line of the view's menu was picked (by its index); the list then closes. */
+  pick?(index: number): void;
 }
 
 export interface HoverCardOptions {
@@ -57,13 +60,18 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
   secondary.type = 'button';
   const buttons = el('div', 'hover-card-buttons');
   buttons.append(secondary, action);
-  card.append(title, blurb, rows, track, status, buttons);
+  const menu = el('div', 'hover-card-menu');
+  menu.setAttribute('role', 'menu');
+  menu.hidden = true;
+  card.append(title, blurb, rows, track, status, buttons, menu);
   options.container.append(card);
 
   let shown: HoverTarget | null = null;
   let rowsKey = '';
   let hideTimer: ReturnType<typeof setTimeout> | null = null;
   let pointerInCard = false;
+  let menuOpen = false;
+  let menuKey = '';
 
   const setText = (node: HTMLElement, text: string): void => {
     if (node.textContent !== text) node.textContent = text;
@@ -75,6 +83,7 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
   const hide = (): void => {
     cancelHide();
     shown = null;
+    menuOpen = false;
     card.hidden = true;
   };
   const scheduleHide = (): void => {
@@ -113,8 +122,33 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
     if (view.secondary) setText(secondary, view.secondary.text);
     action.hidden = !view.action;
     if (view.action) {
-      setText(action, view.action.text);
+      setText(action, view.menu && menuOpen ? view.menu.openText : view.action.text);
       action.disabled = view.action.disabled === true;
+    }
+    if (view.menu) action.setAttribute('aria-expanded', String(menuOpen));
+    else action.removeAttribute('aria-expanded');
+    menu.hidden = !(view.menu && menuOpen);
+    const items = view.menu && menuOpen ? view.menu.items : [];
+    const itemsKey = JSON.stringify(items);
+    if (itemsKey !== menuKey) {
+      menuKey = itemsKey;
+      menu.replaceChildren(...items.map((item, index) => {
+        const line = el('button', 'hover-card-menu-item', item.text);
+        line.type = 'button';
+        line.setAttribute('role', 'menuitem');
+        if (item.bold) line.style.fontWeight = 'bold';
+        if (item.colour) line.style.color = item.colour;
+        line.addEventListener('click', () => {
+          if (!shown) return;
+          const shownKey = shown.key;
+          menuOpen = false;
+          shown.pick?.(index);
+          const again = options.resolve(shownKey);
+          if (again && shown?.key === shownKey) shown = again;
+          if (shown) render(shown.view);
+        });
+        return line;
+      }));
     }
   };
   const place = (anchor: { x: number; y: number }): boolean => {
@@ -149,6 +183,11 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
   });
   action.addEventListener('click', () => {
     if (!shown) return;
+    if (shown.view.menu) {
+      menuOpen = !menuOpen;
+      render(shown.view);
+      return;
+    }
     const key = shown.key;
     shown.act();
     const again = options.resolve(key);
@@ -162,6 +201,7 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
     show(target) {
       cancelHide();
       const moved = shown === null || shown.key !== target.key;
+      if (moved) menuOpen = false;
       shown = target;
       render(target.view);
       card.hidden = false;

@@ -5,7 +5,7 @@
 
 import type { ZoneRecord } from '../engine/types';
 import {
-  chipLabel, contentRows, FILTER_CHIP, FILTER_GROUPS, fillColour, storageLine, trashCount,
+  chipLabel, contentRows, FILTER_CHIP, FILTER_GROUPS, fillColour, SPOILING_COLOUR, storageLine, trashCount,
 } from './storage-words';
 import { button, createWindowFrame, el } from './window-dialog';
 
@@ -65,7 +65,7 @@ export function createStorageWindow(options: StorageWindowOptions): StorageWindo
     const focusedGood = active?.closest<HTMLElement>('.bwin-good')?.dataset.good;
     const focusedField = active instanceof HTMLInputElement;
     contents.replaceChildren();
-    const rows = contentRows(zone.goods);
+    const rows = contentRows(zone.goods, zone.spoiling);
     if (rows.length === 0) contents.append(el('div', 'bwin-muted', 'Empty'));
     for (const row of rows) {
       const line = el('div', 'bwin-row bwin-good');
@@ -89,7 +89,13 @@ export function createStorageWindow(options: StorageWindowOptions): StorageWindo
           send();
         }
       });
-      line.append(el('span', 'bwin-grow', row.text), count, trash);
+      const name = el('span', 'bwin-grow', row.text);
+      if (row.spoiling) {
+        const spoiling = el('span', 'bwin-spoiling', ` ${row.spoiling}`);
+        spoiling.style.color = SPOILING_COLOUR;
+        name.append(spoiling);
+      }
+      line.append(name, count, trash);
       contents.append(line);
     }
     if (focusedGood) {
@@ -110,7 +116,7 @@ export function createStorageWindow(options: StorageWindowOptions): StorageWindo
     const fraction = zone.capacity > 0 ? Math.min(1, Math.max(0, zone.stored / zone.capacity)) : 1;
     fill.style.width = `${(fraction * 100).toFixed(1)}%`;
     fill.style.background = fillColour(zone.stored, zone.capacity);
-    const key = JSON.stringify(zone.goods);
+    const key = JSON.stringify([zone.goods, zone.spoiling]);
     if (key !== contentKey) {
       contentKey = key;
       buildContents(zone);

@@ -13,6 +13,17 @@ describe('the storage window', () => {
   });
 
   it.each([
+    ['some fish spoiling', { fish: 13 }, { fish: 3 }, '3 spoiling'],
+    ['all of it', { berries: 2 }, { berries: 2 }, '2 spoiling'],
+    ['none', { fish: 13 }, { fish: 0 }, null],
+    ['a broken count', { fish: 13 }, { fish: Number.NaN }, null],
+    ['never more than held', { fish: 2 }, { fish: 9 }, '2 spoiling'],
+    ['a part unit', { fish: 4 }, { fish: 0.5 }, '1 spoiling'],
+  ])('the spoiling line: %s', (_name, goods, spoiling, line) => {
+    expect(contentRows(goods, spoiling)[0]!.spoiling).toBe(line);
+  });
+
+  it.each([
     [80, 100, '80 / 100', '#f5c14b'],
     [74, 100, '74 / 100', '#9be36e'],
     [100, 100, '100 / 100', '#ef6e5a'],
