@@ -104,7 +104,7 @@ describe('the rack line', () => {
   });
   it.each([
     ['one input, covered', [{ good: 'timber', qty: 1 }], { timber: 3 }, { text: 'Each: 1 timber (have 3)', short: false }],
-    ['two inputs, one short', [{ good: 'ore', qty: 2 }, { good: 'block', qty: 1 }], { ore: 1, block: 4 },
+    ['two inputs, one short', [{ good: 'ore', qty: 2 }, { good: 'stone-block', qty: 1 }], { ore: 1, 'stone-block': 4 },
       { text: 'Each: 2 ore (have 1) + 1 stone block (have 4) — waits for materials', short: true }],
     ['nothing to take', [], {}, null],
   ])('a repair costing %s', (_name, inputs, stock, line) => {

@@ -75,7 +75,7 @@ export function recipeStats(recipe: ItemRecipeRecord): string {
 }
 
 /** The good's name in the cost line: "stone block" for blocks, else its key. */
-const costGood = (key: string): string => (key === 'block' ? 'stone block' : key);
+const costGood = (key: string): string => (key === 'stone-block' ? 'stone block' : key);
 
 /** "Each: 5 ore (have 12) + 2 timber (have 3)", then " — waits for materials" when any input falls short. */
 export function recipeCost(recipe: ItemRecipeRecord, have: (good: string) => number): { text: string; short: boolean } {

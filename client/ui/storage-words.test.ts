@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { conditionView } from './equipment-words';
 import {
-  chipLabel, contentRows, fillColour, rackColour, rackWeaponStatus, slotsLine, storageLine, trashCount,
+  chipLabel, contentRows, FILTER_GROUPS, fillColour, rackColour, rackWeaponStatus, slotsLine, storageLine, trashCount,
 } from './storage-words';
 
 describe('the storage window', () => {
@@ -10,6 +10,13 @@ describe('the storage window', () => {
       '🐟 Fish ×13', 'mushroom ×1', '🪵 Wood ×2', '🌾 Thatch ×4',
     ]);
     expect(contentRows({})).toEqual([]);
+  });
+
+  it('lists stone blocks and offers their chip under the engine\'s key', () => {
+    expect(contentRows({ 'stone-block': 3 }).map((r) => [r.key, r.text])).toEqual([['stone-block', '🧱 Stone Block ×3']]);
+    expect(FILTER_GROUPS.flatMap((g) => g.chips.map(([key]) => key))).toEqual([
+      'grain', 'fish', 'berries', 'mushroom', 'wood', 'stone', 'ore', 'timber', 'stone-block', 'thatch', 'weapons', 'scrap',
+    ]);
   });
 
   it.each([

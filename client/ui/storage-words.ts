@@ -8,7 +8,7 @@ export const STORAGE_FOODS: ReadonlyArray<readonly [string, string]> = [
   ['grain', '🌾 Grain'], ['fish', '🐟 Fish'], ['berries', '🍎 Berries'], ['mushroom', 'mushroom'],
 ];
 export const STORAGE_MATERIALS: ReadonlyArray<readonly [string, string]> = [
-  ['wood', '🪵 Wood'], ['stone', '🪨 Stone'], ['ore', '⛏️ Ore'], ['timber', '🪚 Timber'], ['block', '🧱 Stone Block'],
+  ['wood', '🪵 Wood'], ['stone', '🪨 Stone'], ['ore', '⛏️ Ore'], ['timber', '🪚 Timber'], ['stone-block', '🧱 Stone Block'],
   ['thatch', '🌾 Thatch'],
 ];
 
