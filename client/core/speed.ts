@@ -67,15 +67,23 @@ function isEditable(target: EventTarget | null): boolean {
     target instanceof HTMLSelectElement;
 }
 
+/** A window or card that holds the keys while the focus is inside it (Tab cycles it, Escape closes it). */
+function inModalDialog(node: Element | null): boolean {
+  return node?.closest('[role="dialog"][aria-modal="true"]') != null;
+}
+
 /**
  * The pause overlay's keys: Space and P toggle pause, "=" and "-" step the speed. Space is left alone
  * while a button has the focus (it presses that button instead), and no key acts while the player types
- * into a text field or holds Ctrl, Meta or Alt (browser shortcuts such as Ctrl+= zoom).
+ * into a text field, holds Ctrl, Meta or Alt (browser shortcuts such as Ctrl+= zoom), or has the focus in
+ * an open window or colonist card: those keep their keys, so Space presses the focused control there and
+ * never pauses the game behind it.
  */
 export function attachPauseKeys(target: Window, control: SpeedControl): () => void {
   const onKeyDown = (event: KeyboardEvent): void => {
     if (event.ctrlKey || event.metaKey || event.altKey || isEditable(event.target)) return;
     const active = target.document.activeElement;
+    if (inModalDialog(active) || (event.target instanceof Element && inModalDialog(event.target))) return;
     switch (event.key) {
       case ' ':
         if (active instanceof HTMLButtonElement) return;

@@ -493,3 +493,170 @@ describe('the building windows', () => {
     await page.keyboard.press('Escape');
   });
 });
+
+describe('the hover cards of beds, gates, torches and stockpiles', () => {
+  it('a gate opens from its card, a torch stops being stocked, a bed is assigned; a colonist over a bench opens its card', async () => {
+    const { page } = game;
+    // Time stands still in the page (the tests step the game themselves).
+    if (!(await page.evaluate(() => window.__kelmarn!.state().paused))) await page.click('.hud-pause', FAST);
+    // A gate south of home and a wall tile north of it, built by the colonists; a wall torch on the wall.
+    const site = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      // The home stockpile holds 100 units: emptied of what the tests before left, it has room for these.
+      const home = sim.colony.zones()[0]!;
+      for (const [type, count] of Object.entries(home.goods)) {
+        if (count > 0) sim.runCommand('trashGoods', { zoneId: home.id, type, count });
+      }
+      sim.runCommand('grantFood', { type: 'grain', amount: 20 });
+      for (const material of ['wood', 'timber', 'stone']) sim.runCommand('grantMaterial', { material, amount: 20 });
+      let gate: { x: number; y: number } | null = null;
+      for (let r = 5; r < 30 && !gate; r++) {
+        for (let dx = -r; dx <= r && !gate; dx++) {
+          if (sim.runCommand('place', { kind: 'gate', x: hx + dx, y: hy + r, orientation: 'ew' }).ok === true) gate = { x: hx + dx, y: hy + r };
+        }
+      }
+      if (!gate) throw new Error('no room for a gate');
+      let wall: { x: number; y: number } | null = null;
+      for (let r = 5; r < 30 && !wall; r++) {
+        for (let dx = -r; dx <= r && !wall; dx++) {
+          if (sim.runCommand('placeRun', { kind: 'wall', tiles: `${hx + dx},${hy - r}` }).ok === true) wall = { x: hx + dx, y: hy - r };
+        }
+      }
+      if (!wall) throw new Error('no room for a wall');
+      let torch: Record<string, unknown> = {};
+      for (let i = 0; i < 8000; i++) {
+        if (i % 20 === 0 && torch.ok !== true) torch = sim.runCommand('placeWallTorch', { x: wall.x, y: wall.y, face: 's' });
+        if (torch.ok === true && sim.world.gates().length > 0) break;
+        sim.update(0.25, 1);
+      }
+      // A crate tile away from the home flag, which has its own card.
+      const flag = sim.threats.homeFlag();
+      const away = ([x, y]: readonly number[]) => Math.max(Math.abs(x! - flag.x), Math.abs(y! - flag.y));
+      const crate = [...sim.colony.zones()[0]!.tiles].sort((a, b) => away(b) - away(a))[0]!;
+      return { gate: sim.world.gates()[0] ?? null, wall, torchId: (torch.torchId as number | undefined) ?? null, hx, hy, crate: { x: crate[0], y: crate[1] } };
+    });
+    expect(site.gate).not.toBeNull();
+    expect(site.torchId).not.toBeNull();
+
+    const cardTitle = () => page.evaluate(() => {
+      const card = document.querySelector('.hover-card') as HTMLElement;
+      return card.hidden ? null : card.querySelector('.hover-card-title')?.textContent ?? null;
+    });
+    /** Hovers a tile and waits for the card with that title; presses its action straight on. */
+    const hover = async (x: number, y: number, title: RegExp) => {
+      await page.mouse.move(5, 300);
+      await lookAt(page, x, y);
+      await settle(page);
+      const at = await tileOnScreen(page, x, y);
+      await page.mouse.move(at.px, at.py, { steps: 2 });
+      await until((t) => new RegExp(t as string).test((document.querySelector('.hover-card:not([hidden]) .hover-card-title')?.textContent) ?? ''), title.source);
+    };
+    const pressAction = async () => {
+      const box = await page.locator('.hover-card-action').boundingBox();
+      await page.mouse.move(box!.x + box!.width / 2, box!.y + box!.height / 2);
+      await page.mouse.click(box!.x + box!.width / 2, box!.y + box!.height / 2);
+    };
+
+    // The gate: its card reads its state, and the button flips it in the engine.
+    const gate = site.gate!;
+    const gateOpen = () => page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      return sim.world.openings()[sim.world.doors().length] === 1;
+    });
+    await hover(gate.firstX, gate.firstY, /^🚪 Gate — (Open|Closed)$/);
+    const wasOpen = await gateOpen();
+    expect(await cardTitle()).toBe(wasOpen ? '🚪 Gate — Open' : '🚪 Gate — Closed');
+    expect(await page.textContent('.hover-card-action')).toBe(wasOpen ? 'Close gate' : 'Open gate');
+    await pressAction();
+    expect(await gateOpen()).toBe(!wasOpen);
+    await until((t) => document.querySelector('.hover-card-title')?.textContent === t, wasOpen ? '🚪 Gate — Closed' : '🚪 Gate — Open');
+    await saveScreenshot(page, 'hover-card-gate.png');
+
+    // The wall torch: keep-stocked goes off in the engine's torch row.
+    const torchKeep = () => page.evaluate((id) => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const rows = sim.hearth.torches();
+      for (let i = 0; i < rows.count; i++) {
+        if (rows.values[i * rows.stride + rows.fields.id] === id) return rows.values[i * rows.stride + rows.fields.keepStocked] !== 0;
+      }
+      return null;
+    }, site.torchId);
+    await hover(site.wall.x, site.wall.y, /^🔦 Torch$/);
+    expect(await torchKeep()).toBe(true);
+    expect(await page.$$eval('.hover-card-row', (rows) => rows.map((r) => r.textContent))).toEqual(['🪵 Wood12/12', '🔦 Keep stockedOn']);
+    await saveScreenshot(page, 'hover-card-torch.png');
+    await pressAction();
+    expect(await torchKeep()).toBe(false);
+    expect(await page.textContent('.hover-card-action')).toBe('Keep it stocked');
+
+    // A bed: "Assign ▾" lists the colonists; picking one makes the bed theirs.
+    const bed = await page.evaluate(({ hx, hy }) => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      for (let r = 6; r < 30; r++) {
+        for (let dx = -r; dx <= r; dx++) {
+          const placed = sim.runCommand('placeBed', { x: hx + r, y: hy + dx, facing: 'n' });
+          if (placed.ok === true) return { id: placed.bedId as number, x: hx + r, y: hy + dx };
+        }
+      }
+      throw new Error('no room for a bed');
+    }, site);
+    await hover(bed.x + 1, bed.y + 2, /^🛏️ Bed$/);
+    expect(await page.textContent('.hover-card-blurb')).toBe('Unassigned');
+    await pressAction();
+    expect(await page.textContent('.hover-card-action')).toBe('Assign ▴');
+    const first = await page.textContent('.hover-card-menu-item');
+    await page.click('.hover-card-menu-item', FAST);
+    const owner = () => page.evaluate((id) => (window.__kelmarn!.read('simulation') as EngineSimulation).hearth.beds().find((b) => b.id === id)?.owner ?? null, bed.id);
+    const firstId = await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).colony.rowValue(0, 'id'));
+    expect(await owner()).toBe(firstId);
+    await until((name) => document.querySelector('.hover-card-blurb')?.textContent === `Owner: ${name}`, first!);
+    // The list closed under the pointer, which may have left the card: back over the bed.
+    await hover(bed.x + 1, bed.y + 2, /^🛏️ Bed$/);
+    await pressAction();
+    expect(await page.$$eval('.hover-card-menu-item', (items) => items.map((i) => i.textContent))).toContain('Unassign');
+    await saveScreenshot(page, 'hover-card-bed.png');
+    await page.click('.hover-card-menu-item:last-child', FAST);
+    expect(await owner()).toBeNull();
+
+    // The stockpile: a crate's card reads its stored units and "⚙ Manage" opens its window.
+    await hover(site.crate.x, site.crate.y, /^📦 Stockpile$/);
+    expect(await page.textContent('.hover-card-row .hover-card-value')).toMatch(/^\d+\/\d+$/);
+    await saveScreenshot(page, 'hover-card-stockpile.png');
+    await pressAction();
+    expect(await page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).windows.storage.openId)).not.toBeNull();
+    // Space in the open window neither pauses nor resumes the game.
+    const paused = () => page.evaluate(() => window.__kelmarn!.state().paused);
+    const before = await paused();
+    await page.focus('.bwin--storage');
+    await page.keyboard.press(' ');
+    await page.keyboard.press('p');
+    expect(await paused()).toBe(before);
+    await page.keyboard.press('Escape');
+
+    // A colonist standing where a bench is put down: a double-click there opens the colonist's card, not the
+    // crafting window (the game is paused here, so nobody walks off).
+    const standing = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      for (let row = 0; row < sim.colony.rows().count; row++) {
+        const x = Math.round(sim.colony.rowValue(row, 'x'));
+        const y = Math.round(sim.colony.rowValue(row, 'y'));
+        if (sim.runCommand('placeStation', { type: 'bench', x, y, orientation: 's' }).ok === true) {
+          return { id: sim.colony.rowValue(row, 'id'), x, y };
+        }
+      }
+      return null;
+    });
+    expect(standing).not.toBeNull();
+    await lookAt(page, standing!.x, standing!.y);
+    await settle(page);
+    const at = await tileOnScreen(page, standing!.x, standing!.y);
+    await page.mouse.dblclick(at.px, at.py);
+    const opened = await page.evaluate(() => {
+      const ui = window.__kelmarn!.read('ui') as GameUi;
+      return { card: ui.card.openId, crafting: ui.windows.crafting.openId };
+    });
+    expect(opened).toEqual({ card: standing!.id, crafting: null });
+    await page.keyboard.press('Escape');
+  });
+});

@@ -117,6 +117,8 @@ export interface EngineColony {
   labels(): ReadonlyMap<number, string>;
   /** The zones, re-read when their shapes, filters or the stored units moved. */
   zones(): readonly ZoneRecord[];
+  /** One zone read afresh (its spoiling units move with the clock, which zones() does not follow), or null. */
+  zoneNow(id: number): ZoneRecord | null;
   /** Goods lying loose on the ground; re-read when the pile count or the clock's tick moved. */
   piles(): readonly PileRecord[];
   /** The work panel's tasks, re-read when the queue moved (added, claimed, released, done, unreachable). */
@@ -242,6 +244,7 @@ export function createEngineColony(engine: EngineModule, handle: SimulationHandl
       }
       return zones;
     },
+    zoneNow: (id) => engine.colonyZones(handle).find((zone) => zone.id === id) ?? null,
     piles() {
       const values = frame.values;
       const count = values[pilesSlot]!, tick = values[tickSlot]!;

@@ -9,7 +9,7 @@ import type { BedRecord, EngineModule, HearthTables, SimulationHandle } from './
 export type { BedRecord, HearthTables } from './types';
 
 export const FIRE_ROW_FIELDS = ['id', 'kind', 'x', 'y', 'orientation', 'fuel', 'keepStocked', 'burning'] as const;
-export const TORCH_ROW_FIELDS = ['id', 'mount', 'x', 'y', 'face', 'owner', 'fuel', 'lit'] as const;
+export const TORCH_ROW_FIELDS = ['id', 'mount', 'x', 'y', 'face', 'owner', 'fuel', 'lit', 'keepStocked'] as const;
 
 export type FireRowField = (typeof FIRE_ROW_FIELDS)[number];
 export type TorchRowField = (typeof TORCH_ROW_FIELDS)[number];

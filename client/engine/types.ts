@@ -374,6 +374,8 @@ export interface ZoneRecord {
   capacity: number;
   stored: number;
   goods: GoodCounts;
+  /** Of each food, the units already spoiling (0 for grain and the materials); trashed before the fresh ones. The engine always sends it; records built by hand may leave it out. */
+  spoiling?: GoodCounts;
 }
 
 export interface TaskRecord {
@@ -830,6 +832,8 @@ export interface StationRepairRecord {
   itemId: number;
   taskId: number;
   label: string;
+  /** What the repair takes (each recipe input × 0.2 × how worn the item is, rounded up; none left at 0). */
+  inputs: Array<{ good: string; qty: number }>;
 }
 
 export interface EquipmentStationRecord {

@@ -1,12 +1,12 @@
 // The crafting window of a bench or forge: the recipes made there with their stats and cost, a count and
 // "+ Add" each; the station's order queue in the order of its tasks, each order raised, lowered or
-// cancelled; and the repairs waiting there. It re-reads the station every frame while open (the record is
+// cancelled; and the repairs waiting there, each with what it takes and whether the stores hold it. It re-reads the station every frame while open (the record is
 // cached until its version moves) and closes when the station is gone. Every control is one engine
 // command; station orders ask for no save.
 
 import type { ItemKind } from '../engine/equipment';
 import type { ItemRecipeRecord, ItemRecord, StationRecord } from '../engine/equipment';
-import { COST_COLOURS, itemName, orderLine, recipeCost, recipeStats, stationTitle } from './equipment-words';
+import { COST_COLOURS, itemName, orderLine, recipeCost, recipeStats, repairCost, stationTitle } from './equipment-words';
 import { button, createWindowFrame, el } from './window-dialog';
 
 export interface CraftingWindowOptions {
@@ -51,6 +51,7 @@ export function createCraftingWindow(options: CraftingWindowOptions): CraftingWi
   frame.body.append(el('h3', 'bwin-heading', 'Recipes'), recipeBox, el('h3', 'bwin-heading', 'Order queue'), queueList,
     repairHeading, repairList);
   const costLines: Array<{ recipe: ItemRecipeRecord; line: HTMLElement }> = [];
+  const repairLines: Array<{ inputs: ReadonlyArray<{ good: string; qty: number }>; line: HTMLElement }> = [];
 
   const buildRecipes = (station: StationRecord): void => {
     recipeBox.replaceChildren();
@@ -115,11 +116,34 @@ export function createCraftingWindow(options: CraftingWindowOptions): CraftingWi
       queueList.append(row);
     });
     repairList.replaceChildren();
+    repairLines.length = 0;
     repairHeading.hidden = station.repairs.length === 0;
     for (const repair of station.repairs) {
       const item = options.getItem(repair.kind, repair.itemId);
       const text = item ? `🛠️ Repair ${itemName(item.type, item.quality)}` : `🛠️ ${repair.label}`;
-      repairList.append(el('div', 'bwin-row', text));
+      const row = el('div', 'bwin-repair');
+      row.dataset.repairId = String(repair.id);
+      const cost = el('div', 'bwin-cost');
+      repairLines.push({ inputs: repair.inputs ?? [], line: cost });
+      row.append(el('div', 'bwin-row', text), cost);
+      repairList.append(row);
+    }
+    showCosts();
+  };
+
+  /** The recipes' and repairs' cost lines follow the stores every frame. */
+  const showCosts = (): void => {
+    for (const { recipe, line } of costLines) {
+      const cost = recipeCost(recipe, options.getHave);
+      if (line.textContent !== cost.text) line.textContent = cost.text;
+      line.style.color = cost.short ? COST_COLOURS.short : COST_COLOURS.covered;
+    }
+    for (const { inputs, line } of repairLines) {
+      const cost = repairCost(inputs, options.getHave);
+      line.hidden = cost === null;
+      if (!cost) continue;
+      if (line.textContent !== cost.text) line.textContent = cost.text;
+      line.style.color = cost.short ? COST_COLOURS.short : COST_COLOURS.covered;
     }
   };
 
@@ -135,11 +159,7 @@ export function createCraftingWindow(options: CraftingWindowOptions): CraftingWi
       shownType = station.type;
       buildRecipes(station);
     }
-    for (const { recipe, line } of costLines) {
-      const cost = recipeCost(recipe, options.getHave);
-      if (line.textContent !== cost.text) line.textContent = cost.text;
-      line.style.color = cost.short ? COST_COLOURS.short : COST_COLOURS.covered;
-    }
+    showCosts();
     const key = JSON.stringify([station.orders, station.repairs]);
     if (key !== queueKey) {
       queueKey = key;

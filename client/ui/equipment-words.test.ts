@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ItemRecipeRecord } from '../engine/types';
 import {
-  canEquipTorch, conditionView, itemName, orderLine, rackStatus, recipeCost, recipeStats, repairLine, stationTitle, torchCaption,
+  canEquipTorch, conditionView, itemName, orderLine, rackStatus, recipeCost, recipeStats, repairCost, repairLine, stationTitle, torchCaption,
 } from './equipment-words';
 
 const recipe = (over: Partial<ItemRecipeRecord>): ItemRecipeRecord => ({
@@ -102,5 +102,14 @@ describe('the rack line', () => {
   ])('%d needing repair, %d at the forge', (repair, forge, text) => {
     expect(rackStatus(repair, forge)).toBe(text);
   });
+  it.each([
+    ['one input, covered', [{ good: 'timber', qty: 1 }], { timber: 3 }, { text: 'Each: 1 timber (have 3)', short: false }],
+    ['two inputs, one short', [{ good: 'ore', qty: 2 }, { good: 'stone-block', qty: 1 }], { ore: 1, 'stone-block': 4 },
+      { text: 'Each: 2 ore (have 1) + 1 stone block (have 4) — waits for materials', short: true }],
+    ['nothing to take', [], {}, null],
+  ])('a repair costing %s', (_name, inputs, stock, line) => {
+    expect(repairCost(inputs, (g) => (stock as Record<string, number>)[g] ?? 0)).toEqual(line);
+  });
+
   it('repairLine alone', () => expect([repairLine(1), repairLine(3)]).toEqual(['⚠ 1 needs repair', '⚠ 3 need repair']));
 });

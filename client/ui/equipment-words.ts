@@ -75,12 +75,24 @@ export function recipeStats(recipe: ItemRecipeRecord): string {
 }
 
 /** The good's name in the cost line: "stone block" for blocks, else its key. */
-const costGood = (key: string): string => (key === 'block' ? 'stone block' : key);
+const costGood = (key: string): string => (key === 'stone-block' ? 'stone block' : key);
 
 /** "Each: 5 ore (have 12) + 2 timber (have 3)", then " — waits for materials" when any input falls short. */
 export function recipeCost(recipe: ItemRecipeRecord, have: (good: string) => number): { text: string; short: boolean } {
+  return inputsCost(recipe.inputs, have);
+}
+
+/**
+ * A repair's line in the same words as a recipe's cost: its inputs (a fifth of the recipe's, as worn as the
+ * item is, rounded up), or null when the repair takes nothing.
+ */
+export function repairCost(inputs: ReadonlyArray<{ good: string; qty: number }>, have: (good: string) => number): { text: string; short: boolean } | null {
+  return inputs.length === 0 ? null : inputsCost(inputs, have);
+}
+
+function inputsCost(inputs: ReadonlyArray<{ good: string; qty: number }>, have: (good: string) => number): { text: string; short: boolean } {
   let short = false;
-  const parts = recipe.inputs.map((input) => {
+  const parts = inputs.map((input) => {
     const held = Math.floor(Math.max(0, have(input.good) || 0));
     if (held < input.qty) short = true;
     return `${input.qty} ${costGood(input.good)} (have ${held})`;

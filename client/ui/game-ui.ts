@@ -22,18 +22,18 @@ import { createBuildTools, type BuildTools } from './tools/build-tools';
 import { createPlacementTooltipView } from './tools/placement-tooltip-view';
 import { createTasksPanel, type TasksPanel } from './tasks-panel';
 import { lackingInputs, meanTile, taskRow, type StationTask, type TaskRow } from './task-rows';
-import type { FireRowField } from '../engine/hearth';
+import type { FireRowField, TorchRowField } from '../engine/hearth';
 import type { ItemRecord, WorkGroupRecord } from '../engine/types';
 import { createColonistBar, type BarEntry, type ColonistBar } from './colonist-bar';
 import { activityView, subLine } from './colonist-words';
 import { createColonistCard, type ColonistCard, type ColonistView } from './colonist-card';
 import { createArmoryWindow, type ArmoryWindow } from './armory-window';
 import { createHoverCard, type HoverCard, type HoverTarget } from './hover-card';
-import { fireCard, flagCard, itemCard, rackCard, stationCard } from './hover-card-words';
+import { bedCard, fireCard, flagCard, gateCard, itemCard, rackCard, SCRAP_PER_TILE, stationCard, stockpileCard } from './hover-card-words';
 import { conditionView } from './equipment-words';
 import { createCraftingWindow, type CraftingWindow } from './crafting-window';
 import { createStorageWindow, type StorageWindow } from './storage-window';
-import { windowTargetAt } from './window-picking';
+import { colonistAt, windowTargetAt } from './window-picking';
 import type { ColonistSettingsControls } from '../engine/colony';
 import { PAVING_MATERIALS, type TooltipLines } from './tools/placement-tooltip';
 import { createWornRoute } from './tools/worn-route';
@@ -141,6 +141,8 @@ export interface GameUi {
 
 /** How high above its column a station's model is aimed at (world units: about half a tile). */
 const STATION_PICK_LIFT = 0.12;
+/** Frames between fresh reads of the zone the storage window shows. */
+const ZONE_REREAD_FRAMES = 30;
 
 /** A press that moves less than this many pixels before release is a click. */
 const CLICK_SLOP_PX = 4;
@@ -595,6 +597,16 @@ export function createGameUi(options: GameUiOptions): GameUi {
     }
     return carried[good] ?? 0;
   };
+  // The storage window's zone: read afresh when the zones moved and every half second or so besides, since
+  // food turns spoiling with the clock alone.
+  let zoneRead: { id: number; zones: readonly unknown[]; frame: number; zone: ReturnType<typeof colony.zoneNow> } | null = null;
+  const zoneShown = (id: number): ReturnType<typeof colony.zoneNow> => {
+    const zones = colony.zones();
+    if (zoneRead === null || zoneRead.id !== id || zoneRead.zones !== zones || frameCount - zoneRead.frame >= ZONE_REREAD_FRAMES) {
+      zoneRead = { id, zones, frame: frameCount, zone: colony.zoneNow(id) };
+    }
+    return zoneRead.zone;
+  };
   const craftingWindow = createCraftingWindow({
     container,
     recipes: [...equipment.tables.weapons, ...equipment.tables.tools],
@@ -607,7 +619,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
   });
   const storageWindow = createStorageWindow({
     container,
-    getZone: (id) => colony.zones().find((zone) => zone.id === id) ?? null,
+    getZone: (id) => zoneShown(id),
     onTrash: (zoneId, type, count) => void run('trashGoods', { zoneId, type, count }),
     onSetFilter: (zoneId, key, allowed) => void run('setZoneFilter', { zoneId, key, allowed }),
   });
@@ -619,10 +631,28 @@ export function createGameUi(options: GameUiOptions): GameUi {
   });
   const buildingWindows = [craftingWindow, storageWindow, armoryWindow];
   const windowOpen = (): boolean => buildingWindows.some((w) => w.openId !== null);
-  /** A double-click on the game view: the rack, station or nearby storage zone under the pointer opens its window. */
+  /** The colonists' tiles this frame, for picking one under the pointer. */
+  const colonistSpots = (): Array<{ id: number; x: number; y: number }> => {
+    const rows = colony.rows();
+    const spots: Array<{ id: number; x: number; y: number }> = [];
+    for (let row = 0; row < rows.count; row++) {
+      spots.push({ id: colony.rowValue(row, 'id'), x: colony.rowValue(row, 'x'), y: colony.rowValue(row, 'y') });
+    }
+    return spots;
+  };
+  /**
+   * A double-click on the game view: a colonist under the pointer opens its card; else the rack, station,
+   * crate or nearby storage zone there opens its window.
+   */
   const openBuildingAt = (sx: number, sy: number): boolean => {
     if (!options.picking) return false;
-    const tiles = [options.picking.pick(sx, sy), options.picking.pickRaised?.(sx, sy, STATION_PICK_LIFT) ?? null];
+    const picking = options.picking;
+    const tiles = [picking.pick(sx, sy), picking.pickRaised?.(sx, sy, STATION_PICK_LIFT) ?? null];
+    const colonist = colonistAt({ x: sx, y: sy }, tiles, colonistSpots(), (x, y) => picking.project(x, y));
+    if (colonist !== null) {
+      openColonist(colonist);
+      return true;
+    }
     const target = windowTargetAt(tiles, { racks: building.racks(), stations: equipment.stations(), zones: colony.zones() });
     if (target === null) return false;
     if (target.kind === 'rack') armoryWindow.open(target.id);
@@ -631,10 +661,11 @@ export function createGameUi(options: GameUiOptions): GameUi {
     return true;
   };
 
-  // The hover card of the rack, station, fire or home flag under the pointer (wall torches have none yet:
-  // their rows carry no keep-stocked flag).
+  // The hover card of the thing under the pointer: a rack, station, fire, wall torch, bed, gate, stockpile
+  // crate, the home flag or a loose weapon or tool.
   const hearth = simulation.hearth;
   const fireKinds = hearth.tables.fireKinds;
+  const wallMount = hearth.tables.torchMounts.indexOf('wall');
   const underRepair = (id: number): boolean =>
     equipment.stations().some((station) => station.repairs.some((r) => r.kind === 'weapon' && r.itemId === id));
   const targetFor = (kind: string, id: number): HoverTarget | null => {
@@ -673,6 +704,68 @@ export function createGameUi(options: GameUiOptions): GameUi {
         };
       }
       return null;
+    }
+    if (kind === 'torch') {
+      const rows = hearth.torches();
+      for (let at = 0; at < rows.values.length; at += rows.stride) {
+        const v = (field: TorchRowField): number => rows.values[at + rows.fields[field]]!;
+        if (v('id') !== id || v('mount') !== wallMount) continue;
+        const keep = v('keepStocked') !== 0;
+        return {
+          key: `torch:${id}`,
+          anchor: { x: v('x'), y: v('y') },
+          view: fireCard('torch', v('fuel'), keep),
+          act: () => {
+            if (run('setKeepStocked', { kind: 'torch', id, on: !keep }).ok === true) requestSave();
+          },
+        };
+      }
+      return null;
+    }
+    if (kind === 'bed') {
+      const bed = hearth.beds().find((b) => b.id === id);
+      if (!bed) return null;
+      const labels = colony.labels();
+      const colonists = [...labels].map(([cid, label]) => ({ id: cid, label }));
+      return {
+        key: `bed:${id}`,
+        anchor: { x: bed.centerX, y: bed.centerY },
+        view: bedCard(bed.owner, colonists),
+        act: () => {},
+        pick: (index) => {
+          const chosen = colonists[index];
+          if (chosen) run('assignBed', { bedId: id, colonistId: chosen.id });
+          else if (index === colonists.length && bed.owner !== null) run('unassignBed', { bedId: id });
+        },
+      };
+    }
+    if (kind === 'gate') {
+      const gates = simulation.world.gates();
+      const index = gates.findIndex((g) => g.id === id);
+      const gate = gates[index];
+      if (!gate) return null;
+      const open = simulation.world.openings()[simulation.world.doors().length + index] === 1;
+      return {
+        key: `gate:${id}`,
+        anchor: { x: Math.round((gate.firstX + gate.lastX) / 2), y: Math.round((gate.firstY + gate.lastY) / 2) },
+        view: gateCard(open),
+        act: () => void building.toggleGate(id, run),
+      };
+    }
+    if (kind === 'zone') {
+      const zone = colony.zones().find((z) => z.id === id);
+      if (!zone || zone.tiles.length === 0) return null;
+      const scrap = zone.filter['scrap'] === true;
+      let used = zone.stored;
+      let capacity = zone.capacity;
+      if (scrap) {
+        const onZone = new Set(zone.tiles.map(([x, y]) => `${x},${y}`));
+        const items = equipment.items();
+        used = [...items.weapons, ...items.tools].filter((i) => i.location?.kind === 'ground' && onZone.has(`${i.location.x},${i.location.y}`)).length;
+        capacity = zone.tiles.length * SCRAP_PER_TILE;
+      }
+      const [x, y] = zone.tiles[0]!;
+      return { key: `zone:${id}`, anchor: { x, y }, view: stockpileCard(scrap, used, capacity), act: () => storageWindow.open(id) };
     }
     if (kind === 'weapon' || kind === 'tool') {
       const items = equipment.items();
@@ -718,7 +811,10 @@ export function createGameUi(options: GameUiOptions): GameUi {
         },
       })
     : null;
-  /** The thing under the pointer's columns: rack, station, fire, the home flag, then a loose weapon or tool. */
+  /**
+   * The thing under the pointer's columns: rack, station, fire, wall torch, bed, gate, the home flag, a
+   * stockpile crate, then a loose weapon or tool.
+   */
   const thingAt = (tiles: ReadonlyArray<Tile | null>): HoverTarget | null => {
     const picked = tiles.filter((t): t is Tile => t !== null);
     const hit = windowTargetAt(picked, { racks: building.racks(), stations: equipment.stations(), zones: [] });
@@ -730,8 +826,26 @@ export function createGameUi(options: GameUiOptions): GameUi {
         const target = targetFor('fire', rows.values[at + rows.fields.id]!);
         if (target) return target;
       }
+      const torches = hearth.torches();
+      for (let at = 0; at < torches.values.length; at += torches.stride) {
+        const v = (field: TorchRowField): number => torches.values[at + torches.fields[field]]!;
+        if (v('mount') !== wallMount || v('x') !== tile.x || v('y') !== tile.y) continue;
+        const target = targetFor('torch', v('id'));
+        if (target) return target;
+      }
+      const bed = hearth.beds().find((b) => {
+        const across = b.orientation === 'e' || b.orientation === 'w';
+        return tile.x >= b.x && tile.x < b.x + (across ? 5 : 3) && tile.y >= b.y && tile.y < b.y + (across ? 3 : 5);
+      });
+      if (bed) return targetFor('bed', bed.id);
+      const gate = simulation.world.gates().find((g) =>
+        tile.x >= Math.min(g.firstX, g.lastX) && tile.x <= Math.max(g.firstX, g.lastX) &&
+        tile.y >= Math.min(g.firstY, g.lastY) && tile.y <= Math.max(g.firstY, g.lastY));
+      if (gate) return targetFor('gate', gate.id);
       const flag = simulation.threats.homeFlag();
       if (flag.x === tile.x && flag.y === tile.y) return targetFor('flag', 0);
+      const zone = colony.zones().find((z) => z.tiles.some(([x, y]) => x === tile.x && y === tile.y));
+      if (zone) return targetFor('zone', zone.id);
       // A weapon or tool lying here (weapons first; racked ones show their rack's card above).
       const items = equipment.items();
       for (const [kind, list] of [['weapon', items.weapons], ['tool', items.tools]] as const) {

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { fireCard, flagCard, fuelColour, fuelText, itemCard, rackCard, standDownText, stationCard } from './hover-card-words';
+import {
+  bedCard, fireCard, flagCard, fuelColour, fuelText, gateCard, itemCard, rackCard, standDownText, stationCard, stockpileCard,
+} from './hover-card-words';
 
 describe('fire and torch cards', () => {
   it.each([
@@ -64,5 +66,39 @@ describe('a loose item card', () => {
   ] as const)('%o', (item, title, text, colour) => {
     const card = itemCard(item);
     expect([card.title, card.rows[0]!.label, card.rows[0]!.value, card.bar?.colour, card.action]).toEqual([title, '🛠️ Condition', text, colour, undefined]);
+  });
+});
+
+describe('bed, gate and stockpile cards', () => {
+  const colonists = [{ id: 1, label: 'Ada' }, { id: 2, label: 'Colonist 2' }];
+
+  it.each([
+    ['an owned bed', 2, 'Owner: Colonist 2', [{ text: 'Ada' }, { text: '✓ Colonist 2', bold: true }, { text: 'Unassign', colour: '#ef9a8a' }]],
+    ['a free bed', null, 'Unassigned', [{ text: 'Ada' }, { text: 'Colonist 2' }]],
+    ['an owner no longer listed', 9, 'Owner: Colonist 9', [{ text: 'Ada' }, { text: 'Colonist 2' }, { text: 'Unassign', colour: '#ef9a8a' }]],
+  ])('%s', (_name, owner, blurb, items) => {
+    const card = bedCard(owner, colonists);
+    expect([card.title, card.blurb, card.action?.text, card.menu?.openText, card.menu?.items]).toEqual([
+      '🛏️ Bed', blurb, 'Assign ▾', 'Assign ▴', items,
+    ]);
+  });
+
+  it.each([
+    [true, '🚪 Gate — Open', 'Close gate'],
+    [false, '🚪 Gate — Closed', 'Open gate'],
+  ])('a gate open %s', (open, title, button) => {
+    expect([gateCard(open).title, gateCard(open).action?.text]).toEqual([title, button]);
+  });
+
+  it.each([
+    [false, 80, 100, '📦 Stockpile', '📦 Stored', '80/100', '#f5c14b'],
+    [false, 74.9, 100, '📦 Stockpile', '📦 Stored', '74/100', '#9be36e'],
+    [false, 100, 100, '📦 Stockpile', '📦 Stored', '100/100', '#ef6e5a'],
+    [true, 3, 16, '🗑️ Scrap Pile', '🗑️ Scrapped', '3/16', '#9be36e'],
+    [true, 12, 16, '🗑️ Scrap Pile', '🗑️ Scrapped', '12/16', '#f5c14b'],
+    [false, 5, 0, '📦 Stockpile', '📦 Stored', '5/0', '#ef6e5a'],
+  ])('scrap %s holding %d of %d', (scrap, used, capacity, title, label, value, colour) => {
+    const card = stockpileCard(scrap, used, capacity);
+    expect([card.title, card.rows[0], card.bar?.colour, card.action?.text]).toEqual([title, { label, value, colour }, colour, '⚙ Manage']);
   });
 });

@@ -1,6 +1,7 @@
-// The hover cards' words for fires, torches, stations, racks, the home flag and loose items: the fuel shown rounded
-// but never 0 while any is left, the bars' colours, the keep-stocked line and button, the station blurbs
-// and order count, the rack's slots and status, and the flag's rally button.
+// The hover cards' words for fires, torches, beds, gates, stockpiles, stations, racks, the home flag and loose
+// items: the fuel shown rounded but never 0 while any is left, the bars' colours, the keep-stocked line and
+// button, the bed's owner and its list of colonists, the gate's state, the stockpile's fill, the station
+// blurbs and order count, the rack's slots and status, and the flag's rally button.
 
 import { conditionView, itemName, rackStatus } from './equipment-words';
 import type { ItemRecord } from '../engine/types';
@@ -31,6 +32,13 @@ export interface CardAction {
   disabled?: boolean;
 }
 
+/** One line of a card's drop-down list (the bed's colonists). */
+export interface CardMenuItem {
+  text: string;
+  bold?: boolean;
+  colour?: string;
+}
+
 export interface CardView {
   title: string;
   blurb?: string;
@@ -40,6 +48,8 @@ export interface CardView {
   action?: CardAction;
   /** A second button, shown before the action (the flag's "Move flag"). */
   secondary?: CardAction;
+  /** With a menu, the action button opens and closes the list instead of acting; `openText` is its text while open. */
+  menu?: { openText: string; items: CardMenuItem[] };
 }
 
 const clamp01 = (v: number): number => (Number.isFinite(v) ? Math.min(1, Math.max(0, v)) : 0);
@@ -105,5 +115,47 @@ export function itemCard(item: Pick<ItemRecord, 'type' | 'quality' | 'durability
     title: itemName(item.type, item.quality),
     rows: [{ label: '🛠️ Condition', value: condition.text, colour: condition.colour }],
     bar: { fraction: condition.fraction, colour: condition.colour },
+  };
+}
+
+export const UNASSIGN_COLOUR = '#ef9a8a';
+
+/**
+ * The bed's card: its owner, and "Assign ▾" opening every colonist by name (the owner ticked and bold), with
+ * "Unassign" last while it has an owner. The menu's items are the colonists in the order given, then Unassign.
+ */
+export function bedCard(ownerId: number | null, colonists: ReadonlyArray<{ id: number; label: string }>): CardView {
+  const owner = ownerId === null ? undefined : colonists.find((c) => c.id === ownerId);
+  const items: CardMenuItem[] = colonists.map((c) => (c.id === ownerId ? { text: `✓ ${c.label}`, bold: true } : { text: c.label }));
+  if (ownerId !== null) items.push({ text: 'Unassign', colour: UNASSIGN_COLOUR });
+  return {
+    title: '🛏️ Bed',
+    blurb: owner ? `Owner: ${owner.label}` : ownerId === null ? 'Unassigned' : `Owner: Colonist ${ownerId}`,
+    rows: [],
+    action: { text: 'Assign ▾' },
+    menu: { openText: 'Assign ▴', items },
+  };
+}
+
+export function gateCard(open: boolean): CardView {
+  return { title: open ? '🚪 Gate — Open' : '🚪 Gate — Closed', rows: [], action: { text: open ? 'Close gate' : 'Open gate' } };
+}
+
+/** A scrap zone holds this many weapons and tools per tile. */
+export const SCRAP_PER_TILE = 4;
+
+/**
+ * The stockpile's card: the floor of what it holds over what it can hold (a scrap pile counts items, 4 a
+ * tile; any other zone its stored units), the bar good, warning from 0.75, bad when full.
+ */
+export function stockpileCard(scrap: boolean, used: number, capacity: number): CardView {
+  const u = Number.isFinite(used) ? Math.max(0, used) : 0;
+  const fraction = capacity > 0 ? u / capacity : 1;
+  const colour = fraction >= 1 ? CARD_COLOURS.bad : fraction >= 0.75 ? CARD_COLOURS.warning : CARD_COLOURS.good;
+  return {
+    title: scrap ? '🗑️ Scrap Pile' : '📦 Stockpile',
+    rows: [{ label: scrap ? '🗑️ Scrapped' : '📦 Stored', value: `${Math.floor(u)}/${capacity}`, colour }],
+    bar: { fraction: clamp01(fraction), colour },
+    action: { text: '⚙ Manage' },
   };
 }

@@ -1,11 +1,11 @@
-// One small card for the thing under the pointer (a fire, a station, a rack, the home flag or a weapon or
-// tool on the ground): its title, rows, bar, status line and its buttons. It sits centred 16 px above the
-// thing's tile (below when there is no room), kept 8 px inside the window. A scheduled hide waits 140 ms, and the
-// pointer entering the card keeps it (so its button can be reached). The page gives the words and the
-// action; the card only shows them.
+// One small card for the thing under the pointer (a fire, a torch, a bed, a gate, a stockpile, a station, a
+// rack, the home flag or a weapon or tool on the ground): its title, rows, bar, status line, its buttons and,
+// for a bed, the drop-down list its button opens. It sits over the thing's tile and hides after a wait the
+// pointer can cut short by entering it (anchored-card.ts). The page gives the words and the action; the card
+// only shows them.
 
 import type { CardView } from './hover-card-words';
-import { CARD_HIDE_MS } from './plot-card';
+import { createCardHiding, placeCard } from './anchored-card';
 import { el } from './window-dialog';
 
 export interface HoverTarget {
@@ -16,6 +16,8 @@ export interface HoverTarget {
   act(): void;
   /** The second button's action, when the view has one. */
   actSecondary?(): void;
+  /** A line of the view's menu was picked (by its index); the list then closes. */
+  pick?(index: number): void;
 }
 
 export interface HoverCardOptions {
@@ -38,9 +40,6 @@ export interface HoverCard {
   dispose(): void;
 }
 
-const CARD_GAP_PX = 16;
-const CARD_MARGIN_PX = 8;
-
 export function createHoverCard(options: HoverCardOptions): HoverCard {
   const card = el('div', 'hover-card');
   card.hidden = true;
@@ -57,33 +56,27 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
   secondary.type = 'button';
   const buttons = el('div', 'hover-card-buttons');
   buttons.append(secondary, action);
-  card.append(title, blurb, rows, track, status, buttons);
+  const menu = el('div', 'hover-card-menu');
+  menu.setAttribute('role', 'menu');
+  menu.hidden = true;
+  card.append(title, blurb, rows, track, status, buttons, menu);
   options.container.append(card);
 
   let shown: HoverTarget | null = null;
   let rowsKey = '';
-  let hideTimer: ReturnType<typeof setTimeout> | null = null;
-  let pointerInCard = false;
+  let menuOpen = false;
+  let menuKey = '';
 
   const setText = (node: HTMLElement, text: string): void => {
     if (node.textContent !== text) node.textContent = text;
   };
-  const cancelHide = (): void => {
-    if (hideTimer !== null) clearTimeout(hideTimer);
-    hideTimer = null;
-  };
   const hide = (): void => {
-    cancelHide();
+    hiding.cancel();
     shown = null;
+    menuOpen = false;
     card.hidden = true;
   };
-  const scheduleHide = (): void => {
-    if (shown === null || hideTimer !== null || pointerInCard) return;
-    hideTimer = setTimeout(() => {
-      hideTimer = null;
-      if (!pointerInCard) hide();
-    }, CARD_HIDE_MS);
-  };
+  const hiding = createCardHiding(card, () => shown !== null, hide);
   const render = (view: CardView): void => {
     setText(title, view.title);
     setText(blurb, view.blurb ?? '');
@@ -113,35 +106,42 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
     if (view.secondary) setText(secondary, view.secondary.text);
     action.hidden = !view.action;
     if (view.action) {
-      setText(action, view.action.text);
+      setText(action, view.menu && menuOpen ? view.menu.openText : view.action.text);
       action.disabled = view.action.disabled === true;
+    }
+    if (view.menu) action.setAttribute('aria-expanded', String(menuOpen));
+    else action.removeAttribute('aria-expanded');
+    menu.hidden = !(view.menu && menuOpen);
+    const items = view.menu && menuOpen ? view.menu.items : [];
+    const itemsKey = JSON.stringify(items);
+    if (itemsKey !== menuKey) {
+      menuKey = itemsKey;
+      menu.replaceChildren(...items.map((item, index) => {
+        const line = el('button', 'hover-card-menu-item', item.text);
+        line.type = 'button';
+        line.setAttribute('role', 'menuitem');
+        if (item.bold) line.style.fontWeight = 'bold';
+        if (item.colour) line.style.color = item.colour;
+        line.addEventListener('click', () => {
+          if (!shown) return;
+          const shownKey = shown.key;
+          menuOpen = false;
+          shown.pick?.(index);
+          const again = options.resolve(shownKey);
+          if (again && shown?.key === shownKey) shown = again;
+          if (shown) render(shown.view);
+        });
+        return line;
+      }));
     }
   };
   const place = (anchor: { x: number; y: number }): boolean => {
     const at = options.project(anchor.x, anchor.y);
     if (!at) return false;
-    const win = card.ownerDocument.defaultView;
-    const width = win?.innerWidth ?? 0;
-    const height = win?.innerHeight ?? 0;
-    const box = card.getBoundingClientRect();
-    let left = at.x - box.width / 2;
-    let top = at.y - CARD_GAP_PX - box.height;
-    if (top < CARD_MARGIN_PX) top = at.y + CARD_GAP_PX;
-    left = Math.min(Math.max(left, CARD_MARGIN_PX), Math.max(CARD_MARGIN_PX, width - box.width - CARD_MARGIN_PX));
-    top = Math.min(Math.max(top, CARD_MARGIN_PX), Math.max(CARD_MARGIN_PX, height - box.height - CARD_MARGIN_PX));
-    card.style.left = `${Math.round(left)}px`;
-    card.style.top = `${Math.round(top)}px`;
+    placeCard(card, at);
     return true;
   };
 
-  card.addEventListener('pointerenter', () => {
-    pointerInCard = true;
-    cancelHide();
-  });
-  card.addEventListener('pointerleave', () => {
-    pointerInCard = false;
-    scheduleHide();
-  });
   secondary.addEventListener('click', () => {
     const act = shown?.actSecondary;
     hide();
@@ -149,6 +149,11 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
   });
   action.addEventListener('click', () => {
     if (!shown) return;
+    if (shown.view.menu) {
+      menuOpen = !menuOpen;
+      render(shown.view);
+      return;
+    }
     const key = shown.key;
     shown.act();
     const again = options.resolve(key);
@@ -160,15 +165,16 @@ export function createHoverCard(options: HoverCardOptions): HoverCard {
 
   return {
     show(target) {
-      cancelHide();
+      hiding.cancel();
       const moved = shown === null || shown.key !== target.key;
+      if (moved) menuOpen = false;
       shown = target;
       render(target.view);
       card.hidden = false;
       if (moved && !place(target.anchor)) hide();
     },
-    scheduleHide,
-    cancelHide,
+    scheduleHide: hiding.schedule,
+    cancelHide: hiding.cancel,
     hide,
     isShown: () => shown !== null,
     get shownKey() { return shown?.key ?? null; },

@@ -7,6 +7,7 @@
 
 import type { PlotOrder, PlotRecord } from '../engine/farming';
 import type { CommandResult } from '../engine/engine';
+import { createCardHiding, placeCard } from './anchored-card';
 
 export interface PlotCardView {
   icon: string;
@@ -67,12 +68,6 @@ export interface PlotCard {
   dispose(): void;
 }
 
-/** A scheduled hide waits this long for the pointer to reach the card. */
-export const CARD_HIDE_MS = 140;
-/** The card sits this far above its anchor, and this far inside the window. */
-const CARD_GAP_PX = 16;
-const CARD_MARGIN_PX = 8;
-
 export function createPlotCard(options: PlotCardOptions): PlotCard {
   const doc = options.container.ownerDocument;
   const card = doc.createElement('div');
@@ -95,26 +90,14 @@ export function createPlotCard(options: PlotCardOptions): PlotCard {
 
   let shown: { x: number; y: number } | null = null;
   let view: PlotCardView | null = null;
-  let hideTimer: ReturnType<typeof setTimeout> | null = null;
-  let pointerInCard = false;
 
-  const cancelHide = (): void => {
-    if (hideTimer !== null) clearTimeout(hideTimer);
-    hideTimer = null;
-  };
   const hide = (): void => {
-    cancelHide();
+    hiding.cancel();
     shown = null;
     view = null;
     card.hidden = true;
   };
-  const scheduleHide = (): void => {
-    if (shown === null || hideTimer !== null || pointerInCard) return;
-    hideTimer = setTimeout(() => {
-      hideTimer = null;
-      if (!pointerInCard) hide();
-    }, CARD_HIDE_MS);
-  };
+  const hiding = createCardHiding(card, () => shown !== null, hide);
 
   const setText = (element: HTMLElement, text: string): void => {
     if (element.textContent !== text) element.textContent = text;
@@ -139,24 +122,14 @@ export function createPlotCard(options: PlotCardOptions): PlotCard {
     const half = (options.span - 1) / 2;
     const at = options.project(anchor.x + Math.floor(half), anchor.y + Math.floor(half));
     if (!at) return false;
-    const win = doc.defaultView;
-    const width = win?.innerWidth ?? 0;
-    const height = win?.innerHeight ?? 0;
-    const box = card.getBoundingClientRect();
-    let left = at.x - box.width / 2;
-    let top = at.y - CARD_GAP_PX - box.height;
-    if (top < CARD_MARGIN_PX) top = at.y + CARD_GAP_PX;
-    left = Math.min(Math.max(left, CARD_MARGIN_PX), Math.max(CARD_MARGIN_PX, width - box.width - CARD_MARGIN_PX));
-    top = Math.min(Math.max(top, CARD_MARGIN_PX), Math.max(CARD_MARGIN_PX, height - box.height - CARD_MARGIN_PX));
-    card.style.left = `${Math.round(left)}px`;
-    card.style.top = `${Math.round(top)}px`;
+    placeCard(card, at);
     return true;
   };
 
   const show = (plot: PlotRecord): void => {
     const next = plotCardView(plot, options.isWinter());
     if (!next) return hide();
-    cancelHide();
+    hiding.cancel();
     const moved = shown === null || shown.x !== plot.x || shown.y !== plot.y;
     shown = { x: plot.x, y: plot.y };
     render(next);
@@ -164,14 +137,6 @@ export function createPlotCard(options: PlotCardOptions): PlotCard {
     if (moved && !place(shown)) hide();
   };
 
-  card.addEventListener('pointerenter', () => {
-    pointerInCard = true;
-    cancelHide();
-  });
-  card.addEventListener('pointerleave', () => {
-    pointerInCard = false;
-    scheduleHide();
-  });
   button.addEventListener('click', () => {
     if (!shown || !view?.action || view.action.disabled) return;
     options.run('setPlotOrder', { x: shown.x, y: shown.y, order: view.action.order });
@@ -185,7 +150,7 @@ export function createPlotCard(options: PlotCardOptions): PlotCard {
     hover(tile) {
       const plot = tile ? options.plotAt(tile.x, tile.y) : null;
       if (plot && plotCardView(plot, options.isWinter())) show(plot);
-      else scheduleHide();
+      else hiding.schedule();
     },
     update() {
       if (!shown) return;

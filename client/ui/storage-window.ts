@@ -1,13 +1,13 @@
 // The storage window of a zone (title "Stockpile"): the storage bar, the goods held with a count and "🗑"
-// each (`trashGoods`; the engine takes spoiling food first, then the oldest), and the "Accept deposits"
-// chips (`setZoneFilter`, which applies the zone filter's rules). It refreshes while open and closes when
-// its zone is gone. Neither control asks for a save.
+// each (`trashGoods`; the engine takes spoiling food first, then the oldest) and how much of each food is
+// spoiling, and the "Accept deposits" chips (`setZoneFilter`, which applies the zone filter's rules). It
+// refreshes while open and closes when its zone is gone. Neither control asks for a save.
 
 import type { ZoneRecord } from '../engine/types';
 import {
-  chipLabel, contentRows, FILTER_CHIP, FILTER_GROUPS, fillColour, storageLine, trashCount,
+  chipLabel, contentRows, FILTER_CHIP, FILTER_GROUPS, fillColour, SPOILING_COLOUR, storageLine, trashCount,
 } from './storage-words';
-import { button, createWindowFrame, el } from './window-dialog';
+import { button, createBarRow, createBuildingWindow, el, type BuildingWindow } from './window-dialog';
 
 export interface StorageWindowOptions {
   container: HTMLElement;
@@ -16,133 +16,103 @@ export interface StorageWindowOptions {
   onSetFilter(zoneId: number, key: string, allowed: boolean): void;
 }
 
-export interface StorageWindow {
-  open(id: number): void;
-  close(): void;
-  readonly openId: number | null;
-  update(): void;
-  dispose(): void;
-}
+export type StorageWindow = BuildingWindow;
 
 export function createStorageWindow(options: StorageWindowOptions): StorageWindow {
-  let openId: number | null = null;
-  let contentKey = '';
-  const frame = createWindowFrame(options.container, 'bwin--storage', () => {
-    openId = null;
-  });
-  frame.setTitle('Stockpile');
-  const barRow = el('div', 'bwin-row');
-  const barText = el('span', 'bwin-storage-text');
-  const track = el('div', 'bwin-track');
-  const fill = el('div', 'bwin-fill');
-  track.append(fill);
-  barRow.append(el('span', '', 'Storage'), track, barText);
-  const contents = el('div', 'bwin-list');
-  const filters = el('div', 'bwin-filters');
-  frame.body.append(barRow, el('h3', 'bwin-heading', 'Contents'), contents, el('h3', 'bwin-heading', 'Accept deposits'), filters);
+  return createBuildingWindow(options.container, 'bwin--storage', ({ frame, openId, refresh }) => {
+    let contentKey = '';
+    frame.setTitle('Stockpile');
+    const bar = createBarRow('Storage', 'bwin-storage-text');
+    const contents = el('div', 'bwin-list');
+    const filters = el('div', 'bwin-filters');
+    frame.body.append(bar.row, el('h3', 'bwin-heading', 'Contents'), contents, el('h3', 'bwin-heading', 'Accept deposits'), filters);
 
-  const chips = new Map<string, { chip: HTMLButtonElement; label: string }>();
-  for (const group of FILTER_GROUPS) {
-    filters.append(el('div', 'bwin-group', group.title));
-    const row = el('div', 'bwin-chips');
-    for (const [key, label] of group.chips) {
-      const chip = button('bwin-chip', label);
-      chip.dataset.key = key;
-      chip.addEventListener('click', () => {
-        if (openId === null) return;
-        const zone = options.getZone(openId);
-        if (zone) options.onSetFilter(openId, key, !(zone.filter[key] ?? false));
-        update();
-      });
-      chips.set(key, { chip, label });
-      row.append(chip);
+    const chips = new Map<string, { chip: HTMLButtonElement; label: string }>();
+    for (const group of FILTER_GROUPS) {
+      filters.append(el('div', 'bwin-group', group.title));
+      const row = el('div', 'bwin-chips');
+      for (const [key, label] of group.chips) {
+        const chip = button('bwin-chip', label);
+        chip.dataset.key = key;
+        chip.addEventListener('click', () => {
+          const id = openId();
+          if (id === null) return;
+          const zone = options.getZone(id);
+          if (zone) options.onSetFilter(id, key, !(zone.filter[key] ?? false));
+          refresh();
+        });
+        chips.set(key, { chip, label });
+        row.append(chip);
+      }
+      filters.append(row);
     }
-    filters.append(row);
-  }
 
-  const buildContents = (zone: ZoneRecord): void => {
-    const active = document.activeElement as HTMLElement | null;
-    const focusedGood = active?.closest<HTMLElement>('.bwin-good')?.dataset.good;
-    const focusedField = active instanceof HTMLInputElement;
-    contents.replaceChildren();
-    const rows = contentRows(zone.goods);
-    if (rows.length === 0) contents.append(el('div', 'bwin-muted', 'Empty'));
-    for (const row of rows) {
-      const line = el('div', 'bwin-row bwin-good');
-      line.dataset.good = row.key;
-      const count = el('input', 'bwin-count');
-      count.type = 'number';
-      count.min = '0';
-      count.max = String(row.amount);
-      count.value = '0';
-      count.setAttribute('aria-label', `How many ${row.label} to trash`);
-      const trash = button('bwin-small', '🗑', 'Trash this many (Enter)');
-      const send = (): void => {
-        const n = trashCount(count.value, row.amount);
-        if (openId !== null && n > 0) options.onTrash(openId, row.key, n);
-        update();
-      };
-      trash.addEventListener('click', send);
-      count.addEventListener('keydown', (event) => {
-        if (event.key === 'Enter') {
-          event.preventDefault();
-          send();
+    const buildContents = (zone: ZoneRecord): void => {
+      const active = document.activeElement as HTMLElement | null;
+      const focusedGood = active?.closest<HTMLElement>('.bwin-good')?.dataset.good;
+      const focusedField = active instanceof HTMLInputElement;
+      contents.replaceChildren();
+      const rows = contentRows(zone.goods, zone.spoiling);
+      if (rows.length === 0) contents.append(el('div', 'bwin-muted', 'Empty'));
+      for (const row of rows) {
+        const line = el('div', 'bwin-row bwin-good');
+        line.dataset.good = row.key;
+        const count = el('input', 'bwin-count');
+        count.type = 'number';
+        count.min = '0';
+        count.max = String(row.amount);
+        count.value = '0';
+        count.setAttribute('aria-label', `How many ${row.label} to trash`);
+        const trash = button('bwin-small', '🗑', 'Trash this many (Enter)');
+        const send = (): void => {
+          const n = trashCount(count.value, row.amount);
+          const id = openId();
+          if (id !== null && n > 0) options.onTrash(id, row.key, n);
+          refresh();
+        };
+        trash.addEventListener('click', send);
+        count.addEventListener('keydown', (event) => {
+          if (event.key === 'Enter') {
+            event.preventDefault();
+            send();
+          }
+        });
+        const name = el('span', 'bwin-grow', row.text);
+        if (row.spoiling) {
+          const spoiling = el('span', 'bwin-spoiling', ` ${row.spoiling}`);
+          spoiling.style.color = SPOILING_COLOUR;
+          name.append(spoiling);
         }
-      });
-      line.append(el('span', 'bwin-grow', row.text), count, trash);
-      contents.append(line);
-    }
-    if (focusedGood) {
-      const again = contents.querySelector<HTMLElement>(`.bwin-good[data-good="${focusedGood}"] ${focusedField ? 'input' : 'button'}`);
-      (again ?? frame.dialog).focus();
-    }
-  };
+        line.append(name, count, trash);
+        contents.append(line);
+      }
+      if (focusedGood) {
+        const again = contents.querySelector<HTMLElement>(`.bwin-good[data-good="${focusedGood}"] ${focusedField ? 'input' : 'button'}`);
+        (again ?? frame.dialog).focus();
+      }
+    };
 
-  function update(): void {
-    if (openId === null) return;
-    const zone = options.getZone(openId);
-    if (zone === null) {
-      close();
-      return;
-    }
-    const text = storageLine(zone.stored, zone.capacity);
-    if (barText.textContent !== text) barText.textContent = text;
-    const fraction = zone.capacity > 0 ? Math.min(1, Math.max(0, zone.stored / zone.capacity)) : 1;
-    fill.style.width = `${(fraction * 100).toFixed(1)}%`;
-    fill.style.background = fillColour(zone.stored, zone.capacity);
-    const key = JSON.stringify(zone.goods);
-    if (key !== contentKey) {
-      contentKey = key;
-      buildContents(zone);
-    }
-    for (const [chipKey, { chip, label }] of chips) {
-      const accepted = zone.filter[chipKey] ?? false;
-      const shown = chipLabel(label, accepted);
-      if (chip.textContent !== shown) chip.textContent = shown;
-      chip.setAttribute('aria-pressed', String(accepted));
-      chip.style.background = accepted ? FILTER_CHIP.accepted : FILTER_CHIP.refused;
-      chip.style.opacity = accepted ? '' : '0.55';
-    }
-  }
-
-  function close(): void {
-    frame.hide();
-    openId = null;
-  }
-
-  return {
-    open(id) {
-      openId = id;
-      contentKey = '';
-      update();
-      if (openId !== null) frame.show();
-    },
-    close,
-    get openId() { return openId; },
-    update,
-    dispose() {
-      close();
-      frame.dispose();
-    },
-  };
+    const render = (id: number): boolean => {
+      const zone = options.getZone(id);
+      if (zone === null) return false;
+      // A zone without capacity reads full.
+      const fraction = zone.capacity > 0 ? zone.stored / zone.capacity : 1;
+      bar.show(storageLine(zone.stored, zone.capacity), fraction, fillColour(zone.stored, zone.capacity));
+      const key = JSON.stringify([zone.goods, zone.spoiling]);
+      if (key !== contentKey) {
+        contentKey = key;
+        buildContents(zone);
+      }
+      for (const [chipKey, { chip, label }] of chips) {
+        const accepted = zone.filter[chipKey] ?? false;
+        const shown = chipLabel(label, accepted);
+        if (chip.textContent !== shown) chip.textContent = shown;
+        chip.setAttribute('aria-pressed', String(accepted));
+        chip.style.background = accepted ? FILTER_CHIP.accepted : FILTER_CHIP.refused;
+        chip.style.opacity = accepted ? '' : '0.55';
+      }
+      return true;
+    };
+    return { render, reset: () => { contentKey = ''; } };
+  });
 }

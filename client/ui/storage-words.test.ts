@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { conditionView } from './equipment-words';
 import {
-  chipLabel, contentRows, fillColour, rackColour, rackWeaponStatus, slotsLine, storageLine, trashCount,
+  chipLabel, contentRows, FILTER_GROUPS, fillColour, rackColour, rackWeaponStatus, slotsLine, storageLine, trashCount,
 } from './storage-words';
 
 describe('the storage window', () => {
@@ -10,6 +10,24 @@ describe('the storage window', () => {
       '🐟 Fish ×13', 'mushroom ×1', '🪵 Wood ×2', '🌾 Thatch ×4',
     ]);
     expect(contentRows({})).toEqual([]);
+  });
+
+  it('lists stone blocks and offers their chip under the engine\'s key', () => {
+    expect(contentRows({ 'stone-block': 3 }).map((r) => [r.key, r.text])).toEqual([['stone-block', '🧱 Stone Block ×3']]);
+    expect(FILTER_GROUPS.flatMap((g) => g.chips.map(([key]) => key))).toEqual([
+      'grain', 'fish', 'berries', 'mushroom', 'wood', 'stone', 'ore', 'timber', 'stone-block', 'thatch', 'weapons', 'scrap',
+    ]);
+  });
+
+  it.each([
+    ['some fish spoiling', { fish: 13 }, { fish: 3 }, '3 spoiling'],
+    ['all of it', { berries: 2 }, { berries: 2 }, '2 spoiling'],
+    ['none', { fish: 13 }, { fish: 0 }, null],
+    ['a broken count', { fish: 13 }, { fish: Number.NaN }, null],
+    ['never more than held', { fish: 2 }, { fish: 9 }, '2 spoiling'],
+    ['a part unit', { fish: 4 }, { fish: 0.5 }, '1 spoiling'],
+  ])('the spoiling line: %s', (_name, goods, spoiling, line) => {
+    expect(contentRows(goods, spoiling)[0]!.spoiling).toBe(line);
   });
 
   it.each([

@@ -8,7 +8,7 @@ export const STORAGE_FOODS: ReadonlyArray<readonly [string, string]> = [
   ['grain', '🌾 Grain'], ['fish', '🐟 Fish'], ['berries', '🍎 Berries'], ['mushroom', 'mushroom'],
 ];
 export const STORAGE_MATERIALS: ReadonlyArray<readonly [string, string]> = [
-  ['wood', '🪵 Wood'], ['stone', '🪨 Stone'], ['ore', '⛏️ Ore'], ['timber', '🪚 Timber'], ['block', '🧱 Stone Block'],
+  ['wood', '🪵 Wood'], ['stone', '🪨 Stone'], ['ore', '⛏️ Ore'], ['timber', '🪚 Timber'], ['stone-block', '🧱 Stone Block'],
   ['thatch', '🌾 Thatch'],
 ];
 
@@ -24,12 +24,30 @@ export const FILTER_CHIP = { accepted: '#3a5a36', refused: '#5a3a36' } as const;
 /** A refused chip's label carries " ✕", so colour is not the only sign. */
 export const chipLabel = (label: string, accepted: boolean): string => (accepted ? label : `${label} ✕`);
 
-/** The content rows: each held good, foods first, with its amount ("🐟 Fish ×13"). */
-export function contentRows(goods: Readonly<Record<string, number>>): Array<{ key: string; label: string; amount: number; text: string }> {
+export const SPOILING_COLOUR = '#f5c14b';
+
+export interface ContentRow {
+  key: string;
+  label: string;
+  amount: number;
+  /** "🐟 Fish ×13". */
+  text: string;
+  /** "3 spoiling" (shown in SPOILING_COLOUR), or null when none of it spoils yet. */
+  spoiling: string | null;
+}
+
+/** The content rows: each held good, foods first, with its amount and what of it is spoiling. */
+export function contentRows(goods: Readonly<Record<string, number>>, spoiling: Readonly<Record<string, number>> = {}): ContentRow[] {
+  const whole = (v: number | undefined): number => (Number.isFinite(v) ? Math.floor(Math.max(0, v!)) : 0);
   return [...STORAGE_FOODS, ...STORAGE_MATERIALS]
-    .map(([key, label]) => ({ key, label, amount: Math.floor(Math.max(0, goods[key] ?? 0)) }))
+    .map(([key, label]) => ({ key, label, amount: whole(goods[key]) }))
     .filter((row) => row.amount > 0)
-    .map((row) => ({ ...row, text: `${row.label} ×${row.amount}` }));
+    .map((row) => {
+      // Never more spoiling than held: a part unit spoiling still shows as 1.
+      const raw = spoiling[row.key];
+      const spoilingUnits = Number.isFinite(raw) && raw! > 0 ? Math.min(row.amount, Math.max(1, Math.floor(raw!))) : 0;
+      return { ...row, text: `${row.label} ×${row.amount}`, spoiling: spoilingUnits > 0 ? `${spoilingUnits} spoiling` : null };
+    });
 }
 
 /** "80 / 100": the rounded stored units over the capacity. */

@@ -1,6 +1,8 @@
 // The frame shared by the building windows (storage, crafting, armory): a titled dialog over a dimmed
 // backdrop with "✕" and "Close". The focus moves inside when it opens and goes back where it was when it
-// closes; Tab cycles its controls; Escape, either close button or a press on the backdrop close it.
+// closes; Tab cycles its controls; Escape, either close button or a press on the backdrop close it. Also
+// the pieces two of them build alike: a labelled fill bar with its text, and the open / close / openId
+// round of a window that shows one thing by id and closes itself when that thing is gone.
 
 export interface WindowFrame {
   readonly backdrop: HTMLElement;
@@ -107,4 +109,83 @@ export function createWindowFrame(container: HTMLElement, className: string, onC
     }
   });
   return frame;
+}
+
+/** A "label, track, fill, text" row: the storage and the slots bars. */
+export interface BarRow {
+  readonly row: HTMLElement;
+  /** The text beside the bar, the fill (clamped to 0 … 1) and its colour. */
+  show(text: string, fraction: number, colour: string): void;
+}
+
+export function createBarRow(label: string, textClass: string): BarRow {
+  const row = el('div', 'bwin-row');
+  const text = el('span', textClass);
+  const track = el('div', 'bwin-track');
+  const fill = el('div', 'bwin-fill');
+  track.append(fill);
+  row.append(el('span', '', label), track, text);
+  return {
+    row,
+    show(value, fraction, colour) {
+      if (text.textContent !== value) text.textContent = value;
+      const f = Number.isFinite(fraction) ? Math.min(1, Math.max(0, fraction)) : 0;
+      fill.style.width = `${(f * 100).toFixed(1)}%`;
+      fill.style.background = colour;
+    },
+  };
+}
+
+export interface BuildingWindow {
+  open(id: number): void;
+  close(): void;
+  readonly openId: number | null;
+  /** Redraws the thing shown; closes the window when it is gone. */
+  update(): void;
+  dispose(): void;
+}
+
+export interface WindowContent {
+  /** Draws the thing of this id; false when it is gone (the window then closes). */
+  render(id: number): boolean;
+  /** Forgets what was drawn, so a fresh open draws everything anew. */
+  reset(): void;
+}
+
+/** What the content is built with: its frame, the id shown (null while closed) and a redraw for its controls. */
+export interface WindowContext {
+  readonly frame: WindowFrame;
+  openId(): number | null;
+  refresh(): void;
+}
+
+/** A window showing one thing by id in its frame: open draws it first and shows the frame only if it is there. */
+export function createBuildingWindow(container: HTMLElement, className: string, content: (context: WindowContext) => WindowContent): BuildingWindow {
+  let openId: number | null = null;
+  const frame = createWindowFrame(container, className, () => {
+    openId = null;
+  });
+  const drawn = content({ frame, openId: () => openId, refresh: () => update() });
+  const close = (): void => {
+    frame.hide();
+    openId = null;
+  };
+  function update(): void {
+    if (openId !== null && !drawn.render(openId)) close();
+  }
+  return {
+    open(id) {
+      openId = id;
+      drawn.reset();
+      update();
+      if (openId !== null) frame.show();
+    },
+    close,
+    get openId() { return openId; },
+    update,
+    dispose() {
+      close();
+      frame.dispose();
+    },
+  };
 }

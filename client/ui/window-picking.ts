@@ -1,5 +1,6 @@
-// Which building window a double-click opens: a rack standing on the column, then a station on it, then
-// the storage zone nearest the column within 2 tiles (Chebyshev; the first listed on ties).
+// What a double-click opens: a colonist under the pointer first (its card), then a rack standing on the
+// column, then a station on it, then a stockpile crate there (its zone's storage window), else the storage
+// zone nearest the column within 2 tiles (Chebyshev; the first listed on ties).
 
 export type WindowTarget = { kind: 'rack' | 'station' | 'storage'; id: number };
 
@@ -26,6 +27,10 @@ export function windowTargetAt(tiles: ReadonlyArray<{ x: number; y: number } | n
     const station = things.stations.find((s) => s.x === tile.x && s.y === tile.y);
     if (station) return { kind: 'station', id: station.id };
   }
+  for (const tile of picked) {
+    const zone = things.zones.find((z) => z.tiles.some(([x, y]) => x === tile.x && y === tile.y));
+    if (zone) return { kind: 'storage', id: zone.id };
+  }
   const ground = picked[0];
   if (!ground) return null;
   let best: { id: number; distance: number } | null = null;
@@ -36,4 +41,32 @@ export function windowTargetAt(tiles: ReadonlyArray<{ x: number; y: number } | n
     }
   }
   return best ? { kind: 'storage', id: best.id } : null;
+}
+
+/** A colonist drawn within this many pixels of the pointer counts as under it. */
+export const COLONIST_PICK_PX = 18;
+
+/**
+ * The colonist under the pointer: one standing on a picked column, else the one whose projected tile lies
+ * nearest the pointer within COLONIST_PICK_PX; null when none.
+ */
+export function colonistAt(
+  pointer: { x: number; y: number },
+  tiles: ReadonlyArray<{ x: number; y: number } | null>,
+  colonists: ReadonlyArray<{ id: number; x: number; y: number }>,
+  project: (x: number, y: number) => { x: number; y: number } | null,
+): number | null {
+  for (const tile of tiles) {
+    if (!tile) continue;
+    const on = colonists.find((c) => Math.round(c.x) === tile.x && Math.round(c.y) === tile.y);
+    if (on) return on.id;
+  }
+  let best: { id: number; d: number } | null = null;
+  for (const c of colonists) {
+    const at = project(Math.round(c.x), Math.round(c.y));
+    if (!at) continue;
+    const d = Math.hypot(at.x - pointer.x, at.y - pointer.y);
+    if (d <= COLONIST_PICK_PX && (best === null || d < best.d)) best = { id: c.id, d };
+  }
+  return best?.id ?? null;
 }

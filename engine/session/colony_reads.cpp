@@ -161,6 +161,9 @@ std::string zonesJson(Simulation& sim) {
     w.key("stored").number(zone->store.storedUnits());
     w.key("goods");
     writeGoods(w, [&zone](Good g) { return zone->store.amountOf(g); });
+    // The units of each food already spoiling (0 for materials and grain), trashed before the fresh ones.
+    w.key("spoiling");
+    writeGoods(w, [&zone](Good g) { return isFood(g) ? zone->store.breakdown(g).spoiling : 0.0; });
     w.endObject();
   }
   w.endArray();

@@ -102,6 +102,15 @@ std::string equipmentStationsJson(const Simulation& sim) {
         w.key("itemId").number(r.itemId);
         w.key("taskId").number(r.taskId);
         w.key("label").string(r.label);
+        // What the repair will take, as the job counts it (empty once the item is gone).
+        w.key("inputs").beginArray();
+        const ItemList& items = keeper->kind() == ItemKind::Weapon ? live.weapons() : live.tools();
+        if (const Item* item = items.byId(r.itemId); item != nullptr) {
+          for (const RecipeInput& input : repairInputs(*item)) {
+            w.beginObject().key("good").string(goodKey(input.good)).key("qty").number(input.qty).endObject();
+          }
+        }
+        w.endArray();
         w.endObject();
       }
     }

@@ -8,6 +8,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/json_writer.h"
+#include "engine/session/equipment_reads.h"
 #include "engine/session/simulation.h"
 
 namespace kelmarn {
@@ -163,6 +164,17 @@ TEST(EquipmentSession, RepairsAndTheBeyondRepairNotice) {
   const RepairOrder* repair = sim->toolCrafting().registerRepairOrder(axe.id, bench.id);
   ASSERT_NE(repair, nullptr);
   EXPECT_EQ(repair->label, "Repair stone-axe");
+  // The page reads what the repair takes: a fifth of the recipe at full wear, rounded up.
+  const JsonValue stations = parseJson(equipmentStationsJson(*sim));
+  std::string inputs;
+  for (const JsonValue& st : stations.items()) {
+    for (const JsonValue& r : st.find("repairs")->items()) {
+      for (const JsonValue& in : r.find("inputs")->items()) {
+        inputs += in.find("good")->string() + ":" + formatJsNumber(in.find("qty")->number()) + " ";
+      }
+    }
+  }
+  EXPECT_EQ(inputs, "timber:1 stone:1 ");
   EXPECT_EQ(sim->toolCrafting().registerRepairOrder(axe.id, bench.id), nullptr);
   const double taskId = repair->taskId;
   sim->toolCrafting().tick();

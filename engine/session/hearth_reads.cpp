@@ -23,7 +23,7 @@ std::vector<double> torchRows(Simulation& sim) {
     const bool carried = t.mount == TorchMount::Carried;
     rows.insert(rows.end(), {t.id, carried ? 1.0 : 0.0, static_cast<double>(t.at.x), static_cast<double>(t.at.y),
                              carried ? -1.0 : static_cast<double>(t.face), carried ? *t.owner : -1.0, t.fuel,
-                             torches.isLit(t) ? 1.0 : 0.0});
+                             torches.isLit(t) ? 1.0 : 0.0, t.keepStocked ? 1.0 : 0.0});
   }
   return rows;
 }

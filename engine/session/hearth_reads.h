@@ -14,8 +14,9 @@ class Simulation;
 // kind into kFireKindNames; orientation into kFacingNames (-1 for a campfire); flags 0 or 1.
 inline constexpr std::array<std::string_view, 8> kFireRowFields = {"id",   "kind",        "x",      "y",
                                                                    "orientation", "fuel", "keepStocked", "burning"};
-// mount 0 wall / 1 carried; face into kFacingNames (-1 when carried); owner -1 for a wall torch; lit 0 or 1.
-inline constexpr std::array<std::string_view, 8> kTorchRowFields = {"id", "mount", "x", "y", "face", "owner", "fuel", "lit"};
+// mount 0 wall / 1 carried; face into kFacingNames (-1 when carried); owner -1 for a wall torch; flags 0 or 1.
+inline constexpr std::array<std::string_view, 9> kTorchRowFields = {"id",   "mount", "x",   "y",          "face",
+                                                                    "owner", "fuel", "lit", "keepStocked"};
 
 std::vector<double> fireRows(Simulation& sim);
 std::vector<double> torchRows(Simulation& sim);

@@ -2,12 +2,15 @@
 // records, and a save taken at night that continues exactly as the game it came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/errors.h"
 #include "engine/core/json_writer.h"
 #include "engine/navigation/world_surface.h"
 #include "engine/persistence/snapshot.h"
+#include "engine/session/colony_reads.h"
+#include "engine/session/hearth_reads.h"
 #include "engine/session/simulation.h"
 
 namespace kelmarn {
@@ -185,6 +188,47 @@ TEST(Hearth, SavedBedsAndTorchesForgetColonistsThatAreGone) {
   EXPECT_EQ(restored->torches().torches()[0].fuel, 0);
   EXPECT_EQ(restored->torches().nightHandled(), std::vector<double>{3});
   EXPECT_EQ(restored->serialize(), Simulation::restore(restored->serialize())->serialize());
+}
+
+// A wall torch's keep-stocked setting reaches the page in its row and survives a reload.
+TEST(Hearth, ATorchRowCarriesKeepStockedThroughASave) {
+  const auto sim = smallColony();
+  const Tile wall = freeTileNearHome(*sim, 6);
+  sim->world().setStructure(wall.x, wall.y, StructureKind::Wall);
+  EXPECT_EQ(run(*sim, "placeWallTorch", "{" + at(wall) + R"(,"face":"s"})"),
+            R"({"message":"wall torch placed","torchId":1,"ok":true})");
+  const auto keepStocked = [](Simulation& s) {
+    const std::vector<double> rows = torchRows(s);
+    const std::size_t column = static_cast<std::size_t>(
+        std::find(kTorchRowFields.begin(), kTorchRowFields.end(), "keepStocked") - kTorchRowFields.begin());
+    EXPECT_EQ(rows.size(), kTorchRowFields.size());
+    return rows.size() > column ? rows[column] : -1.0;
+  };
+  EXPECT_EQ(keepStocked(*sim), 1);
+  EXPECT_EQ(run(*sim, "setKeepStocked", R"({"kind":"torch","id":1,"on":false})"), R"({"message":"not kept stocked","ok":true})");
+  EXPECT_EQ(run(*sim, "setKeepStocked", R"({"kind":"torch","id":2,"on":true})"), R"({"message":"no such torch","ok":false})");
+  EXPECT_EQ(keepStocked(*sim), 0);
+  const auto restored = Simulation::restore(sim->serialize());
+  EXPECT_EQ(keepStocked(*restored), 0);
+}
+
+// The page reads each food's spoiling units; trashing takes the spoiling ones, then the oldest fresh ones.
+TEST(Hearth, ZonesReadTheirSpoilingFoodAndTrashTakesItFirst) {
+  const auto sim = smallColony();
+  ResourceStore& store = sim->storage().zones()[0]->store;
+  store.addCohort(Good::Fish, 4, 0.2);
+  store.addCohort(Good::Fish, 3, 2.5, FoodStage::Spoiling);
+  store.addCohort(Good::Fish, 6, 1.5);
+  const auto zone = [&sim] { return parseJson(zonesJson(*sim)).items()[0]; };
+  EXPECT_EQ(zone().find("spoiling")->find("fish")->number(), 3);
+  EXPECT_EQ(zone().find("spoiling")->find("wood")->number(), 0);
+  EXPECT_EQ(run(*sim, "trashGoods", R"({"zoneId":1,"type":"fish","count":5})").find("\"ok\":true") != std::string::npos, true);
+  EXPECT_EQ(zone().find("goods")->find("fish")->number(), 8);
+  EXPECT_EQ(zone().find("spoiling")->find("fish")->number(), 0);
+  // The 3 spoiling went, then 2 of the 6 at 1.5 days; the 4 youngest are untouched.
+  std::vector<std::pair<double, double>> left;
+  for (const FoodCohort& c : store.foodCohorts()) left.emplace_back(c.ageDays, c.amount);
+  EXPECT_EQ(left, (std::vector<std::pair<double, double>>{{0.2, 4}, {1.5, 4}}));
 }
 
 // Winter with a fire, a bed, food and wood; saved in the middle of the night while colonists sleep, hunger

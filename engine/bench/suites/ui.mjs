@@ -10,6 +10,11 @@
 // planned tiles, the highlight's rebuild, the tooltip's lines), for a road of about 200 tiles at width 4
 // from the stockpile, the pointer alternating between two neighbouring end tiles. Mean over 80 previews,
 // with planRoad's own time taken out. Goal ≤ 8 ms.
+//
+// `ui.panels_frame_ms`: the colonist panels' update per frame (the tasks panel with 50 tasks and 1000 open
+// jobs, the colonist bar with 30 colonists, the open management card), the game stepped one tick between
+// frames. The page clock is too coarse for one frame, so each sample is the mean of 10 frames; the figure is
+// the median of 60 samples. Goal ≤ 1 ms.
 
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -130,7 +135,56 @@ export async function run({ root }) {
       }
     });
     if (!route.title.startsWith('Road · 4 wide · ')) throw new Error(`ui suite: the road preview read "${route.title}"`);
-    return { 'ui.hud_frame_ms': timed.mean, 'ui.route_preview_ms': route.mean };
+    const panels = await page.evaluate(() => {
+      const hook = window.__kelmarn;
+      const sim = hook.read('simulation');
+      const ui = hook.read('ui');
+      const [hx, hy] = sim.colony.zones()[0].tiles[0];
+      for (let guard = 0; sim.colony.rows().count < 30 && guard < 60; guard++) sim.runCommand('spawnReinforcement', {});
+      // 50 forage tasks of 20 tiles each, in rows south of the stockpile.
+      for (let t = 0; t < 50; t++) {
+        const tiles = Array.from({ length: 20 }, (_, i) => `${hx - 10 + i},${hy + 20 + t}`).join(';');
+        sim.runCommand('addTestJobs', { type: 'forage', tiles, yield: 1 });
+      }
+      ui.card.open(sim.colony.rowValue(0, 'id'));
+      const tasks = sim.colony.tasks();
+      const open = tasks.reduce((n, task) => n + task.open, 0);
+      const update = () => {
+        ui.tasks.update();
+        ui.bar.update();
+        ui.card.update();
+      };
+      // Warm: the rows, bar cards and card built once.
+      for (let f = 0; f < 30; f++) {
+        hook.advance(1);
+        update();
+      }
+      const samples = [];
+      for (let s = 0; s < 60; s++) {
+        let spent = 0;
+        for (let f = 0; f < 10; f++) {
+          hook.advance(1);
+          const start = performance.now();
+          update();
+          spent += performance.now() - start;
+        }
+        samples.push(spent / 10);
+      }
+      samples.sort((a, b) => a - b);
+      const median = (samples[29] + samples[30]) / 2;
+      const shown = {
+        colonists: sim.colony.rows().count,
+        barCards: document.querySelectorAll('.colonist-card').length,
+        taskRows: document.querySelectorAll('.tasks-row').length,
+        cardOpen: ui.card.openId !== null,
+      };
+      ui.card.close();
+      return { median, tasks: tasks.length, open, ...shown };
+    });
+    if (panels.colonists < 30 || panels.barCards < 30 || panels.taskRows < 50 || panels.open < 900 || !panels.cardOpen) {
+      throw new Error(`ui suite: the panels showed ${JSON.stringify(panels)}, not 30 colonists, 50 tasks and 1000 open jobs`);
+    }
+    return { 'ui.hud_frame_ms': timed.mean, 'ui.route_preview_ms': route.mean, 'ui.panels_frame_ms': panels.median };
   } finally {
     await browser.close();
     server.close();
