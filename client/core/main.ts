@@ -254,6 +254,12 @@ async function startPage(container: HTMLElement): Promise<void> {
     event.preventDefault();
     perfOverlay.toggle();
   });
+  /** The running game's terrain renderer, for the console's view controls. */
+  const gameTerrain = () => {
+    const terrain = session?.terrain?.renderer;
+    if (!terrain) throw new Error('no terrain is drawn in this game');
+    return terrain;
+  };
   // The developer console ships in every build; its game commands go through the engine's command table.
   const devConsole = createDevConsole(container, {
     onTogglePerf: () => perfOverlay.toggle(),
@@ -264,6 +270,43 @@ async function startPage(container: HTMLElement): Promise<void> {
     newSeed: () => newGameSeed(),
     onRenderFlag: (name, on) => void writeRenderFlag(name, on),
     onLitMaterial: (name) => setLitMaterial(name),
+    onShadows(change) {
+      if (change.on !== undefined) sceneRenderer.setShadows(change.on);
+      if (change.filter !== undefined) sceneRenderer.setShadowFilter(change.filter);
+      if (change.mapSize !== undefined) sceneRenderer.setShadowMapSize(change.mapSize);
+      return sceneRenderer.shadowInfo();
+    },
+    onPixelRatio: (ratio) => ({ ratio: sceneRenderer.setPixelRatio(ratio ?? undefined), device: window.devicePixelRatio }),
+    onWireframe: (mode) => {
+      const terrain = gameTerrain();
+      return mode === null ? terrain.cycleWireframe() : terrain.setWireframe(mode);
+    },
+    onLod(radius) {
+      const terrain = gameTerrain();
+      if (radius !== undefined) terrain.setLodNearRadius(radius);
+      const state = terrain.getLodState();
+      return { nearRadius: state.nearRadius, defaultRadius: state.defaultRadius, full: state.full, far: state.far, workerEnabled: state.worker.enabled };
+    },
+    onPolys() {
+      const census = gameTerrain().polyBudget();
+      const drawn = sceneRenderer.renderer.info.render;
+      return { ...census, drawn: drawn.triangles, drawCalls: drawn.calls };
+    },
+    onFogOfWar(on) {
+      // One flag: the wolf renderer hides unseen wolves, the horizon haze comes up and the wheel keeps to
+      // the player's zoom-out cap; off is the designer's x-ray view.
+      const next = on ?? !wolfFogSetting.on;
+      wolfFogSetting.on = next;
+      sceneRenderer.setHorizonFog(next);
+      session?.view?.camera.setZoomOutCap(!next);
+      return next;
+    },
+    onCinePan: (factor) => session?.view?.camera.setCinePan(factor) ?? 0,
+    onArrow(from, to, hit) {
+      if (!session?.arrows) return false;
+      session.arrows.spawn({ from, to, hit });
+      return true;
+    },
   });
   installHomeKey(window, () => {
     const home = session ? homeTile(session.simulation.colony.zones().flatMap((zone) => zone.tiles)) : null;
