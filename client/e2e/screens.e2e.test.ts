@@ -1,6 +1,6 @@
 // The screens around play in the browser, on a fresh profile: Play brings the welcome tip, which holds
-// game time and swallows keys until "Got it" (written to the tutorial storage); the console runs a
-// command; "\" hides the interface; a death of the whole colony brings the game over screen, and Restart
+// game time and swallows keys until "Got it" (written to the tutorial storage); the console runs
+// commands (a wall the renderer draws, the fog of war, the wireframe); "\" hides the interface; a death of the whole colony brings the game over screen, and Restart
 // starts a new running game. Set KELMARN_SCREENSHOTS to a folder to keep the screenshots.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -105,6 +105,51 @@ describe('the tutorial, the console and game over', () => {
     expect(await game.page.evaluate(() => document.activeElement?.className)).toBe('dev-console-input');
     await game.page.keyboard.press('Escape');
     expect(await game.page.locator('.dev-console').isHidden()).toBe(true);
+  });
+
+  it('builds a wall the renderer draws, and switches the fog of war and the wireframe from the console', async () => {
+    const run = (line: string) =>
+      game.page.evaluate((text) => {
+        const devConsole = window.__kelmarn!.read('console') as { submit(line: string): void };
+        devConsole.submit(text);
+        return [...document.querySelectorAll('.dev-console-line')].slice(-1)[0]?.textContent ?? '';
+      }, line);
+    // Four tiles in a row near home that each take a wall.
+    const start = await game.page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      for (let r = 3; r < 20; r++) {
+        for (let dy = -r; dy <= r; dy++) {
+          for (let dx = -r; dx <= r; dx++) {
+            const tiles = [0, 1, 2, 3].flatMap((i) => [hx + dx + i, hy + dy]);
+            if (sim.building.placementCheck('wall', Int32Array.from(tiles)).mask.every((m) => m === 1)) return { x: hx + dx, y: hy + dy };
+          }
+        }
+      }
+      return null;
+    });
+    expect(start).not.toBeNull();
+    const built = () => game.page.evaluate(() => (window.__kelmarn!.read('buildings') as { builtGroups: number }).builtGroups);
+    const before = await built();
+    await game.page.keyboard.press('`');
+    expect(await run(`wall ${start!.x} ${start!.y} ${start!.x + 3} ${start!.y}`)).toBe(
+      `placed 4 wall(s) (${start!.x},${start!.y})→(${start!.x + 3},${start!.y})`,
+    );
+    await frames(3);
+    expect(await built()).toBeGreaterThan(before);
+    expect(await run('fow on')).toBe(
+      'fog of war ON — horizon haze up, player zoom cap; a wolf is drawn only while a colonist sees it (threat banner still warns).',
+    );
+    expect(await game.page.evaluate(() => window.wolfFogOfWar)).toBe(true);
+    expect(await run('wall 12abc 3')).toBe('wall: expected "x y [x2 y2]"');
+    await screenshot('console-commands.png');
+    expect(await run('wireframe overlay')).toBe('wireframe overlay');
+    await game.page.keyboard.press('Escape');
+    await frames(3);
+    await screenshot('wireframe-overlay.png');
+    expect(await run('wireframe off')).toBe('wireframe off');
+    expect(await run('fow off')).toMatch(/^fog of war off — x-ray/);
+    expect(await game.page.evaluate(() => window.wolfFogOfWar)).toBe(false);
   });
 
   it('shows two tips armed from the console in turn', async () => {
