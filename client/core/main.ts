@@ -26,6 +26,8 @@ import { createPauseOverlay } from '../ui/pause-overlay';
 import { createGameOverScreen } from '../ui/game-over-screen';
 import { createDevConsole } from '../ui/console/dev-console';
 import { createScreenshotKeys } from '../ui/screenshot-keys';
+import { createDigMode } from '../ui/tools/dig-mode';
+import { createTilePicker } from '../ui/tools/tile-picker';
 import { createPerfOverlay } from '../ui/perf-overlay';
 import { homeTile, installHomeKey } from '../ui/home-key';
 import { createControlsHelp } from '../ui/help/controls-help';
@@ -260,9 +262,27 @@ async function startPage(container: HTMLElement): Promise<void> {
     if (!terrain) throw new Error('no terrain is drawn in this game');
     return terrain;
   };
+  // The console's dig mode: a click lowers the column under the pointer one step.
+  const digMode = createDigMode({
+    canvas: sceneRenderer.renderer.domElement,
+    keyTarget: window,
+    pick(sx, sy) {
+      const terrain = session?.terrain?.renderer;
+      const world = session?.simulation.world;
+      if (!terrain || !world) return null;
+      return createTilePicker(sceneRenderer.camera, sceneRenderer.renderer.domElement, terrain, world).pick(sx, sy);
+    },
+    lower(x, y) {
+      const world = session?.simulation.world;
+      if (!world) return;
+      const height = world.views().heights[y * world.width + x];
+      if (height !== undefined && height > 0) world.setHeight(x, y, height - 1);
+    },
+  });
   // The developer console ships in every build; its game commands go through the engine's command table.
   const devConsole = createDevConsole(container, {
     onTogglePerf: () => perfOverlay.toggle(),
+    onToggleDig: () => digMode.toggle(),
     simulation: () => session?.simulation ?? null,
     armTip: (id, body) => tutorial?.armTipById(id, body) ?? false,
     restart: (seed) => restart(seed),

@@ -148,6 +148,17 @@ describe('the tutorial, the console and game over', () => {
     await frames(3);
     await screenshot('wireframe-overlay.png');
     expect(await run('wireframe off')).toBe('wireframe off');
+    // Dig mode: a click on the view lowers the column under it one step, and Escape ends the mode.
+    const heightSum = () =>
+      game.page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).world.views().heights.reduce((sum, h) => sum + h, 0));
+    expect(await run('dig')).toBe('dig mode on');
+    const dug = await heightSum();
+    await game.page.mouse.click(480, 380);
+    await frames(2);
+    expect(await heightSum()).toBe(dug - 1);
+    await game.page.keyboard.press('Escape');
+    expect(await run('dig')).toBe('dig mode on');
+    expect(await run('dig')).toBe('dig mode off');
     expect(await run('fow off')).toMatch(/^fog of war off — x-ray/);
     expect(await game.page.evaluate(() => window.wolfFogOfWar)).toBe(false);
   });

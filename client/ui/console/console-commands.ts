@@ -221,6 +221,16 @@ function takePlan(args: string[]): [string[], boolean] {
   return args[args.length - 1] === 'plan' ? [args.slice(0, -1), true] : [args, false];
 }
 
+/** A blueprint placed as a plan, answered with its line or the reason it was refused. */
+function planAnswer(context: Context, name: string, args: Record<string, unknown>, line: string): ConsoleLine {
+  const x = args.x as number;
+  const y = args.y as number;
+  if (!onMap(context, x, y)) return offMap(name, 'place', x, y);
+  const answer = placeOne(context, args, true);
+  if (!answer) return notAvailable(name);
+  return answer.reason === null ? ok(line) : error(`${name}: can't place at ${tile(x, y)} (${answer.reason})`);
+}
+
 /** The gate whose line starts or ends at the tile, by the world's gate lines. */
 function gateIdAt(sim: EngineSimulation, x: number, y: number): number | null {
   for (const gate of sim.world.gates()) {
@@ -730,13 +740,15 @@ const COMMANDS: Command[] = [
   },
   {
     names: ['fireplace'],
-    syntax: 'x y',
-    help: 'place a fireplace backed by a wall',
+    syntax: 'x y [plan]',
+    help: 'place a fireplace backed by a wall (with "plan", a blueprint instead)',
     needsGame: true,
-    run([xs, ys, ...rest], context) {
+    run(all, context) {
+      const [[xs, ys, ...rest], plan] = takePlan(all);
       const x = parseInteger(xs);
       const y = parseInteger(ys);
       if (x === null || y === null || rest.length > 0) return USAGE;
+      if (plan) return [planAnswer(context, 'fireplace', { kind: 'fireplace', x, y }, `fireplace plan at ${tile(x, y)}`)];
       const result = context.run('placeFireplace', { x, y });
       if (!result) return [notAvailable('fireplace')];
       return [result.ok === true ? ok(`fireplace at ${tile(x, y)}`) : error(`fireplace: can't place at ${tile(x, y)} (needs a wall behind open ground)`)];
@@ -744,13 +756,15 @@ const COMMANDS: Command[] = [
   },
   {
     names: ['bed'],
-    syntax: 'x y [n|e|s|w]',
+    syntax: 'x y [n|e|s|w] [plan]',
     help: 'place a bed with its head direction (default n)',
     needsGame: true,
-    run([xs, ys, side = 'n', ...rest], context) {
+    run(all, context) {
+      const [[xs, ys, side = 'n', ...rest], plan] = takePlan(all);
       const x = parseInteger(xs);
       const y = parseInteger(ys);
       if (x === null || y === null || !SIDES.includes(side) || rest.length > 0) return USAGE;
+      if (plan) return [planAnswer(context, 'bed', { kind: 'bed', x, y, orientation: side }, `bed plan at ${tile(x, y)} head ${side}`)];
       const result = context.run('placeBed', { x, y, facing: side });
       if (!result) return [notAvailable('bed')];
       return [result.ok === true ? ok(`bed at ${tile(x, y)} head ${side}`) : error(`bed: can't place at ${tile(x, y)} (blocked)`)];
@@ -758,13 +772,15 @@ const COMMANDS: Command[] = [
   },
   {
     names: ['torch'],
-    syntax: 'x y [n|e|s|w]',
+    syntax: 'x y [n|e|s|w] [plan]',
     help: 'mount a wall torch on a wall column, facing the open side',
     needsGame: true,
-    run([xs, ys, side = 'n', ...rest], context) {
+    run(all, context) {
+      const [[xs, ys, side = 'n', ...rest], plan] = takePlan(all);
       const x = parseInteger(xs);
       const y = parseInteger(ys);
       if (x === null || y === null || !SIDES.includes(side) || rest.length > 0) return USAGE;
+      if (plan) return [planAnswer(context, 'torch', { kind: 'torch', x, y, face: side }, `torch plan at ${tile(x, y)} facing ${side}`)];
       const result = context.run('placeWallTorch', { x, y, face: side });
       if (!result) return [notAvailable('torch')];
       return [result.ok === true ? ok(`torch at ${tile(x, y)} facing ${side}`) : error(`torch: can't mount at ${tile(x, y)} (needs a wall)`)];
