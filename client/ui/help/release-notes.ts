@@ -16,7 +16,7 @@ export const RELEASE_NOTES: readonly ReleaseNote[] = [
       'The game over screen sums up the colony: days survived, food gathered, the fullest the stores ever were, and the tasks finished.',
       'F2 copies a clean screenshot of the view to the clipboard; the backslash key hides the whole interface.',
       'The controls help (F1) draws every key on a keyboard, for play and for placing a blueprint.',
-      'Click a colonist for their card: rename them, choose the weapon they arm with, whether they fight or fall back to the flag, whether they take work, a night shift, and their work priorities.',
+      'Double-click a colonist for their card: rename them, choose the weapon they arm with, whether they fight or fall back to the flag, whether they take work, a night shift, and their work priorities.',
       'Colonists fight with the weapon in their hands, and it wears with every blow. Newcomers arrive armed, and nobody walks off to mend gear while a wolf is about.',
       'The storage window throws goods away and flips what a zone accepts; the armory window lists a rack’s weapons.',
     ],
