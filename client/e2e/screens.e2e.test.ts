@@ -135,6 +135,12 @@ describe('the tutorial, the console and game over', () => {
     expect(await run(`wall ${start!.x} ${start!.y} ${start!.x + 3} ${start!.y}`)).toBe(
       `placed 4 wall(s) (${start!.x},${start!.y})→(${start!.x + 3},${start!.y})`,
     );
+    // Look at the new wall from a little way off.
+    await game.page.evaluate(({ x, y }) => {
+      const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      const terrain = window.__kelmarn!.read('terrain') as { renderer: { columnTopY(x: number, z: number): number } };
+      camera.snapTo((x + 0.5 - 544) * 0.25, terrain.renderer.columnTopY(x, y), (y + 0.5 - 544) * 0.25, 0.85);
+    }, { x: start!.x + 2, y: start!.y });
     await frames(3);
     expect(await built()).toBeGreaterThan(before);
     expect(await run('fow on')).toBe(
