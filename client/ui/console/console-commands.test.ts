@@ -293,7 +293,11 @@ describe('placement, item and view commands', () => {
     const s = freeSquare(p.sim, 6);
     const { world } = p.sim;
     const structureAt = (x: number, y: number): string | undefined => world.tables.structures[world.views().structures[y * world.width + x]!];
-    answer(`wall ${s.x} ${s.y} ${s.x + 5} ${s.y}`, p);
+    // A plan already on the run's path stays a plan; the rest of the run is built.
+    p.sim.runCommand('place', { kind: 'wall', x: s.x + 2, y: s.y });
+    expect(answer(`wall ${s.x} ${s.y} ${s.x + 5} ${s.y}`, p)[0]!.text).toBe(`placed 5 wall(s) (${s.x},${s.y})→(${s.x + 5},${s.y})`);
+    expect(p.sim.building.blueprints()).toHaveLength(1);
+    p.sim.runCommand('finishBlueprint', { x: s.x + 2, y: s.y });
     expect([0, 1, 2, 3, 4, 5].map((i) => structureAt(s.x + i, s.y))).toEqual(Array(6).fill('wall'));
     expect(p.sim.building.blueprints()).toHaveLength(0);
     answer(`rack ${s.x + 5} ${s.y + 2} n`, p);

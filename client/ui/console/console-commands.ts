@@ -207,10 +207,14 @@ function placeOne(context: Context, args: Record<string, unknown>, plan: boolean
 /** A run or rectangle of structure blueprints, each built at once; the number built, or null. */
 function placeMany(context: Context, kind: 'wall' | 'floor', tiles: string, floorMaterial?: string): number | null {
   const placed = context.run('placeRun', { kind, tiles, ...(floorMaterial ? { floorMaterial } : {}) });
-  if (!placed || !context.known('finishBlueprint')) return null;
+  if (!placed || !context.known('finishBlueprint') || !context.known('blueprintAt')) return null;
+  const group = numberOf(placed, 'group');
+  if (group === 0) return 0;
   let built = 0;
   for (const item of tiles.split(';')) {
     const [x, y] = item.split(',').map(Number);
+    // Only this run's blueprints: a plan the player left on a blocked tile stays a plan.
+    if (context.run('blueprintAt', { x, y })?.group !== group) continue;
     if (context.run('finishBlueprint', { x, y })?.ok === true) built += 1;
   }
   return built;
