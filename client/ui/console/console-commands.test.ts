@@ -48,6 +48,10 @@ describe('help', () => {
     expect(lines[0]).toEqual({ text: 'Commands:', colour: CONSOLE_COLOURS.ok });
     expect(lines.some((line) => line.text.startsWith('help (?)'))).toBe(true);
     expect(lines.some((line) => line.text.startsWith('restart (newworld) [new|seed]'))).toBe(true);
+    const first = (name: string) => lines.findIndex((line) => line.text.startsWith(`${name} `));
+    const order = ['stoneblock', 'wall', 'floor', 'door', 'gate', 'fireplace', 'campfire', 'bed', 'rack', 'farm', 'torch', 'station', 'clear'].map(first);
+    expect(order.every((at) => at > 0)).toBe(true);
+    expect([...order].sort((a, b) => a - b)).toEqual(order);
   });
 });
 

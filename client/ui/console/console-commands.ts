@@ -1170,9 +1170,22 @@ export function helpEntry(left: string, effect: string): string[] {
   return lines.map((line, i) => (i === 0 ? head : ' '.repeat(HELP_COLUMN)) + line);
 }
 
+/** The order help lists the commands in: grants, placing, threats and time, colonists, then the view. */
+const HELP_ORDER = [
+  'help', 'food', 'wood', 'stone', 'ore', 'timber', 'thatch', 'stoneblock', 'wall', 'floor', 'door', 'gate',
+  'fireplace', 'campfire', 'bed', 'rack', 'farm', 'torch', 'station', 'weapon', 'tool', 'repair', 'pile',
+  'tread', 'wear', 'wolf', 'reinforcement', 'rally', 'standdown', 'tip', 'arrow', 'time', 'equiptorch', 'roof',
+  'unroof', 'goto', 'season', 'day', 'colonists', 'colonist', 'set', 'carry', 'restart', 'dig', 'perf', 'polys',
+  'lod', 'shadows', 'dpr', 'aa', 'preserve', 'lighting', 'wireframe', 'fow', 'cine', 'clear',
+];
+const helpRank = (command: Command): number => {
+  const at = HELP_ORDER.indexOf(command.names[0]!);
+  return at < 0 ? HELP_ORDER.length : at;
+};
+
 export function helpLines(): ConsoleLine[] {
   const lines: ConsoleLine[] = [ok('Commands:')];
-  for (const command of COMMANDS) {
+  for (const command of [...COMMANDS].sort((a, b) => helpRank(a) - helpRank(b))) {
     const [name, ...aliases] = command.names;
     const left = `${name}${aliases.length > 0 ? ` (${aliases.join(', ')})` : ''}${command.syntax ? ` ${command.syntax}` : ''}`;
     for (const text of helpEntry(left, command.help)) lines.push({ text });
