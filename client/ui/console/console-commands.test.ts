@@ -313,6 +313,21 @@ describe('placement, item and view commands', () => {
     expect(answer(`weapon bow station ${forge}`, p)[0]!.text).toMatch(new RegExp(`^weapon bow #\\d+ at station #${forge}$`));
   });
 
+  it('roofs the tiles between two walls at once and takes them off again', () => {
+    const p = page();
+    const s = freeSquare(p.sim, 6);
+    answer(`wall ${s.x} ${s.y} ${s.x} ${s.y + 4}`, p);
+    answer(`wall ${s.x + 4} ${s.y} ${s.x + 4} ${s.y + 4}`, p);
+    const roofed = () => p.sim.world.views().flags.reduce((n, flag) => n + ((flag & 2) !== 0 ? 1 : 0), 0);
+    const [line] = answer(`roof ${s.x + 1} ${s.y + 1} ${s.x + 3} ${s.y + 3}`, p);
+    expect(line).toEqual({ text: `roofed 9 tile(s) (${s.x + 1},${s.y + 1})→(${s.x + 3},${s.y + 3})`, colour: CONSOLE_COLOURS.ok });
+    expect(roofed()).toBe(9);
+    expect(p.sim.building.roofBlueprints()).toHaveLength(0);
+    expect(answer(`unroof ${s.x + 2} ${s.y + 2}`, p)[0]!.text).toBe(`unroofed 1 tile(s) (${s.x + 2},${s.y + 2})`);
+    expect(roofed()).toBe(8);
+    expect(answer(`roof ${s.x - 3} ${s.y - 3}`, p)[0]!.colour).toBe(CONSOLE_COLOURS.error);
+  });
+
   it('view controls answer through the page, with the fog-of-war lines and the colour legend', () => {
     let fog = false;
     const onFogOfWar = vi.fn((on: boolean | null) => (fog = on ?? !fog));
