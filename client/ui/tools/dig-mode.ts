@@ -10,8 +10,8 @@ export interface DigMode {
 }
 
 export interface DigModeOptions {
-  canvas: HTMLElement;
-  keyTarget: Window;
+  canvas: EventTarget;
+  keyTarget: EventTarget;
   /** The column under a screen point, or null (no game, no terrain, the sky). */
   pick(screenX: number, screenY: number): { x: number; y: number } | null;
   /** Lowers a column one step. */
@@ -20,7 +20,8 @@ export interface DigModeOptions {
 
 export function createDigMode(options: DigModeOptions): DigMode {
   let on = false;
-  const onPointerDown = (event: PointerEvent): void => {
+  const onPointerDown = (raw: Event): void => {
+    const event = raw as PointerEvent;
     if (!on || event.button !== 0) return;
     // The click is the dig's alone: no tool, selection or camera drag starts from it.
     event.preventDefault();
@@ -28,8 +29,8 @@ export function createDigMode(options: DigModeOptions): DigMode {
     const tile = options.pick(event.clientX, event.clientY);
     if (tile) options.lower(tile.x, tile.y);
   };
-  const onKeyDown = (event: KeyboardEvent): void => {
-    if (on && event.key === 'Escape') on = false;
+  const onKeyDown = (event: Event): void => {
+    if (on && (event as KeyboardEvent).key === 'Escape') on = false;
   };
   options.canvas.addEventListener('pointerdown', onPointerDown, { capture: true });
   options.keyTarget.addEventListener('keydown', onKeyDown);
