@@ -49,7 +49,7 @@ export const RELEASE_NOTES: readonly ReleaseNote[] = [
       'Construction: walls, floors, paths, doors, palisades and gates, placed as blueprints that colonists supply and build.',
       'The Build tool places wall runs, a paving brush, rectangles and freehand lines, and paves a road between two points. With a paving tool in hand, the worn trails show, and one button paves the worn route.',
       'Roofs need walls to rest on. Fires warm the ring around them, and a sealed, roofed room around a fireplace keeps its heat.',
-      'Mark anything for demolition with the Destroy tool; what it was made of comes back as piles.',
+      'Mark anything for demolition with the Destroy tool; half of what it was made of comes back.',
     ],
   },
   {
@@ -90,7 +90,7 @@ export const RELEASE_NOTES: readonly ReleaseNote[] = [
     date: '2026-04-30',
     changes: [
       'Staying alive: hunger, cold and tiredness. Colonists eat from the stores, warm themselves at fires and sleep in beds or by the fire.',
-      'Campfires and wall torches burn wood and go out when it runs out; haulers keep them stocked if you ask.',
+      'Campfires and wall torches burn wood and go out when it runs out; haulers keep them stocked unless you tell them not to.',
     ],
   },
   {
