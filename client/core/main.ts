@@ -26,6 +26,8 @@ import { createPauseOverlay } from '../ui/pause-overlay';
 import { createGameOverScreen } from '../ui/game-over-screen';
 import { createDevConsole } from '../ui/console/dev-console';
 import { createScreenshotKeys } from '../ui/screenshot-keys';
+import { createDigMode } from '../ui/tools/dig-mode';
+import { createTilePicker } from '../ui/tools/tile-picker';
 import { createPerfOverlay } from '../ui/perf-overlay';
 import { homeTile, installHomeKey } from '../ui/home-key';
 import { createControlsHelp } from '../ui/help/controls-help';
@@ -254,9 +256,33 @@ async function startPage(container: HTMLElement): Promise<void> {
     event.preventDefault();
     perfOverlay.toggle();
   });
+  /** The running game's terrain renderer, for the console's view controls. */
+  const gameTerrain = () => {
+    const terrain = session?.terrain?.renderer;
+    if (!terrain) throw new Error('no terrain is drawn in this game');
+    return terrain;
+  };
+  // The console's dig mode: a click lowers the column under the pointer one step.
+  const digMode = createDigMode({
+    canvas: sceneRenderer.renderer.domElement,
+    keyTarget: window,
+    pick(sx, sy) {
+      const terrain = session?.terrain?.renderer;
+      const world = session?.simulation.world;
+      if (!terrain || !world) return null;
+      return createTilePicker(sceneRenderer.camera, sceneRenderer.renderer.domElement, terrain, world).pick(sx, sy);
+    },
+    lower(x, y) {
+      const world = session?.simulation.world;
+      if (!world) return;
+      const height = world.views().heights[y * world.width + x];
+      if (height !== undefined && height > 0) world.setHeight(x, y, height - 1);
+    },
+  });
   // The developer console ships in every build; its game commands go through the engine's command table.
   const devConsole = createDevConsole(container, {
     onTogglePerf: () => perfOverlay.toggle(),
+    onToggleDig: () => digMode.toggle(),
     simulation: () => session?.simulation ?? null,
     armTip: (id, body) => tutorial?.armTipById(id, body) ?? false,
     restart: (seed) => restart(seed),
@@ -264,6 +290,43 @@ async function startPage(container: HTMLElement): Promise<void> {
     newSeed: () => newGameSeed(),
     onRenderFlag: (name, on) => void writeRenderFlag(name, on),
     onLitMaterial: (name) => setLitMaterial(name),
+    onShadows(change) {
+      if (change.on !== undefined) sceneRenderer.setShadows(change.on);
+      if (change.filter !== undefined) sceneRenderer.setShadowFilter(change.filter);
+      if (change.mapSize !== undefined) sceneRenderer.setShadowMapSize(change.mapSize);
+      return sceneRenderer.shadowInfo();
+    },
+    onPixelRatio: (ratio) => ({ ratio: sceneRenderer.setPixelRatio(ratio ?? undefined), device: window.devicePixelRatio }),
+    onWireframe: (mode) => {
+      const terrain = gameTerrain();
+      return mode === null ? terrain.cycleWireframe() : terrain.setWireframe(mode);
+    },
+    onLod(radius) {
+      const terrain = gameTerrain();
+      if (radius !== undefined) terrain.setLodNearRadius(radius);
+      const state = terrain.getLodState();
+      return { nearRadius: state.nearRadius, defaultRadius: state.defaultRadius, full: state.full, far: state.far, workerEnabled: state.worker.enabled };
+    },
+    onPolys() {
+      const census = gameTerrain().polyBudget();
+      const drawn = sceneRenderer.renderer.info.render;
+      return { ...census, drawn: drawn.triangles, drawCalls: drawn.calls };
+    },
+    onFogOfWar(on) {
+      // One flag: the wolf renderer hides unseen wolves, the horizon haze comes up and the wheel keeps to
+      // the player's zoom-out cap; off is the designer's x-ray view.
+      const next = on ?? !wolfFogSetting.on;
+      wolfFogSetting.on = next;
+      sceneRenderer.setHorizonFog(next);
+      session?.view?.camera.setZoomOutCap(!next);
+      return next;
+    },
+    onCinePan: (factor) => session?.view?.camera.setCinePan(factor) ?? 0,
+    onArrow(from, to, hit) {
+      if (!session?.arrows) return false;
+      session.arrows.spawn({ from, to, hit });
+      return true;
+    },
   });
   installHomeKey(window, () => {
     const home = session ? homeTile(session.simulation.colony.zones().flatMap((zone) => zone.tiles)) : null;

@@ -1,6 +1,6 @@
 // The screens around play in the browser, on a fresh profile: Play brings the welcome tip, which holds
-// game time and swallows keys until "Got it" (written to the tutorial storage); the console runs a
-// command; "\" hides the interface; a death of the whole colony brings the game over screen, and Restart
+// game time and swallows keys until "Got it" (written to the tutorial storage); the console runs
+// commands (a wall the renderer draws, the fog of war, the wireframe); "\" hides the interface; a death of the whole colony brings the game over screen, and Restart
 // starts a new running game. Set KELMARN_SCREENSHOTS to a folder to keep the screenshots.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -105,6 +105,68 @@ describe('the tutorial, the console and game over', () => {
     expect(await game.page.evaluate(() => document.activeElement?.className)).toBe('dev-console-input');
     await game.page.keyboard.press('Escape');
     expect(await game.page.locator('.dev-console').isHidden()).toBe(true);
+  });
+
+  it('builds a wall the renderer draws, and switches the fog of war and the wireframe from the console', async () => {
+    const run = (line: string) =>
+      game.page.evaluate((text) => {
+        const devConsole = window.__kelmarn!.read('console') as { submit(line: string): void };
+        devConsole.submit(text);
+        return [...document.querySelectorAll('.dev-console-line')].slice(-1)[0]?.textContent ?? '';
+      }, line);
+    // Four tiles in a row near home that each take a wall.
+    const start = await game.page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      const [hx, hy] = sim.colony.zones()[0]!.tiles[0]!;
+      for (let r = 3; r < 20; r++) {
+        for (let dy = -r; dy <= r; dy++) {
+          for (let dx = -r; dx <= r; dx++) {
+            const tiles = [0, 1, 2, 3].flatMap((i) => [hx + dx + i, hy + dy]);
+            if (sim.building.placementCheck('wall', Int32Array.from(tiles)).mask.every((m) => m === 1)) return { x: hx + dx, y: hy + dy };
+          }
+        }
+      }
+      return null;
+    });
+    expect(start).not.toBeNull();
+    const built = () => game.page.evaluate(() => (window.__kelmarn!.read('buildings') as { builtGroups: number }).builtGroups);
+    const before = await built();
+    await game.page.keyboard.press('`');
+    expect(await run(`wall ${start!.x} ${start!.y} ${start!.x + 3} ${start!.y}`)).toBe(
+      `placed 4 wall(s) (${start!.x},${start!.y})→(${start!.x + 3},${start!.y})`,
+    );
+    // Look at the new wall from a little way off.
+    await game.page.evaluate(({ x, y }) => {
+      const camera = window.__kelmarn!.read('cameraControl') as { snapTo(x: number, y: number, z: number, zoom: number): void };
+      const terrain = window.__kelmarn!.read('terrain') as { renderer: { columnTopY(x: number, z: number): number } };
+      camera.snapTo((x + 0.5 - 544) * 0.25, terrain.renderer.columnTopY(x, y), (y + 0.5 - 544) * 0.25, 0.85);
+    }, { x: start!.x + 2, y: start!.y });
+    await frames(3);
+    expect(await built()).toBeGreaterThan(before);
+    expect(await run('fow on')).toBe(
+      'fog of war ON — horizon haze up, player zoom cap; a wolf is drawn only while a colonist sees it (threat banner still warns).',
+    );
+    expect(await game.page.evaluate(() => window.wolfFogOfWar)).toBe(true);
+    expect(await run('wall 12abc 3')).toBe('wall: expected "x y [x2 y2]"');
+    await screenshot('console-commands.png');
+    expect(await run('wireframe overlay')).toBe('wireframe overlay');
+    await game.page.keyboard.press('Escape');
+    await frames(3);
+    await screenshot('wireframe-overlay.png');
+    expect(await run('wireframe off')).toBe('wireframe off');
+    // Dig mode: a click on the view lowers the column under it one step, and Escape ends the mode.
+    const heightSum = () =>
+      game.page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).world.views().heights.reduce((sum, h) => sum + h, 0));
+    expect(await run('dig')).toBe('dig mode on');
+    const dug = await heightSum();
+    await game.page.mouse.click(480, 380);
+    await frames(2);
+    expect(await heightSum()).toBe(dug - 1);
+    await game.page.keyboard.press('Escape');
+    expect(await run('dig')).toBe('dig mode on');
+    expect(await run('dig')).toBe('dig mode off');
+    expect(await run('fow off')).toMatch(/^fog of war off — x-ray/);
+    expect(await game.page.evaluate(() => window.wolfFogOfWar)).toBe(false);
   });
 
   it('shows two tips armed from the console in turn', async () => {

@@ -267,6 +267,21 @@ describe('the headless runner, native and in WebAssembly', () => {
     }
   }, 3 * LONG_RUN_MS);
 
+  it('builds at once, tills, stows and stages a repair by the developer\'s commands the same way, and a save continues alike', () => {
+    const days = ['--days', '2', '--script', scenario('developer.json')];
+    const straight = both(['run', '--seed', '12345', ...days]);
+    const first = both(['run', '--seed', '12345', '--days', '0.3', '--script', scenario('developer.json'), '--save', 'developer-mid.json']);
+    const chained = both(['run', '--load', 'developer-mid.json', '--days', '1.7', '--script', scenario('developer.json')]);
+    for (const run of [straight.native, straight.wasm, first.native, first.wasm, chained.native, chained.wasm]) {
+      expect(run.code, run.err).toBe(0);
+    }
+    expect(lines(straight.wasm)).toBe(lines(straight.native));
+    expect(lines(chained.wasm)).toBe(lines(chained.native));
+    expect(snapshotHex(chained.native)).toBe(snapshotHex(straight.native));
+    // The wall stands built, one plot grows beside a withered one, and the staged sword was mended.
+    expect(straight.native.out).toMatch(/ structures=1 .* plots=1\/2 .* blueprints=0 .* tools=5 toolsMade=0 weapons=6 broken=0 repairs=2 /s);
+  }, LONG_RUN_MS);
+
   it('loses a winter colony without a fire to the cold', () => {
     const cold = both(['run', '--seed', '12345', '--days', '2', '--script', scenario('winter-cold.json')]);
     expect(cold.native.code, cold.native.err).toBe(0);

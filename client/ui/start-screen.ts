@@ -2,6 +2,7 @@
 // becomes ready once the session exists, and removes itself after Play. Inside the desktop program an
 // available update adds a button above Play.
 
+import { buttonElement, element as el } from './dom-element';
 import type { AvailableUpdate } from '../platform/updates';
 import { createTipsRotator } from './tips/tips-rotator';
 import type { MusicPlayer } from './music-player';
@@ -29,57 +30,33 @@ const FADE_LIMIT_MS = 700;
 
 export function createStartScreen(options: StartScreenOptions): StartScreen {
   const doc = options.container.ownerDocument;
-  const element = doc.createElement('div');
-  element.className = 'start-screen';
+  const element = el(doc, 'div', 'start-screen');
 
-  const eyebrow = doc.createElement('div');
-  eyebrow.className = 'start-eyebrow';
-  eyebrow.textContent = 'A LOW-POLY COLONY-BUILDER';
-  const title = doc.createElement('h1');
-  title.className = 'start-title';
-  title.textContent = 'KELMARN';
-  const titleRow = doc.createElement('div');
-  titleRow.className = 'start-title-row';
-  const sticker = doc.createElement('span');
-  sticker.className = 'start-sticker';
-  sticker.textContent = 'ALPHA!';
+  const eyebrow = el(doc, 'div', 'start-eyebrow', 'A LOW-POLY COLONY-BUILDER');
+  const title = el(doc, 'h1', 'start-title', 'KELMARN');
+  const titleRow = el(doc, 'div', 'start-title-row');
+  const sticker = el(doc, 'span', 'start-sticker', 'ALPHA!');
   titleRow.append(title, sticker);
-  const tagline = doc.createElement('p');
-  tagline.className = 'start-tagline';
-  tagline.textContent = '“The king sent us to bolster the frontier kelmarn, but when we got here…”';
-  const play = doc.createElement('button');
-  play.className = 'start-play';
-  play.type = 'button';
+  const tagline = el(doc, 'p', 'start-tagline', '“The king sent us to bolster the frontier kelmarn, but when we got here…”');
+  const play = buttonElement(doc, 'start-play', 'LOADING…');
   play.disabled = true;
-  play.textContent = 'LOADING…';
-  const corner = doc.createElement('div');
-  corner.className = 'start-corner';
+  const corner = el(doc, 'div', 'start-corner');
   // Under the music controls, one row: the two links and the version.
-  const links = doc.createElement('div');
-  links.className = 'start-links';
+  const links = el(doc, 'div', 'start-links');
   const link = (text: string, action: (() => void) | undefined): void => {
     if (!action) return;
-    const button = doc.createElement('button');
-    button.type = 'button';
-    button.className = 'start-link';
-    button.textContent = text;
+    const button = buttonElement(doc, 'start-link', text);
     button.addEventListener('click', () => action());
     links.append(button);
   };
   const music = options.music;
   if (music) {
     // The toggle flips muted and starts the music; the slider sets the volume, unmutes and starts it.
-    const controls = doc.createElement('div');
-    controls.className = 'start-music';
-    const toggle = doc.createElement('button');
-    toggle.type = 'button';
-    toggle.className = 'start-music-toggle';
-    const label = doc.createElement('span');
-    label.className = 'start-music-label';
-    label.textContent = 'MUSIC';
-    const slider = doc.createElement('input');
+    const controls = el(doc, 'div', 'start-music');
+    const toggle = buttonElement(doc, 'start-music-toggle');
+    const label = el(doc, 'span', 'start-music-label', 'MUSIC');
+    const slider = el(doc, 'input', 'start-music-volume');
     slider.type = 'range';
-    slider.className = 'start-music-volume';
     slider.min = '0';
     slider.max = '100';
     slider.step = '1';
@@ -110,9 +87,7 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
   corner.append(links);
   link('CONTROLS', options.onControls);
   link("SEE WHAT'S NEW", options.onWhatsNew);
-  const version = doc.createElement('div');
-  version.className = 'start-version';
-  version.textContent = `ALPHA · v${options.version}`;
+  const version = el(doc, 'div', 'start-version', `ALPHA · v${options.version}`);
   links.append(version);
 
   // Bottom left: the rotating tips, running until Play.
@@ -139,10 +114,7 @@ export function createStartScreen(options: StartScreenOptions): StartScreen {
   const showUpdate = (update: AvailableUpdate | null): void => {
     if (!update || updateOffered || played) return;
     updateOffered = true;
-    const button = doc.createElement('button');
-    button.className = 'start-update';
-    button.type = 'button';
-    button.textContent = `⬇ UPDATE TO v${update.version}`;
+    const button = buttonElement(doc, 'start-update', `⬇ UPDATE TO v${update.version}`);
     let applying = false;
     button.addEventListener('click', () => {
       if (applying) return;

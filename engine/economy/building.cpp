@@ -716,6 +716,30 @@ double Building::cancelStructureGroup(double group) {
   return static_cast<double>(doomed.size());
 }
 
+bool Building::finishBlueprint(bool roof, std::int32_t x, std::int32_t y) {
+  const Blueprint* b = roof ? roofBlueprintAt(x, y) : blueprintAt(x, y);
+  if (b == nullptr) return false;
+  const Blueprint built = *b;
+  erase(roof, built.anchor);
+  if (built.jobId && p_.queue.jobById(*built.jobId) != nullptr) p_.queue.removeJob(*built.jobId);
+  apply(built);
+  return true;
+}
+
+bool Building::clearRoof(std::int32_t x, std::int32_t y) {
+  if (!p_.world.inBounds(x, y)) return false;
+  bool had = false;
+  if (const Blueprint* b = roofBlueprintAt(x, y)) {
+    cancel(true, b->anchor);
+    had = true;
+  }
+  if (p_.world.isRoofed(x, y)) {
+    p_.world.setRoofed(x, y, false);
+    had = true;
+  }
+  return had;
+}
+
 // ---- deliveries ----------------------------------------------------------------------------------------
 
 std::vector<Tile> Building::standTiles(const Blueprint& b) const { return accessTiles(p_.world, b.anchor.x, b.anchor.y); }

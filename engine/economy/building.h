@@ -224,6 +224,11 @@ class Building {
   bool cancelBlueprint(std::int32_t x, std::int32_t y);
   // Both maps; the number cancelled.
   double cancelStructureGroup(double group);
+  // Developer: the blueprint covering the tile (the roof map with `roof`) is built at once, as its
+  // builder would finish it; its build job goes. False when there is none.
+  bool finishBlueprint(bool roof, std::int32_t x, std::int32_t y);
+  // Developer: the tile loses its roof and any roof blueprint on it. False when it had neither.
+  bool clearRoof(std::int32_t x, std::int32_t y);
 
   // The building work groups in the dispatcher's order, after serving every blueprint of each at the
   // level: ids and their open build jobs. Called once per dispatcher pass.

@@ -274,19 +274,40 @@ void Farming::completeTill(Job& job, Colonist&) {
     plots_.push_back(made);
     plot = &plots_.back();
   }
-  const int height = world_.getHeight(plot->x, plot->y);
-  for (std::int32_t ty = plot->y; ty < plot->y + plot->span; ++ty) {
-    for (std::int32_t tx = plot->x; tx < plot->x + plot->span; ++tx) {
+  till(*plot);
+}
+
+void Farming::till(Plot& plot) {
+  const int height = world_.getHeight(plot.x, plot.y);
+  for (std::int32_t ty = plot.y; ty < plot.y + plot.span; ++ty) {
+    for (std::int32_t tx = plot.x; tx < plot.x + plot.span; ++tx) {
       if (world_.getHeight(tx, ty) != height) world_.setHeight(tx, ty, height);
       if (isSmallContent(world_.getContents(tx, ty))) world_.setContents(tx, ty, std::nullopt);
     }
   }
-  plot->state = PlotState::Tilled;
-  plot->growth = 0;
-  plot->stage = 0;
+  plot.state = PlotState::Tilled;
+  plot.growth = 0;
+  plot.stage = 0;
   // A freshly tilled plot asks to be sown at once.
-  plot->order = PlotOrder::Sow;
-  changedTiles(plot->x, plot->y, plot->span);
+  plot.order = PlotOrder::Sow;
+  changedTiles(plot.x, plot.y, plot.span);
+}
+
+const Plot* Farming::placeTilledFarm(std::int32_t x, std::int32_t y, const IsBlocked& isBlocked,
+                                     std::optional<double> growth, bool withered) {
+  const Plot* placed = placeFarm(x, y, isBlocked);
+  if (placed == nullptr) return nullptr;
+  Plot* plot = plotByAnchor(placed->x, placed->y);
+  if (Job* job = jobAt(*plot, "farm")) queue_.removeJob(job->id);
+  till(*plot);
+  if (!growth && !withered) return plot;
+  const double g = jsMax(0, jsMin(1, growth.value_or(0)));
+  plot->order.reset();
+  plot->growth = g;
+  plot->state = withered ? PlotState::Withered : g >= 1 ? PlotState::Mature : PlotState::Growing;
+  plot->stage = plot->state == PlotState::Mature ? 3 : stageOf(g);
+  changed(*plot);
+  return plot;
 }
 
 void Farming::completeSow(Job& job, Colonist&) {

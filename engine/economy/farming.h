@@ -106,6 +106,10 @@ class Farming {
   Tile snapFarmAnchor(std::int32_t x, std::int32_t y) const;
   FarmPreview preview(std::int32_t x, std::int32_t y, const IsBlocked& isBlocked) const;
 
+  // Developer: a plot tilled at once (a fresh tilled plot asks to be sown); with a growth 0 … 1 already
+  // sown and grown that far (mature at 1); withered, a crop lost to frost. Null where the plot does not fit.
+  const Plot* placeTilledFarm(std::int32_t x, std::int32_t y, const IsBlocked& isBlocked, std::optional<double> growth,
+                              bool withered);
   // Only a planned plot whose anchor is (x, y): its till job goes (its tiller is released) and the plot.
   bool cancelFarm(std::int32_t x, std::int32_t y);
   // The plot covering the tile, in any state, with its jobs; every tile of it is re-rendered.
@@ -139,6 +143,8 @@ class Farming {
 
  private:
   void completeTill(Job& job, Colonist& worker);
+  // The tilling itself: the square levelled to its anchor's height, small contents cleared, a sow order.
+  void till(Plot& plot);
   void completeSow(Job& job, Colonist& worker);
   void completeHarvest(Job& job, Colonist& worker);
   void completeClear(Job& job, Colonist& worker);

@@ -210,6 +210,19 @@ void addBuildingCommands(CommandTable& table, Building& building, Demolition& de
               const bool ok = building.cancelBlueprint(intArg(args, "x"), intArg(args, "y"));
               return CommandResult{ok ? "blueprint cancelled" : "no blueprint there", {}, {{"ok", ok}}};
             });
+  table.add({"finishBlueprint",
+             "developer: build the blueprint covering a tile at once (with roof, the roof blueprint there); its "
+             "build job goes",
+             {x, y, {.name = "roof", .kind = ParamKind::Boolean, .required = false}}},
+            [&building](const CommandArgs& args) {
+              const bool ok = building.finishBlueprint(args.flag("roof").value_or(false), intArg(args, "x"), intArg(args, "y"));
+              return CommandResult{ok ? "built" : "no blueprint there", {}, {{"ok", ok}}};
+            });
+  table.add({"clearRoof", "developer: take the roof and any roof blueprint off a tile", {x, y}},
+            [&building](const CommandArgs& args) {
+              const bool ok = building.clearRoof(intArg(args, "x"), intArg(args, "y"));
+              return CommandResult{ok ? "roof cleared" : "no roof there", {}, {{"ok", ok}}};
+            });
   table.add({"demolish",
              "mark what stands on a tile for demolition (a fire, bed, rack, torch, station, door, gate, wall, "
              "palisade, floor or farm plot); answers the mark's job id, 0 when nothing was marked",

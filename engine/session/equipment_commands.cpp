@@ -76,20 +76,82 @@ void addEquipmentCommands(CommandTable& table, EquipmentParts p) {
               return CommandResult{"placed", {{"id", s->id}}, {{"ok", true}}};
             });
   // Developer: an item on the ground at a tile, full (or the given) durability.
+  const CommandParam quality{.name = "quality", .kind = ParamKind::String, .required = false, .choices = qualities};
+  const CommandParam durability{.name = "durability", .kind = ParamKind::Number, .required = false, .min = 0, .max = 1e6};
+  const CommandParam repairs{.name = "repairs", .kind = ParamKind::Integer, .required = false, .min = 0, .max = 1000};
+  const CommandParam stationId{.name = "stationId", .kind = ParamKind::Integer, .min = 0, .max = kMaxId};
+  std::vector<std::string_view> weaponTypes;
+  for (const ItemRecipe& r : kWeaponRecipes) weaponTypes.push_back(r.type);
+  const auto listOf = [p](const std::string& type) -> ItemList& {
+    return recipeIndex(ItemKind::Weapon, type) ? p.weapons : p.tools;
+  };
+  const auto qualityOf = [](const CommandArgs& args) {
+    return qualityFromName(args.text("quality").value_or("sturdy")).value_or(Quality::Sturdy);
+  };
   table.add({"grantItem", "developer: lay a weapon or tool of a type and quality on a tile",
              {{.name = "type", .kind = ParamKind::String, .choices = types},
               {.name = "x", .kind = ParamKind::Integer, .min = 0, .max = 1e6},
               {.name = "y", .kind = ParamKind::Integer, .min = 0, .max = 1e6},
-              {.name = "quality", .kind = ParamKind::String, .required = false, .choices = qualities},
-              {.name = "durability", .kind = ParamKind::Number, .required = false, .min = 0, .max = 1e6}}},
-            [p](const CommandArgs& args) {
+              quality,
+              durability,
+              repairs}},
+            [p, listOf, qualityOf](const CommandArgs& args) {
               const std::string type = *args.text("type");
               const Tile at{static_cast<std::int32_t>(*args.number("x")), static_cast<std::int32_t>(*args.number("y"))};
               if (!p.world.inBounds(at.x, at.y)) return CommandResult{"outside the world", {}, {{"ok", false}}};
-              const Quality quality = qualityFromName(args.text("quality").value_or("sturdy")).value_or(Quality::Sturdy);
-              ItemList& list = recipeIndex(ItemKind::Weapon, type) ? p.weapons : p.tools;
-              const Item* item = list.spawn(type, quality, args.number("durability"), 0, std::nullopt, ItemLocation::ground(at));
+              const Item* item = listOf(type).spawn(type, qualityOf(args), args.number("durability"),
+                                                    args.number("repairs").value_or(0), std::nullopt, ItemLocation::ground(at));
               return CommandResult{"granted " + type, {{"id", item->id}}, {{"ok", true}}};
+            });
+  table.add({"grantStationItem", "developer: lay a weapon or tool of a type and quality at a station, by its id",
+             {{.name = "type", .kind = ParamKind::String, .choices = types}, stationId, quality, durability, repairs}},
+            [p, listOf, qualityOf](const CommandArgs& args) {
+              const std::string type = *args.text("type");
+              const double station = *args.number("stationId");
+              if (p.stations.stationById(station) == nullptr) return CommandResult{"no such station", {}, {{"ok", false}}};
+              const Item* item = listOf(type).spawn(type, qualityOf(args), args.number("durability"),
+                                                    args.number("repairs").value_or(0), std::nullopt, ItemLocation::station(station));
+              return CommandResult{"granted " + type, {{"id", item->id}}, {{"ok", true}}};
+            });
+  table.add({"stowWeapon", "developer: put a new weapon of a type and quality into the first free slot of a rack, by its id",
+             {{.name = "type", .kind = ParamKind::String, .choices = weaponTypes},
+              {.name = "rackId", .kind = ParamKind::Integer, .min = 0, .max = kMaxId},
+              quality,
+              durability,
+              repairs}},
+            [p, qualityOf](const CommandArgs& args) {
+              const double rackId = *args.number("rackId");
+              const Rack* rack = p.racks.rackById(rackId);
+              if (rack == nullptr) return CommandResult{"no such rack", {}, {{"ok", false}}};
+              if (!Racks::hasSpace(*rack)) return CommandResult{"the rack is full", {}, {{"ok", false}}};
+              Item* item = p.weapons.spawn(*args.text("type"), qualityOf(args), args.number("durability"),
+                                           args.number("repairs").value_or(0), std::nullopt, ItemLocation::ground(rack->at));
+              const int slot = p.racks.addToRack(rackId, item->id);
+              item->location = ItemLocation::rack(rackId, slot);
+              p.weapons.noteChanged();
+              return CommandResult{"stowed " + *args.text("type"), {{"id", item->id}, {"slot", slot}}, {{"ok", true}}};
+            });
+  table.add({"stageRepair",
+             "developer: a worn weapon or tool of a type at a station with its repair order (durability defaults to "
+             "half the quality's maximum)",
+             {{.name = "type", .kind = ParamKind::String, .choices = types}, stationId, quality, durability}},
+            [p, listOf, qualityOf, keeper](const CommandArgs& args) {
+              const std::string type = *args.text("type");
+              const double station = *args.number("stationId");
+              if (p.stations.stationById(station) == nullptr) return CommandResult{"no such station", {}, {{"ok", false}}};
+              ItemList& list = listOf(type);
+              const ItemKind kind = list.kind();
+              const Quality q = qualityOf(args);
+              const double half = qualityMaximum(recipesOf(kind)[*recipeIndex(kind, type)], q) / 2;
+              Item* item = list.spawn(type, q, args.number("durability").value_or(half), 0, std::nullopt,
+                                      ItemLocation::station(station));
+              const double itemId = item->id;
+              const RepairOrder* order = keeper(kind == ItemKind::Weapon ? "weapon" : "tool").registerRepairOrder(itemId, station);
+              if (order == nullptr) {
+                list.remove(itemId);
+                return CommandResult{"not staged: the station does not make it, or it needs no repair", {}, {{"ok", false}}};
+              }
+              return CommandResult{"staged " + type, {{"id", itemId}, {"orderId", order->id}}, {{"ok", true}}};
             });
 }
 

@@ -62,6 +62,16 @@ void addFarmingCommands(CommandTable& table, FarmingParts p) {
               const Plot* plot = p.farming.placeFarm(intArg(args, "x"), intArg(args, "y"), p.isBlocked);
               return answer(plot != nullptr ? "plot placed" : "plot does not fit", plot != nullptr);
             });
+  table.add({"placeTilledFarm",
+             "developer: a 4 × 4 plot tilled at once with its top-left tile at a tile; with growth 0 … 1 sown and "
+             "grown that far, with withered a crop lost to frost",
+             {x, y, {.name = "growth", .kind = ParamKind::Number, .required = false, .min = 0, .max = 1},
+              {.name = "withered", .kind = ParamKind::Boolean, .required = false}}},
+            [p](const CommandArgs& args) {
+              const Plot* plot = p.farming.placeTilledFarm(intArg(args, "x"), intArg(args, "y"), p.isBlocked,
+                                                           args.number("growth"), args.flag("withered").value_or(false));
+              return answer(plot != nullptr ? "plot tilled" : "plot does not fit", plot != nullptr);
+            });
   table.add({"setPlotOrder", "give the plot covering a tile a standing order: sow, harvest or clear",
              {x, y, {.name = "order", .kind = ParamKind::String, .choices = orders}}},
             [p](const CommandArgs& args) {

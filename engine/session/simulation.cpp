@@ -473,7 +473,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   addSettingsCommands(commands_, *settings_, [this] { namesVersion_ += 1; });
   addThreatCommands(commands_, *this);
   addEquipmentCommands(commands_, EquipmentParts{*world_, colonists_, *weapons_, *tools_, *weaponCrafting_,
-                                                 *toolCrafting_, *equipment_, *stations_});
+                                                 *toolCrafting_, *equipment_, *stations_, *racks_});
   // The colony's totals in the frame block: the storage header (food, stored units, capacity, the
   // materials), the list sizes, and the versions that tell the page when to read zones and tasks again.
   frame_.addCount("food", [this] { return storage_->food(); });

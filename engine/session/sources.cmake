@@ -35,6 +35,7 @@ list(APPEND KELMARN_ENGINE_TESTS
   engine/session/building_session_test.cpp
   engine/session/threats_session_test.cpp
   engine/session/equipment_session_test.cpp
+  engine/session/developer_commands_test.cpp
   engine/session/frame_block_test.cpp
   engine/session/work_groups_test.cpp
   engine/session/colonist_activity_test.cpp

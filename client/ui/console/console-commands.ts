@@ -15,6 +15,8 @@ export const CONSOLE_COLOURS = {
   reportHeading: '#bcd9ff',
   report: '#cfe8ff',
   note: '#7a8a9a',
+  shadowsOn: '#9ee493',
+  legend: '#c9c4b4',
 } as const;
 
 export interface ConsoleLine {
@@ -37,6 +39,49 @@ export interface ConsolePage {
   onRenderFlag?(name: 'antialias' | 'preserveDrawingBuffer', on: boolean): void;
   /** Chooses the lighting model for the next rebuild; answers the model now chosen. */
   onLitMaterial?(name: 'lambert' | 'standard'): string;
+  /** Changes what is given of the sun's shadows and answers the settings in force. */
+  onShadows?(change: ShadowChange): ShadowState;
+  /** A pixel ratio, or null for the device's own; answers the ratio in force and the device's. */
+  onPixelRatio?(ratio: number | null): { ratio: number; device: number };
+  /** A terrain wireframe mode, or null to take the next one; answers the mode in force. */
+  onWireframe?(mode: WireframeName | null): WireframeName;
+  /** The terrain's full-detail radius (null: the default; Infinity: full detail everywhere), or undefined to read it. */
+  onLod?(radius?: number | null): LodReport;
+  /** The triangle census of the streamed view. */
+  onPolys?(): PolyCensus;
+  /** Fog of war on or off, or null to toggle; answers the state in force. */
+  onFogOfWar?(on: boolean | null): boolean;
+  /** The cinematic camera factor, or null for off; answers the factor in force (0: off). */
+  onCinePan?(factor: number | null): number;
+  /** Fires a display arrow between two tile centres; false when nothing can draw it. */
+  onArrow?(from: { x: number; y: number }, to: { x: number; y: number }, hit: boolean): boolean;
+}
+
+export type WireframeName = 'off' | 'overlay' | 'lines' | 'colors';
+export interface ShadowChange {
+  on?: boolean;
+  filter?: 'soft' | 'pcf' | 'basic';
+  mapSize?: number;
+}
+export interface ShadowState {
+  enabled: boolean;
+  filter: string;
+  mapSize: number;
+}
+export interface LodReport {
+  nearRadius: number;
+  defaultRadius: number;
+  full: number;
+  far: number;
+  workerEnabled: boolean;
+}
+export interface PolyCensus {
+  chunks: number;
+  total: number;
+  groups: Array<{ name: string; tris: number; instances: number; meshes: number }>;
+  /** Triangles the renderer drew last frame, when known. */
+  drawn?: number;
+  drawCalls?: number;
 }
 
 interface Context {
@@ -44,6 +89,8 @@ interface Context {
   sim: EngineSimulation;
   /** Runs an engine command; null when the engine has none by that name. */
   run(name: string, args: Record<string, unknown>): CommandResult | null;
+  /** Whether the engine has a command by that name. */
+  known(name: string): boolean;
 }
 
 interface Command {
@@ -53,7 +100,8 @@ interface Command {
   help: string;
   /** Without a game, only commands that need none run. */
   needsGame?: boolean;
-  run(args: string[], context: Context): ConsoleLine[] | Usage;
+  /** `word` is the name or alias the line used. */
+  run(args: string[], context: Context, word: string): ConsoleLine[] | Usage;
 }
 
 /** The command's arguments did not parse: answer with its usage line. */
@@ -95,29 +143,6 @@ function grant(context: Context, command: string, args: Record<string, unknown>,
 
 const notAvailable = (name: string): ConsoleLine => error(`${name}: not available in this build`);
 
-/** Commands the engine or page does not offer yet: listed in help, answering that they are missing. */
-const MISSING: Array<[string[], string, string]> = [
-  [['wall'], 'x y [x2 y2]', 'place a wall, or a straight run along the longer axis'],
-  [['floor'], 'x y [x2 y2] [timber|gravel|flagstone]', 'place a floor, or fill a rectangle'],
-  [['door'], 'x y [ew|ns] [pos|neg]', 'hang a built door on the 4-cell line from the anchor (defaults ew, pos)'],
-  [['gate'], 'x y [ew|ns] [pos|neg] [closed]', 'raise a built 6-cell gate, open unless "closed"'],
-  [['rack'], 'x y [n|e|s|w] [plan]', 'place a weapon rack; or stow type rackId [dur] [reps]'],
-  [['farm'], 'x y [growth 0-1] [wither]', 'place a tilled plot, optionally with forced growth, optionally withered'],
-  [['station', 'bench', 'forge'], 'bench|forge x y [plan]', 'place a crafting station'],
-  [['weapon'], 'type x y [dur] [reps]', 'spawn a sturdy weapon on the ground or at a station'],
-  [['tool'], 'type x y [dur] [reps]', 'spawn a sturdy tool on the ground or at a station'],
-  [['repair'], 'type stationId [dur]', 'stage a weapon for repair at a station'],
-  [['arrow'], 'x1 y1 x2 y2 [miss]', 'fire a display arrow between tiles'],
-  [['roof', 'unroof'], 'x y [x2 y2]', 'set or clear roofs on a tile or rectangle'],
-  [['polys', 'tris'], '', 'triangle census of the streamed view'],
-  [['lod'], '[off|on|radius]', 'terrain detail distance'],
-  [['shadows', 'shadow'], '[on|off] [soft|pcf|basic] [map size]', 'sun shadows on/off, filter, map resolution'],
-  [['dpr'], '[ratio|reset]', 'device pixel ratio'],
-  [['wireframe', 'wire'], '[off|overlay|lines|colors]', 'terrain wireframe mode (no argument cycles)'],
-  [['fow', 'fogofwar'], '[on|off]', 'fog-of-war preview (no argument toggles)'],
-  [['cine'], '[speed|off]', 'slowed, eased camera keys for video capture (speed 0.05 to 1, default 0.3)'],
-];
-
 /** What a colonist carries, as kind×amount and the weight over the limit, or "empty". */
 function carryText(sim: EngineSimulation, id: number): string {
   const carry = sim.colony.colonist(id)?.carry;
@@ -132,6 +157,525 @@ function colonistRow(sim: EngineSimulation, id: number): number | null {
   for (let row = 0; row < rows.count; row++) if (sim.colony.rowValue(row, 'id') === id) return row;
   return null;
 }
+
+// ---- placing things: built at once (the developer's shortcut), or as plans where the syntax says so ----
+
+const report = (text: string): ConsoleLine => ({ text, colour: CONSOLE_COLOURS.report });
+const offMap = (name: string, verb: string, x: number, y: number): ConsoleLine =>
+  error(`${name}: can't ${verb} at ${tile(x, y)} — off map`);
+const onMap = (context: Context, x: number, y: number): boolean =>
+  x >= 0 && y >= 0 && x < context.sim.world.width && y < context.sim.world.height;
+const reasonOf = (result: CommandResult): string =>
+  typeof result.reason === 'string' && result.reason.length > 0 ? result.reason : 'blocked';
+const numberOf = (result: CommandResult, key: string): number => (typeof result[key] === 'number' ? (result[key] as number) : 0);
+/** The most tiles one run or rectangle may cover (the engine's own limit for a run). */
+const MAX_TILES = 20000;
+const WEAPON_TYPES = ['quarterstaff', 'bow', 'spear', 'shortsword'];
+const TOOL_TYPES = ['stone-axe', 'stone-pickaxe', 'steel-axe', 'steel-pickaxe'];
+
+/** Whole numbers, or null when any is missing or malformed. */
+function integers(texts: ReadonlyArray<string | undefined>): number[] | null {
+  const values = texts.map(parseInteger);
+  return values.every((n): n is number => n !== null) ? values : null;
+}
+
+/** A rectangle's tiles, row by row, as the engine's "x,y;x,y" list. */
+function rectangleTiles(x1: number, y1: number, x2: number, y2: number): string {
+  const tiles: string[] = [];
+  for (let y = Math.min(y1, y2); y <= Math.max(y1, y2); y++) {
+    for (let x = Math.min(x1, x2); x <= Math.max(x1, x2); x++) tiles.push(`${x},${y}`);
+  }
+  return tiles.join(';');
+}
+const rectangleSize = (x1: number, y1: number, x2: number, y2: number): number =>
+  (Math.abs(x2 - x1) + 1) * (Math.abs(y2 - y1) + 1);
+
+/**
+ * Places one blueprint and, unless it is to stay a plan, builds it at once. Null when the engine lacks
+ * either command; otherwise the refusal's reason, or null reason on success.
+ */
+function placeOne(context: Context, args: Record<string, unknown>, plan: boolean): { reason: string | null } | null {
+  const placed = context.run('place', args);
+  if (!placed) return null;
+  if (placed.ok !== true) return { reason: reasonOf(placed) };
+  if (plan) return { reason: null };
+  const built = context.run('finishBlueprint', { x: args.x, y: args.y });
+  if (!built) return null;
+  return { reason: built.ok === true ? null : 'blocked' };
+}
+
+/** A run or rectangle of structure blueprints, each built at once; the number built, or null. */
+function placeMany(context: Context, kind: 'wall' | 'floor', tiles: string, floorMaterial?: string): number | null {
+  const placed = context.run('placeRun', { kind, tiles, ...(floorMaterial ? { floorMaterial } : {}) });
+  if (!placed || !context.known('finishBlueprint') || !context.known('blueprintAt')) return null;
+  const group = numberOf(placed, 'group');
+  if (group === 0) return 0;
+  let built = 0;
+  for (const item of tiles.split(';')) {
+    const [x, y] = item.split(',').map(Number);
+    // Only this run's blueprints: a plan the player left on a blocked tile stays a plan.
+    if (context.run('blueprintAt', { x, y })?.group !== group) continue;
+    if (context.run('finishBlueprint', { x, y })?.ok === true) built += 1;
+  }
+  return built;
+}
+
+/** Splits a trailing "plan" word off the arguments. */
+function takePlan(args: string[]): [string[], boolean] {
+  return args[args.length - 1] === 'plan' ? [args.slice(0, -1), true] : [args, false];
+}
+
+/** A blueprint placed as a plan, answered with its line or the reason it was refused. */
+function planAnswer(context: Context, name: string, args: Record<string, unknown>, line: string): ConsoleLine {
+  const x = args.x as number;
+  const y = args.y as number;
+  if (!onMap(context, x, y)) return offMap(name, 'place', x, y);
+  const answer = placeOne(context, args, true);
+  if (!answer) return notAvailable(name);
+  return answer.reason === null ? ok(line) : error(`${name}: can't place at ${tile(x, y)} (${answer.reason})`);
+}
+
+/** The gate whose line starts or ends at the tile, by the world's gate lines. */
+function gateIdAt(sim: EngineSimulation, x: number, y: number): number | null {
+  for (const gate of sim.world.gates()) {
+    if ((gate.firstX === x && gate.firstY === y) || (gate.lastX === x && gate.lastY === y)) return gate.id;
+  }
+  return null;
+}
+
+/** "type x y [dur] [reps]" or "type station id": an item on the ground or at a station. */
+function itemCommand(kind: 'weapon' | 'tool', types: string[]): Command {
+  return {
+    names: [kind],
+    syntax: 'type x y [dur] [reps]',
+    help: `spawn a sturdy ${kind} on the ground or at a station ("${kind} type station id")`,
+    needsGame: true,
+    run([type, a, b, c, d, ...rest], context) {
+      if (type === undefined || rest.length > 0) return USAGE;
+      if (!types.includes(type)) return [error(`${kind}: unknown type "${type}" (${types.join('/')})`)];
+      if (a === 'station') {
+        const id = parseInteger(b);
+        if (id === null || c !== undefined) return USAGE;
+        const result = context.run('grantStationItem', { type, stationId: id });
+        if (!result) return [notAvailable(kind)];
+        if (result.ok !== true) return [error(`${kind}: no station #${id}`)];
+        return [ok(`${kind} ${type} #${numberOf(result, 'id')} at station #${id}`)];
+      }
+      const x = parseInteger(a);
+      const y = parseInteger(b);
+      const durability = c === undefined ? undefined : parseDecimal(c);
+      const repairs = d === undefined ? undefined : parseInteger(d);
+      if (x === null || y === null || durability === null || repairs === null) return USAGE;
+      if ((durability ?? 0) < 0 || (repairs ?? 0) < 0) return USAGE;
+      if (!onMap(context, x, y)) return [offMap(kind, 'spawn', x, y)];
+      const args: Record<string, unknown> = { type, x, y };
+      if (durability !== undefined) args.durability = durability;
+      if (repairs !== undefined) args.repairs = repairs;
+      const result = context.run('grantItem', args);
+      if (!result) return [notAvailable(kind)];
+      if (result.ok !== true) return [error(`${kind}: can't spawn at ${tile(x, y)}`)];
+      return [ok(`${kind} ${type} #${numberOf(result, 'id')} at ${tile(x, y)}`)];
+    },
+  };
+}
+
+const BUILD_COMMANDS: Command[] = [
+  {
+    names: ['wall'],
+    syntax: 'x y [x2 y2]',
+    help: 'place a wall, or a straight run along the longer axis',
+    needsGame: true,
+    run(args, context) {
+      if (args.length !== 2 && args.length !== 4) return USAGE;
+      const n = integers(args);
+      if (!n) return USAGE;
+      const [x, y] = n as [number, number];
+      if (!onMap(context, x, y)) return [offMap('wall', 'place', x, y)];
+      if (n.length === 2) {
+        const answer = placeOne(context, { kind: 'wall', x, y }, false);
+        if (!answer) return [notAvailable('wall')];
+        return [answer.reason === null ? ok(`wall at ${tile(x, y)}`) : error(`wall: can't place at ${tile(x, y)} (${answer.reason})`)];
+      }
+      // A straight run along the longer axis, from the first tile.
+      const [x2, y2] = Math.abs(n[2]! - x) >= Math.abs(n[3]! - y) ? [n[2]!, y] : [x, n[3]!];
+      if (!onMap(context, x2, y2)) return [offMap('wall', 'place', x2, y2)];
+      if (rectangleSize(x, y, x2, y2) > MAX_TILES) return [error(`wall: a run is at most ${MAX_TILES} tiles`)];
+      const tiles: string[] = [];
+      const steps = Math.max(Math.abs(x2 - x), Math.abs(y2 - y));
+      for (let i = 0; i <= steps; i++) tiles.push(`${x + Math.sign(x2 - x) * i},${y + Math.sign(y2 - y) * i}`);
+      const built = placeMany(context, 'wall', tiles.join(';'));
+      if (built === null) return [notAvailable('wall')];
+      if (built === 0) return [error(`wall: nothing placed ${tile(x, y)}→${tile(x2, y2)} (blocked)`)];
+      return [ok(`placed ${built} wall(s) ${tile(x, y)}→${tile(x2, y2)}`)];
+    },
+  },
+  {
+    names: ['floor'],
+    syntax: 'x y [x2 y2] [timber|gravel|flagstone]',
+    help: 'place a floor, or fill a rectangle',
+    needsGame: true,
+    run(args, context) {
+      const materials = ['timber', 'gravel', 'flagstone'];
+      const material = args.length > 0 && materials.includes(args[args.length - 1]!) ? args[args.length - 1]! : 'timber';
+      const numbers = materials.includes(args[args.length - 1] ?? '') ? args.slice(0, -1) : args;
+      if (numbers.length !== 2 && numbers.length !== 4) return USAGE;
+      const n = integers(numbers);
+      if (!n) return USAGE;
+      const [x, y] = n as [number, number];
+      const [x2, y2] = n.length === 4 ? [n[2]!, n[3]!] : [x, y];
+      if (!onMap(context, x, y)) return [offMap('floor', 'place', x, y)];
+      if (!onMap(context, x2, y2)) return [offMap('floor', 'place', x2, y2)];
+      if (n.length === 2) {
+        const answer = placeOne(context, { kind: 'floor', x, y, floorMaterial: material }, false);
+        if (!answer) return [notAvailable('floor')];
+        return [answer.reason === null ? ok(`${material} floor at ${tile(x, y)}`) : error(`floor: can't place at ${tile(x, y)} (${answer.reason})`)];
+      }
+      if (rectangleSize(x, y, x2, y2) > MAX_TILES) return [error(`floor: a rectangle is at most ${MAX_TILES} tiles`)];
+      const built = placeMany(context, 'floor', rectangleTiles(x, y, x2, y2), material);
+      if (built === null) return [notAvailable('floor')];
+      if (built === 0) return [error(`floor: nothing placed ${tile(x, y)}→${tile(x2, y2)} (blocked)`)];
+      return [ok(`placed ${built} ${material} floor(s) ${tile(x, y)}→${tile(x2, y2)}`)];
+    },
+  },
+  ...(['door', 'gate'] as const).map((kind): Command => ({
+    names: [kind],
+    syntax: kind === 'door' ? 'x y [ew|ns] [pos|neg]' : 'x y [ew|ns] [pos|neg] [closed]',
+    help: kind === 'door'
+      ? 'hang a built door on the 4-cell line from the anchor (defaults ew, pos)'
+      : 'raise a built 6-cell gate, open unless "closed"',
+    needsGame: true,
+    run([xs, ys, ...rest], context) {
+      const x = parseInteger(xs);
+      const y = parseInteger(ys);
+      if (x === null || y === null) return USAGE;
+      const words = [...rest];
+      const closed = kind === 'gate' && words[words.length - 1] === 'closed';
+      if (closed) words.pop();
+      const [line = 'ew', side = 'pos', ...extra] = words;
+      if (extra.length > 0 || !['ew', 'ns'].includes(line) || !['pos', 'neg'].includes(side)) return USAGE;
+      if (!onMap(context, x, y)) return [offMap(kind, 'place', x, y)];
+      const answer = placeOne(context, { kind, x, y, orientation: line, swing: side === 'pos' ? 'positive' : 'negative' }, false);
+      if (!answer) return [notAvailable(kind)];
+      if (answer.reason !== null) return [error(`${kind}: can't place at ${tile(x, y)} (${answer.reason})`)];
+      if (kind === 'door') return [ok(`door at ${tile(x, y)} ${line} ${side}`)];
+      const id = gateIdAt(context.sim, x, y);
+      if (!closed && id !== null) context.run('toggleGate', { id });
+      return [ok(`gate #${id ?? '?'} at ${tile(x, y)} ${line} ${side} ${closed ? 'closed' : 'open'}`)];
+    },
+  })),
+  {
+    names: ['rack'],
+    syntax: 'x y [n|e|s|w] [plan]',
+    help: 'place a weapon rack; or "rack stow type rackId [dur] [reps]" puts a weapon on rack #id',
+    needsGame: true,
+    run(all, context) {
+      if (all[0] === 'stow') {
+        const [, type, ids, durs, repss, ...rest] = all;
+        const rackId = parseInteger(ids);
+        const durability = durs === undefined ? undefined : parseDecimal(durs);
+        const repairs = repss === undefined ? undefined : parseInteger(repss);
+        if (type === undefined || rackId === null || durability === null || repairs === null || rest.length > 0) return USAGE;
+        if (!WEAPON_TYPES.includes(type)) return [error(`rack: unknown weapon type "${type}" (${WEAPON_TYPES.join('/')})`)];
+        if ((durability ?? 0) < 0 || (repairs ?? 0) < 0) return USAGE;
+        const args: Record<string, unknown> = { type, rackId };
+        if (durability !== undefined) args.durability = durability;
+        if (repairs !== undefined) args.repairs = repairs;
+        const result = context.run('stowWeapon', args);
+        if (!result) return [notAvailable('rack')];
+        if (result.ok !== true) return [error(`rack: can't stow on rack #${rackId} (${result.message})`)];
+        return [ok(`${type} #${numberOf(result, 'id')} stowed on rack #${rackId} (slot ${numberOf(result, 'slot') + 1})`)];
+      }
+      const [args, plan] = takePlan(all);
+      const [xs, ys, side = 'n', ...rest] = args;
+      const x = parseInteger(xs);
+      const y = parseInteger(ys);
+      if (x === null || y === null || !SIDES.includes(side) || rest.length > 0) return USAGE;
+      if (!onMap(context, x, y)) return [offMap('rack', 'place', x, y)];
+      const answer = placeOne(context, { kind: 'rack', x, y, orientation: side }, plan);
+      if (!answer) return [notAvailable('rack')];
+      if (answer.reason !== null) return [error(`rack: can't place at ${tile(x, y)} (${answer.reason})`)];
+      return [ok(`rack ${plan ? 'plan ' : ''}at ${tile(x, y)} facing ${side}`)];
+    },
+  },
+  {
+    names: ['farm'],
+    syntax: 'x y [growth 0-1] [wither]',
+    help: 'place a tilled plot, optionally with forced growth, optionally withered',
+    needsGame: true,
+    run([xs, ys, ...rest], context) {
+      const x = parseInteger(xs);
+      const y = parseInteger(ys);
+      const words = [...rest];
+      const withered = words[words.length - 1] === 'wither';
+      if (withered) words.pop();
+      if (x === null || y === null || words.length > 1) return USAGE;
+      const growth = words[0] === undefined ? undefined : parseDecimal(words[0]);
+      if (growth === null || (growth !== undefined && (growth < 0 || growth > 1))) return USAGE;
+      if (!onMap(context, x, y)) return [offMap('farm', 'place', x, y)];
+      const args: Record<string, unknown> = { x, y };
+      if (growth !== undefined) args.growth = growth;
+      if (withered) args.withered = true;
+      const result = context.run('placeTilledFarm', args);
+      if (!result) return [notAvailable('farm')];
+      if (result.ok !== true) return [error(`farm: can't place at ${tile(x, y)} (the 4×4 plot does not fit)`)];
+      const extra = `${growth !== undefined ? ` growth ${growth.toFixed(2)}` : ''}${withered ? ' withered' : ''}`;
+      return [ok(`farm plot at ${tile(x, y)}${extra}`)];
+    },
+  },
+  {
+    names: ['station', 'bench', 'forge'],
+    syntax: 'bench|forge x y [plan]',
+    help: 'place a crafting station',
+    needsGame: true,
+    run(all, context, word) {
+      const [given, plan] = takePlan(all);
+      // "bench 3 4" and "forge 3 4" name the type by the command word itself.
+      const args = word !== 'station' && parseInteger(given[0]) !== null ? [word, ...given] : given;
+      const [type, xs, ys, ...rest] = args;
+      const x = parseInteger(xs);
+      const y = parseInteger(ys);
+      if (type === undefined || !['bench', 'forge'].includes(type) || x === null || y === null || rest.length > 0) return USAGE;
+      if (!onMap(context, x, y)) return [offMap('station', 'place', x, y)];
+      if (plan) {
+        const answer = placeOne(context, { kind: type, x, y }, true);
+        if (!answer) return [notAvailable('station')];
+        if (answer.reason !== null) return [error(`station: can't place at ${tile(x, y)} (${answer.reason})`)];
+        return [ok(`${type} plan at ${tile(x, y)}`)];
+      }
+      const result = context.run('placeStation', { type, x, y });
+      if (!result) return [notAvailable('station')];
+      if (result.ok !== true) return [error(`station: can't place at ${tile(x, y)} (blocked)`)];
+      return [ok(`${type} #${numberOf(result, 'id')} at ${tile(x, y)}`)];
+    },
+  },
+  itemCommand('weapon', WEAPON_TYPES),
+  itemCommand('tool', TOOL_TYPES),
+  {
+    names: ['repair'],
+    syntax: 'type stationId [dur]',
+    help: 'stage a weapon for repair at a station',
+    needsGame: true,
+    run([type, ids, durs, ...rest], context) {
+      const stationId = parseInteger(ids);
+      const durability = durs === undefined ? undefined : parseDecimal(durs);
+      if (type === undefined || stationId === null || durability === null || rest.length > 0) return USAGE;
+      if ((durability ?? 0) < 0) return USAGE;
+      const types = [...WEAPON_TYPES, ...TOOL_TYPES];
+      if (!types.includes(type)) return [error(`repair: unknown type "${type}" (${types.join('/')})`)];
+      const args: Record<string, unknown> = { type, stationId };
+      if (durability !== undefined) args.durability = durability;
+      const result = context.run('stageRepair', args);
+      if (!result) return [notAvailable('repair')];
+      if (result.ok !== true) return [error(`repair: can't stage ${type} at station #${stationId} (${result.message})`)];
+      return [ok(`${type} #${numberOf(result, 'id')} staged for repair at station #${stationId} (order #${numberOf(result, 'orderId')})`)];
+    },
+  },
+  {
+    names: ['arrow'],
+    syntax: 'x1 y1 x2 y2 [miss]',
+    help: 'fire a display arrow between tiles',
+    needsGame: true,
+    run(args, context) {
+      const miss = args[4] === 'miss';
+      if (args.length !== (miss ? 5 : 4)) return USAGE;
+      const n = integers(args.slice(0, 4));
+      if (!n) return USAGE;
+      const [x1, y1, x2, y2] = n as [number, number, number, number];
+      if (!onMap(context, x1, y1)) return [offMap('arrow', 'fire', x1, y1)];
+      if (!onMap(context, x2, y2)) return [offMap('arrow', 'fire', x2, y2)];
+      if (!context.page.onArrow) return [notAvailable('arrow')];
+      if (!context.page.onArrow({ x: x1 + 0.5, y: y1 + 0.5 }, { x: x2 + 0.5, y: y2 + 0.5 }, !miss)) return [notAvailable('arrow')];
+      return [ok(`arrow ${tile(x1, y1)}→${tile(x2, y2)} ${miss ? 'miss' : 'hit'}`)];
+    },
+  },
+  ...(['roof', 'unroof'] as const).map((name): Command => ({
+    names: [name],
+    syntax: 'x y [x2 y2]',
+    help: name === 'roof' ? 'set roofs on a tile or rectangle' : 'clear roofs on a tile or rectangle',
+    needsGame: true,
+    run(args, context) {
+      if (args.length !== 2 && args.length !== 4) return USAGE;
+      const n = integers(args);
+      if (!n) return USAGE;
+      const [x, y] = n as [number, number];
+      const [x2, y2] = n.length === 4 ? [n[2]!, n[3]!] : [x, y];
+      if (!onMap(context, x, y)) return [offMap(name, name, x, y)];
+      if (!onMap(context, x2, y2)) return [offMap(name, name, x2, y2)];
+      if (rectangleSize(x, y, x2, y2) > MAX_TILES) return [error(`${name}: a rectangle is at most ${MAX_TILES} tiles`)];
+      const tiles = rectangleTiles(x, y, x2, y2);
+      const span = n.length === 4 ? `${tile(x, y)}→${tile(x2, y2)}` : tile(x, y);
+      let count = 0;
+      if (name === 'roof') {
+        if (!context.run('placeRoofs', { tiles }) || !context.known('finishBlueprint')) return [notAvailable(name)];
+        for (const item of tiles.split(';')) {
+          const [tx, ty] = item.split(',').map(Number);
+          if (context.run('finishBlueprint', { x: tx, y: ty, roof: true })?.ok === true) count += 1;
+        }
+        if (count === 0) return [error(`roof: nothing roofable at ${span} (a roof needs walls within reach)`)];
+        return [ok(`roofed ${count} tile(s) ${span}`)];
+      }
+      if (!context.known('clearRoof')) return [notAvailable(name)];
+      for (const item of tiles.split(';')) {
+        const [tx, ty] = item.split(',').map(Number);
+        if (context.run('clearRoof', { x: tx, y: ty })?.ok === true) count += 1;
+      }
+      return [ok(`unroofed ${count} tile(s) ${span}`)];
+    },
+  })),
+];
+
+// ---- renderer controls: page options, no game state ----
+
+const WIREFRAME_NAMES: readonly WireframeName[] = ['off', 'overlay', 'lines', 'colors'];
+/** The key colours of the "colors" wireframe mode, shown as its legend. */
+const WIREFRAME_LEGEND =
+  'top #E8E4D8 · wall #FF8A1E · chamfer #2F6BFF · facet #FF3B3B · notch #22D36A · concave #FFD21F · fill #FF3BD0 · far #B46BFF';
+const FOW_ON = 'fog of war ON — horizon haze up, player zoom cap; a wolf is drawn only while a colonist sees it (threat banner still warns).';
+const FOW_OFF =
+  'fog of war off — x-ray: all wolves visible, horizon haze dropped, and the wheel zooms out to the dev cap for design inspection.';
+const CINE_DEFAULT = 0.3;
+
+/** Thousands as K (one decimal) and millions as M (two decimals). */
+function shortCount(n: number): string {
+  if (n >= 1e6) return `${(n / 1e6).toFixed(2)}M`;
+  if (n >= 1e3) return `${(n / 1e3).toFixed(1)}K`;
+  return String(Math.round(n));
+}
+
+function shadowLine(state: ShadowState): ConsoleLine {
+  return {
+    text: `shadows ${state.enabled ? 'on' : 'off'} · filter ${state.filter} · map ${state.mapSize}`,
+    colour: state.enabled ? CONSOLE_COLOURS.shadowsOn : CONSOLE_COLOURS.attention,
+  };
+}
+
+const RENDER_COMMANDS: Command[] = [
+  {
+    names: ['polys', 'tris'],
+    syntax: '',
+    help: 'triangle census of the streamed view',
+    run(args, context) {
+      if (args.length > 0) return USAGE;
+      if (!context.page.onPolys) return [notAvailable('polys')];
+      const census = context.page.onPolys();
+      const lines: ConsoleLine[] = [
+        {
+          text: `triangles: ${shortCount(census.total)} streamed in ${census.chunks} chunk(s)` +
+            (census.drawn !== undefined ? ` · ${shortCount(census.drawn)} drawn in ${census.drawCalls ?? 0} call(s)` : ''),
+          colour: CONSOLE_COLOURS.reportHeading,
+        },
+      ];
+      for (const group of census.groups) {
+        if (group.tris === 0 && group.meshes === 0) continue;
+        lines.push(report(`  ${group.name.padEnd(16)} ${shortCount(group.tris).padStart(8)} tris · ${group.instances} inst · ${group.meshes} mesh`));
+      }
+      return lines;
+    },
+  },
+  {
+    names: ['lod'],
+    syntax: '[off|on|radius]',
+    help: 'terrain detail distance',
+    run(args, context) {
+      if (!context.page.onLod) return [notAvailable('lod')];
+      const [value, ...rest] = args;
+      if (rest.length > 0) return USAGE;
+      let state: LodReport;
+      if (value === undefined) state = context.page.onLod();
+      else if (value === 'on') state = context.page.onLod(null);
+      else if (value === 'off') state = context.page.onLod(Number.POSITIVE_INFINITY);
+      else {
+        const radius = parseInteger(value);
+        if (radius === null || radius < 0) return USAGE;
+        state = context.page.onLod(radius);
+      }
+      const radius = Number.isFinite(state.nearRadius) ? `near radius ${state.nearRadius}` : 'off (full detail everywhere)';
+      const lines: ConsoleLine[] = [ok(`lod ${radius} (default ${state.defaultRadius}) · ${state.full} full · ${state.far} far chunk(s)`)];
+      if (!state.workerEnabled) lines.push({ text: 'mesh worker off — chunks are meshed on the main thread', colour: CONSOLE_COLOURS.attention });
+      return lines;
+    },
+  },
+  {
+    names: ['shadows', 'shadow'],
+    syntax: '[on|off] [soft|pcf|basic] [map size]',
+    help: 'sun shadows on/off, filter, map resolution',
+    run(args, context) {
+      if (!context.page.onShadows) return [notAvailable('shadows')];
+      const change: ShadowChange = {};
+      for (const word of args) {
+        if (word === 'on' || word === 'off') change.on = word === 'on';
+        else if (word === 'soft' || word === 'pcf' || word === 'basic') change.filter = word;
+        else {
+          const size = parseInteger(word);
+          if (size === null || size <= 0) return USAGE;
+          change.mapSize = size;
+        }
+      }
+      return [shadowLine(context.page.onShadows(change))];
+    },
+  },
+  {
+    names: ['dpr'],
+    syntax: '[ratio|reset]',
+    help: 'device pixel ratio',
+    run(args, context) {
+      if (!context.page.onPixelRatio) return [notAvailable('dpr')];
+      const [value, ...rest] = args;
+      if (rest.length > 0) return USAGE;
+      let ratio: number | null = null;
+      if (value !== undefined && value !== 'reset') {
+        ratio = parseDecimal(value);
+        if (ratio === null || ratio <= 0) return USAGE;
+      }
+      const state = context.page.onPixelRatio(ratio);
+      return [ok(`pixel ratio ${state.ratio} (device ${state.device}${ratio === null ? ', following the device' : ''})`)];
+    },
+  },
+  {
+    names: ['wireframe', 'wire'],
+    syntax: '[off|overlay|lines|colors]',
+    help: 'terrain wireframe mode (no argument cycles)',
+    run(args, context) {
+      if (!context.page.onWireframe) return [notAvailable('wireframe')];
+      const [mode, ...rest] = args;
+      if (rest.length > 0 || (mode !== undefined && !WIREFRAME_NAMES.includes(mode as WireframeName))) return USAGE;
+      const now = context.page.onWireframe((mode as WireframeName | undefined) ?? null);
+      const lines: ConsoleLine[] = [ok(`wireframe ${now}`)];
+      if (now === 'colors') lines.push({ text: WIREFRAME_LEGEND, colour: CONSOLE_COLOURS.legend });
+      return lines;
+    },
+  },
+  {
+    names: ['fow', 'fogofwar'],
+    syntax: '[on|off]',
+    help: 'fog-of-war preview (no argument toggles)',
+    run(args, context) {
+      if (!context.page.onFogOfWar) return [notAvailable('fow')];
+      const [value, ...rest] = args;
+      if (rest.length > 0 || (value !== undefined && value !== 'on' && value !== 'off')) return USAGE;
+      const on = context.page.onFogOfWar(value === undefined ? null : value === 'on');
+      return [on ? ok(FOW_ON) : { text: FOW_OFF, colour: CONSOLE_COLOURS.attention }];
+    },
+  },
+  {
+    names: ['cine'],
+    syntax: '[speed|off]',
+    help: 'slowed, eased camera keys for video capture (speed 0.05 to 1, default 0.3)',
+    run(args, context) {
+      if (!context.page.onCinePan) return [notAvailable('cine')];
+      const [value, ...rest] = args;
+      if (rest.length > 0) return USAGE;
+      let factor: number | null = CINE_DEFAULT;
+      if (value === 'off') factor = null;
+      else if (value !== undefined) {
+        factor = parseDecimal(value);
+        if (factor === null || factor < 0.05 || factor > 1) return USAGE;
+      }
+      const now = context.page.onCinePan(factor);
+      return [ok(now > 0 ? `cinematic camera on — speed ${now}` : 'cinematic camera off')];
+    },
+  },
+];
 
 const COMMANDS: Command[] = [
   {
@@ -200,13 +744,15 @@ const COMMANDS: Command[] = [
   },
   {
     names: ['fireplace'],
-    syntax: 'x y',
-    help: 'place a fireplace backed by a wall',
+    syntax: 'x y [plan]',
+    help: 'place a fireplace backed by a wall (with "plan", a blueprint instead)',
     needsGame: true,
-    run([xs, ys, ...rest], context) {
+    run(all, context) {
+      const [[xs, ys, ...rest], plan] = takePlan(all);
       const x = parseInteger(xs);
       const y = parseInteger(ys);
       if (x === null || y === null || rest.length > 0) return USAGE;
+      if (plan) return [planAnswer(context, 'fireplace', { kind: 'fireplace', x, y }, `fireplace plan at ${tile(x, y)}`)];
       const result = context.run('placeFireplace', { x, y });
       if (!result) return [notAvailable('fireplace')];
       return [result.ok === true ? ok(`fireplace at ${tile(x, y)}`) : error(`fireplace: can't place at ${tile(x, y)} (needs a wall behind open ground)`)];
@@ -214,13 +760,15 @@ const COMMANDS: Command[] = [
   },
   {
     names: ['bed'],
-    syntax: 'x y [n|e|s|w]',
+    syntax: 'x y [n|e|s|w] [plan]',
     help: 'place a bed with its head direction (default n)',
     needsGame: true,
-    run([xs, ys, side = 'n', ...rest], context) {
+    run(all, context) {
+      const [[xs, ys, side = 'n', ...rest], plan] = takePlan(all);
       const x = parseInteger(xs);
       const y = parseInteger(ys);
       if (x === null || y === null || !SIDES.includes(side) || rest.length > 0) return USAGE;
+      if (plan) return [planAnswer(context, 'bed', { kind: 'bed', x, y, orientation: side }, `bed plan at ${tile(x, y)} head ${side}`)];
       const result = context.run('placeBed', { x, y, facing: side });
       if (!result) return [notAvailable('bed')];
       return [result.ok === true ? ok(`bed at ${tile(x, y)} head ${side}`) : error(`bed: can't place at ${tile(x, y)} (blocked)`)];
@@ -228,13 +776,15 @@ const COMMANDS: Command[] = [
   },
   {
     names: ['torch'],
-    syntax: 'x y [n|e|s|w]',
+    syntax: 'x y [n|e|s|w] [plan]',
     help: 'mount a wall torch on a wall column, facing the open side',
     needsGame: true,
-    run([xs, ys, side = 'n', ...rest], context) {
+    run(all, context) {
+      const [[xs, ys, side = 'n', ...rest], plan] = takePlan(all);
       const x = parseInteger(xs);
       const y = parseInteger(ys);
       if (x === null || y === null || !SIDES.includes(side) || rest.length > 0) return USAGE;
+      if (plan) return [planAnswer(context, 'torch', { kind: 'torch', x, y, face: side }, `torch plan at ${tile(x, y)} facing ${side}`)];
       const result = context.run('placeWallTorch', { x, y, face: side });
       if (!result) return [notAvailable('torch')];
       return [result.ok === true ? ok(`torch at ${tile(x, y)} facing ${side}`) : error(`torch: can't mount at ${tile(x, y)} (needs a wall)`)];
@@ -581,12 +1131,8 @@ const COMMANDS: Command[] = [
       return [ok('rally: stood down')];
     },
   },
-  ...MISSING.map(([names, syntax, help]): Command => ({
-    names,
-    syntax,
-    help,
-    run: () => [notAvailable(names[0]!)],
-  })),
+  ...BUILD_COMMANDS,
+  ...RENDER_COMMANDS,
   {
     names: ['clear'],
     syntax: '',
@@ -624,9 +1170,22 @@ export function helpEntry(left: string, effect: string): string[] {
   return lines.map((line, i) => (i === 0 ? head : ' '.repeat(HELP_COLUMN)) + line);
 }
 
+/** The order help lists the commands in: grants, placing, threats and time, colonists, then the view. */
+const HELP_ORDER = [
+  'help', 'food', 'wood', 'stone', 'ore', 'timber', 'thatch', 'stoneblock', 'wall', 'floor', 'door', 'gate',
+  'fireplace', 'campfire', 'bed', 'rack', 'farm', 'torch', 'station', 'weapon', 'tool', 'repair', 'pile',
+  'tread', 'wear', 'wolf', 'reinforcement', 'rally', 'standdown', 'tip', 'arrow', 'time', 'equiptorch', 'roof',
+  'unroof', 'goto', 'season', 'day', 'colonists', 'colonist', 'set', 'carry', 'restart', 'dig', 'perf', 'polys',
+  'lod', 'shadows', 'dpr', 'aa', 'preserve', 'lighting', 'wireframe', 'fow', 'cine', 'clear',
+];
+const helpRank = (command: Command): number => {
+  const at = HELP_ORDER.indexOf(command.names[0]!);
+  return at < 0 ? HELP_ORDER.length : at;
+};
+
 export function helpLines(): ConsoleLine[] {
   const lines: ConsoleLine[] = [ok('Commands:')];
-  for (const command of COMMANDS) {
+  for (const command of [...COMMANDS].sort((a, b) => helpRank(a) - helpRank(b))) {
     const [name, ...aliases] = command.names;
     const left = `${name}${aliases.length > 0 ? ` (${aliases.join(', ')})` : ''}${command.syntax ? ` ${command.syntax}` : ''}`;
     for (const text of helpEntry(left, command.help)) lines.push({ text });
@@ -654,9 +1213,10 @@ export function runConsoleLine(line: string, page: ConsolePage): ConsoleAnswer {
     page,
     sim: sim!,
     run: (name, args) => (known.has(name) ? sim!.runCommand(name, args) : null),
+    known: (name) => known.has(name),
   };
   try {
-    const answer = command.run(words, context);
+    const answer = command.run(words, context, word);
     if (answer === USAGE) return { lines: [error(`${command.names[0]}: expected "${command.syntax}"`)], clear: false };
     return { lines: answer, clear: false };
   } catch (thrown) {

@@ -3,6 +3,7 @@
 // backquote closes. Keys typed in the input never reach the game. Every output line, the echo included,
 // is set with textContent.
 
+import { element as el } from '../dom-element';
 import { CONSOLE_COLOURS, runConsoleLine, type ConsoleLine, type ConsolePage } from './console-commands';
 
 export interface DevConsole {
@@ -18,18 +19,12 @@ const MAX_LINES = 500;
 
 export function createDevConsole(container: HTMLElement, page: ConsolePage, keyTarget: Window = window): DevConsole {
   const doc = container.ownerDocument;
-  const element = doc.createElement('div');
-  element.className = 'dev-console';
+  const element = el(doc, 'div', 'dev-console');
   element.hidden = true;
-  const output = doc.createElement('div');
-  output.className = 'dev-console-output';
-  const row = doc.createElement('div');
-  row.className = 'dev-console-row';
-  const prompt = doc.createElement('span');
-  prompt.className = 'dev-console-prompt';
-  prompt.textContent = '>';
-  const input = doc.createElement('input');
-  input.className = 'dev-console-input';
+  const output = el(doc, 'div', 'dev-console-output');
+  const row = el(doc, 'div', 'dev-console-row');
+  const prompt = el(doc, 'span', 'dev-console-prompt', '>');
+  const input = el(doc, 'input', 'dev-console-input');
   input.type = 'text';
   input.spellcheck = false;
   input.autocomplete = 'off';
@@ -39,9 +34,7 @@ export function createDevConsole(container: HTMLElement, page: ConsolePage, keyT
   container.append(element);
 
   const print = (line: ConsoleLine): void => {
-    const node = doc.createElement('div');
-    node.className = 'dev-console-line';
-    node.textContent = line.text;
+    const node = el(doc, 'div', 'dev-console-line', line.text);
     node.style.color = line.colour ?? INK;
     output.append(node);
     while (output.childElementCount > MAX_LINES) output.firstElementChild?.remove();

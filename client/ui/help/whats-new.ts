@@ -1,6 +1,7 @@
 // The What's New dialog: the release notes, newest first, in a centred panel over a dark veil. Closes by
 // its "×", a click on the veil outside the panel, or Escape while open. Opening scrolls to the top.
 
+import { buttonElement, element } from '../dom-element';
 import { RELEASE_NOTES, releaseHeading, type ReleaseNote } from './release-notes';
 
 export interface WhatsNew {
@@ -11,36 +12,23 @@ export interface WhatsNew {
 
 export function createWhatsNew(container: HTMLElement, notes: readonly ReleaseNote[] = RELEASE_NOTES, keyTarget: Window = window): WhatsNew {
   const doc = container.ownerDocument;
-  const veil = doc.createElement('div');
-  veil.className = 'whats-new';
+  const veil = element(doc, 'div', 'whats-new');
   veil.hidden = true;
   veil.setAttribute('role', 'dialog');
   veil.setAttribute('aria-modal', 'true');
   veil.setAttribute('aria-labelledby', 'whats-new-title');
-  const panel = doc.createElement('div');
-  panel.className = 'whats-new-panel';
-  const header = doc.createElement('div');
-  header.className = 'whats-new-header';
-  const title = doc.createElement('h2');
+  const panel = element(doc, 'div', 'whats-new-panel');
+  const header = element(doc, 'div', 'whats-new-header');
+  const title = element(doc, 'h2', undefined, "What's New");
   title.id = 'whats-new-title';
-  title.textContent = "What's New";
-  const close = doc.createElement('button');
-  close.type = 'button';
-  close.className = 'whats-new-close';
-  close.textContent = '×';
+  const close = buttonElement(doc, 'whats-new-close', '×');
   close.setAttribute('aria-label', 'Close');
   header.append(title, close);
-  const list = doc.createElement('div');
-  list.className = 'whats-new-list';
+  const list = element(doc, 'div', 'whats-new-list');
   for (const note of notes) {
-    const heading = doc.createElement('h3');
-    heading.textContent = releaseHeading(note);
-    const changes = doc.createElement('ul');
-    for (const change of note.changes) {
-      const item = doc.createElement('li');
-      item.textContent = change;
-      changes.append(item);
-    }
+    const heading = element(doc, 'h3', undefined, releaseHeading(note));
+    const changes = element(doc, 'ul');
+    for (const change of note.changes) changes.append(element(doc, 'li', undefined, change));
     list.append(heading, changes);
   }
   panel.append(header, list);
