@@ -716,6 +716,22 @@ double Building::cancelStructureGroup(double group) {
   return static_cast<double>(doomed.size());
 }
 
+double Building::finishAll() {
+  double count = 0;
+  // Roofs after the structures: a roof blueprint's supports may themselves still be blueprints.
+  for (const bool roof : {false, true}) {
+    std::vector<Blueprint>& list = roof ? roofs_ : structures_;
+    while (!list.empty()) {
+      const Blueprint built = list.front();
+      erase(roof, built.anchor);
+      if (built.jobId && p_.queue.jobById(*built.jobId) != nullptr) p_.queue.removeJob(*built.jobId);
+      apply(built);
+      count += 1;
+    }
+  }
+  return count;
+}
+
 // ---- deliveries ----------------------------------------------------------------------------------------
 
 std::vector<Tile> Building::standTiles(const Blueprint& b) const { return accessTiles(p_.world, b.anchor.x, b.anchor.y); }

@@ -224,6 +224,9 @@ class Building {
   bool cancelBlueprint(std::int32_t x, std::int32_t y);
   // Both maps; the number cancelled.
   double cancelStructureGroup(double group);
+  // Developer: builds every blueprint at once as its builder would, structures first, then roofs; their
+  // build jobs go and delivered goods are used up. The number built.
+  double finishAll();
 
   // The building work groups in the dispatcher's order, after serving every blueprint of each at the
   // level: ids and their open build jobs. Called once per dispatcher pass.
