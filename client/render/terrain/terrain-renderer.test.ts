@@ -1,6 +1,6 @@
 import { InstancedMesh, Matrix4, Raycaster, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
-import type { ChunkArrays, Lod } from './chunk-streamer';
+import type { ChunkArrays, Lod, MeshJob, MeshReply, MeshWorkerFactory } from './chunk-streamer';
 import { foliageStage, inLeafDropWindow } from '../flora/flora-rules';
 import { createTerrainRenderer, type ChunkMesher, type LeafEmitter, type TerrainWorld, type WearBand } from './terrain-renderer';
 
@@ -290,5 +290,56 @@ describe('terrain renderer', () => {
     expect(land).toMatchObject({ meshes: 4, tris: 12 * 256 * 2 });
     terrain.dispose();
     expect(names('terrain-block:')).toEqual([]);
+  });
+  it('builds a streaming block once its last chunk arrives, or after a wait when one is late', () => {
+    // One block of 2 × 2 chunks meshed by a worker that answers when the test says.
+    const w = makeWorld();
+    const jobs: (MeshJob & { jobId: number })[] = [];
+    let reply: (r: MeshReply) => void = () => {};
+    const factory: MeshWorkerFactory = (onReply) => {
+      reply = onReply;
+      let next = 1;
+      return {
+        post(job) { jobs.push({ ...job, jobId: next }); return next++; },
+        inFlight: () => jobs.length,
+        isBroken: () => false,
+        dispose() {},
+      };
+    };
+    const answer = () => {
+      const job = jobs.shift()!;
+      reply({ ...job, ...w.mesher.meshChunk(job.chunkCol, job.chunkRow, { lod: job.lod, colorsBake: false, snowAccum: 0 }) });
+    };
+    const clock = { t: 0 };
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, meshWorkerFactory: factory, now: () => clock.t });
+    terrain.streamAround(0, 0, 20);
+    expect(jobs).toHaveLength(4);
+    answer();
+    answer();
+    answer();
+    terrain.update(0.016);
+    // Three in, one on the way: nothing drawn yet; the fourth builds the whole block at once.
+    expect([0, 1, 2, 3].map((i) => terrain.landMeshOf(i))).toEqual([null, null, null, null]);
+    answer();
+    const block = terrain.landMeshOf(0)!;
+    expect(block.geometry.getAttribute('position').count).toBe(4 * 256 * 6);
+    expect([1, 2, 3].map((i) => terrain.landMeshOf(i))).toEqual([block, block, block]);
+    terrain.dispose();
+
+    // A late chunk holds its block back no longer than the wait.
+    jobs.length = 0;
+    const late = createTerrainRenderer({ world: w.world, mesher: w.mesher, meshWorkerFactory: factory, now: () => clock.t });
+    late.streamAround(0, 0, 20);
+    answer();
+    late.update(0.016);
+    expect(late.landMeshOf(0)).toBeNull();
+    clock.t += 300;
+    late.update(0.016);
+    expect(late.landMeshOf(0)!.geometry.getAttribute('position').count).toBe(256 * 6);
+    answer();
+    answer();
+    answer();
+    expect(late.landMeshOf(3)).toBe(late.landMeshOf(0));
+    late.dispose();
   });
 });
