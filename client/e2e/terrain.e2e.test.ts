@@ -124,11 +124,11 @@ describe('terrain in the browser', () => {
       return { x, y, stored: t.world.setHeight(x, y, raised), raised };
     });
     expect(edit.stored).toBe(edit.raised);
-    // One frame later the chunk's land mesh reaches the new top over that tile.
+    // One frame later the land mesh drawing the chunk reaches the new top over that tile.
     const top = await game.page.evaluate(() => new Promise<number>((done) => requestAnimationFrame(() => {
       const { x, y, chunk } = (window as unknown as { __editTile: { x: number; y: number; chunk: number } }).__editTile;
-      const t = window.__kelmarn!.read('terrain') as { renderer: { originX: number; originZ: number; group: { getObjectByName(n: string): { geometry: { getAttribute(n: string): { array: Float32Array } } } | undefined } } };
-      const mesh = t.renderer.group.getObjectByName(`chunk:${chunk}`)!;
+      const t = window.__kelmarn!.read('terrain') as { renderer: { originX: number; originZ: number; landMeshOf(i: number): { geometry: { getAttribute(n: string): { array: Float32Array } } } | null } };
+      const mesh = t.renderer.landMeshOf(chunk)!;
       const pos = mesh.geometry.getAttribute('position').array;
       const x0 = t.renderer.originX + x * 0.25;
       const z0 = t.renderer.originZ + y * 0.25;

@@ -716,13 +716,16 @@ double Building::cancelStructureGroup(double group) {
   return static_cast<double>(doomed.size());
 }
 
-bool Building::finishBlueprint(bool roof, std::int32_t x, std::int32_t y) {
-  const Blueprint* b = roof ? roofBlueprintAt(x, y) : blueprintAt(x, y);
-  if (b == nullptr) return false;
-  const Blueprint built = *b;
+void Building::finishNow(bool roof, const Blueprint built) {
   erase(roof, built.anchor);
   if (built.jobId && p_.queue.jobById(*built.jobId) != nullptr) p_.queue.removeJob(*built.jobId);
   apply(built);
+}
+
+bool Building::finishBlueprint(bool roof, std::int32_t x, std::int32_t y) {
+  const Blueprint* b = roof ? roofBlueprintAt(x, y) : blueprintAt(x, y);
+  if (b == nullptr) return false;
+  finishNow(roof, *b);
   return true;
 }
 
@@ -738,6 +741,19 @@ bool Building::clearRoof(std::int32_t x, std::int32_t y) {
     had = true;
   }
   return had;
+}
+
+double Building::finishAll() {
+  double count = 0;
+  // Roofs after the structures: a roof blueprint's supports may themselves still be blueprints.
+  for (const bool roof : {false, true}) {
+    std::vector<Blueprint>& list = roof ? roofs_ : structures_;
+    while (!list.empty()) {
+      finishNow(roof, list.front());
+      count += 1;
+    }
+  }
+  return count;
 }
 
 // ---- deliveries ----------------------------------------------------------------------------------------

@@ -229,6 +229,9 @@ class Building {
   bool finishBlueprint(bool roof, std::int32_t x, std::int32_t y);
   // Developer: the tile loses its roof and any roof blueprint on it. False when it had neither.
   bool clearRoof(std::int32_t x, std::int32_t y);
+  // Developer: builds every blueprint at once as its builder would, structures first, then roofs; their
+  // build jobs go and delivered goods are used up. The number built.
+  double finishAll();
 
   // The building work groups in the dispatcher's order, after serving every blueprint of each at the
   // level: ids and their open build jobs. Called once per dispatcher pass.
@@ -262,6 +265,9 @@ class Building {
   Blueprint& store(Blueprint blueprint);
   void reindex();
   void erase(bool roof, Tile anchor);
+  // A blueprint built at once, as its builder would finish it (the developer commands): off its map, its
+  // build job gone, the structure or roof applied.
+  void finishNow(bool roof, Blueprint built);
   void dropDelivered(const Blueprint& blueprint);
   void cancel(bool roof, Tile anchor);
   void completeBuild(Job& job, Colonist& worker);

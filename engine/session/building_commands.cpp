@@ -205,6 +205,11 @@ void addBuildingCommands(CommandTable& table, Building& building, Demolition& de
                                     {"blocked", static_cast<double>(tiles.size()) - count}},
                                    {{"ok", group.has_value()}}};
             });
+  table.add({"finishBlueprints", "developer: build every blueprint at once, roofs after the walls that hold them", {}},
+            [&building](const CommandArgs&) {
+              const double built = building.finishAll();
+              return CommandResult{"built " + formatJsNumber(built), {{"built", built}}, {{"ok", built > 0}}};
+            });
   table.add({"cancelBlueprint", "cancel the structure blueprint covering a tile; delivered goods become piles", {x, y}},
             [&building](const CommandArgs& args) {
               const bool ok = building.cancelBlueprint(intArg(args, "x"), intArg(args, "y"));

@@ -313,5 +313,46 @@ TEST(BuildingSession, PreviewsResolveTorchesFireplacesAndFootprints) {
   EXPECT_EQ(b.preview(BlueprintKind::Torch, {s.x + 1, s.y + 1}, {}).verdict.reason, kReasonBlueprint);
 }
 
+// The developer's finishing command builds what a builder would: walls, a door and a floor at once, their
+// jobs gone; then roofs on the walls it built.
+TEST(BuildingSession, FinishBlueprintsBuildsAtOnce) {
+  const auto sim = smallColony();
+  const Tile s = squareSite(*sim, 8);
+  std::string ring;
+  for (std::int32_t y = s.y; y < s.y + 8; ++y) {
+    for (std::int32_t x = s.x; x < s.x + 8; ++x) {
+      const bool edge = x == s.x || x == s.x + 7 || y == s.y || y == s.y + 7;
+      const bool doorway = y == s.y + 7 && x >= s.x + 2 && x < s.x + 6;
+      if (edge && !doorway) ring += (ring.empty() ? "" : ";") + tileText(x, y);
+    }
+  }
+  run(*sim, "placeRun", R"({"kind":"wall","tiles":")" + ring + R"("})");
+  run(*sim, "place", R"({"kind":"door","orientation":"ew","x":)" + std::to_string(s.x + 2) + R"(,"y":)" +
+                         std::to_string(s.y + 7) + "}");
+  run(*sim, "place", R"({"kind":"floor","floorMaterial":"flagstone","x":)" + std::to_string(s.x + 2) + R"(,"y":)" +
+                         std::to_string(s.y + 2) + "}");
+  advance(*sim, 2);
+  const std::size_t placed = sim->building().blueprints().size();
+  ASSERT_EQ(placed, 26u);
+  const std::string answer = run(*sim, "finishBlueprints", "{}");
+  EXPECT_NE(answer.find(R"("built":)" + std::to_string(placed)), std::string::npos) << answer;
+  EXPECT_TRUE(sim->building().blueprints().empty());
+  EXPECT_EQ(sim->world().getStructure(s.x, s.y), StructureKind::Wall);
+  EXPECT_EQ(sim->world().getStructure(s.x + 2, s.y + 2), StructureKind::Floor);
+  EXPECT_EQ(sim->world().doors().size(), 1u);
+  std::string inside;
+  for (std::int32_t y = s.y + 1; y < s.y + 7; ++y) {
+    for (std::int32_t x = s.x + 1; x < s.x + 7; ++x) inside += (inside.empty() ? "" : ";") + tileText(x, y);
+  }
+  run(*sim, "placeRoofs", R"({"tiles":")" + inside + R"("})");
+  ASSERT_EQ(sim->building().roofBlueprints().size(), 36u);
+  run(*sim, "finishBlueprints", "{}");
+  EXPECT_TRUE(sim->building().roofBlueprints().empty());
+  EXPECT_TRUE(sim->world().isRoofed(s.x + 2, s.y + 2));
+  // Nothing left: the command says so.
+  EXPECT_NE(run(*sim, "finishBlueprints", "{}").find(R"("ok":false)"), std::string::npos);
+  advance(*sim, 2);
+}
+
 }  // namespace
 }  // namespace kelmarn

@@ -98,6 +98,8 @@ export interface ChunkStreamer {
   setLodNearRadius(radius?: number | null): number;
   getLodState(): LodState;
   isLoaded(index: number): boolean;
+  /** Not loaded yet but within the last stream call's radius: its first build is on the way. */
+  awaitsLoad(index: number): boolean;
   lodOf(index: number): Lod | -1;
   readonly loadedChunks: number;
   /** Indexes of loaded chunks, in index order. */
@@ -150,6 +152,7 @@ export function createChunkStreamer(
   let lastCameraX = Number.NaN;
   let lastCameraZ = Number.NaN;
   let lastUnloadRadius = Number.POSITIVE_INFINITY;
+  let lastRadius = 0;
   let stillSince = 0;
   // What the last stream call could not send (worker full or out of time), nearest first. A reply frees a
   // slot and the next of these goes out at once: on slow frames the worker would otherwise sit idle until
@@ -300,6 +303,7 @@ export function createChunkStreamer(
     const settled = !moved && start - stillSince >= SETTLE_MS;
     const unloadRadius = radius + UNLOAD_MARGIN;
     lastUnloadRadius = unloadRadius;
+    lastRadius = radius;
 
     const loads: LoadItem[] = [];
     const downgrades: { index: number; d: number }[] = [];
@@ -454,6 +458,8 @@ export function createChunkStreamer(
       };
     },
     isLoaded: (index) => (level[index] ?? -1) !== -1,
+    awaitsLoad: (index) =>
+      (level[index] ?? -1) === -1 && index >= 0 && index < count && distanceSquared(index, lastTargetX, lastTargetZ) <= lastRadius * lastRadius,
     lodOf: (index) => (level[index] ?? -1) as Lod | -1,
     get loadedChunks() { return loaded; },
     loadedIndexes() {

@@ -1,6 +1,6 @@
 import { InstancedMesh, Matrix4, Raycaster, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
-import type { ChunkArrays, Lod } from './chunk-streamer';
+import type { ChunkArrays, Lod, MeshJob, MeshReply, MeshWorkerFactory } from './chunk-streamer';
 import { foliageStage, inLeafDropWindow } from '../flora/flora-rules';
 import { createTerrainRenderer, type ChunkMesher, type LeafEmitter, type TerrainWorld, type WearBand } from './terrain-renderer';
 
@@ -26,6 +26,8 @@ function makeWorld(width = 32, height = 32) {
     contentRecord: (x, y) => records.get(`${x},${y}`) ?? null,
   };
   const meshed: { col: number; row: number; lod: Lod; colorsBake: boolean }[] = [];
+  // Chunks ("col,row") whose mesh carries a water quad.
+  const waterChunks = new Set<string>();
   const mesher: ChunkMesher = {
     meshChunk(col, row, settings) {
       meshed.push({ col, row, ...settings });
@@ -33,8 +35,8 @@ function makeWorld(width = 32, height = 32) {
       for (let z = row * 16; z < row * 16 + 16; z++) {
         for (let x = col * 16; x < col * 16 + 16; x++) {
           const y = (heights[z * width + x]! + 1) * 0.25;
-          const x0 = -4 + x * 0.25;
-          const z0 = -4 + z * 0.25;
+          const x0 = -width * 0.125 + x * 0.25;
+          const z0 = -height * 0.125 + z * 0.25;
           pos.push(x0, y, z0, x0, y, z0 + 0.25, x0 + 0.25, y, z0 + 0.25, x0, y, z0, x0 + 0.25, y, z0 + 0.25, x0 + 0.25, y, z0);
         }
       }
@@ -42,13 +44,13 @@ function makeWorld(width = 32, height = 32) {
         pos: new Float32Array(pos),
         norm: new Float32Array(pos.length).map((_, i) => (i % 3 === 1 ? 1 : 0)),
         col: new Float32Array(pos.length).fill(0.5),
-        water: new Float32Array(0),
+        water: new Float32Array(waterChunks.has(`${col},${row}`) ? pos.slice(0, 18) : []),
       };
       return arrays;
     },
   };
   const set = (x: number, y: number, code: number) => { contents[y * width + x] = code; };
-  return { world, mesher, meshed, set, heights, records };
+  return { world, mesher, meshed, set, heights, records, waterChunks };
 }
 
 function instanceCount(terrain: ReturnType<typeof createTerrainRenderer>, group: string): number {
@@ -235,5 +237,109 @@ describe('terrain renderer', () => {
     expect(terrain.pickContentColumn(down(5, 9))).toBeNull();
     expect(terrain.columnTopY(12, 10)).toBe(21 * 0.25);
     terrain.dispose();
+  });
+  it('draws the land and water of each 2 × 2 block of chunks as one mesh, rebuilding only a changed block', () => {
+    // 4 × 3 chunks: two full blocks on top, two half blocks below; water in chunk (3, 0) alone.
+    const w = makeWorld(64, 48);
+    w.waterChunks.add('3,0');
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, now: () => 0 });
+    terrain.streamAround(0, 0, 100);
+    expect(terrain.loadedChunks).toBe(12);
+    const names = (prefix: string) => {
+      const found: string[] = [];
+      terrain.group.traverse((o) => { if (o.name.startsWith(prefix)) found.push(o.name); });
+      return found.sort();
+    };
+    expect(names('terrain-block:')).toEqual(['terrain-block:0', 'terrain-block:1', 'terrain-block:2', 'terrain-block:3']);
+    expect(names('water-block:')).toEqual(['water-block:1']);
+    expect(names('chunk:')).toEqual([]);
+    const block0 = terrain.landMeshOf(0)!;
+    expect([terrain.landMeshOf(1), terrain.landMeshOf(4), terrain.landMeshOf(5)]).toEqual([block0, block0, block0]);
+    expect(terrain.landMeshOf(2)).not.toBe(block0);
+    expect(terrain.landMeshOf(8)).toBe(terrain.landMeshOf(9));
+    expect(block0.geometry.getAttribute('position').count).toBe(4 * 256 * 6);
+    expect(terrain.landMeshOf(8)!.geometry.getAttribute('position').count).toBe(2 * 256 * 6);
+    // One column raised in chunk 5: that chunk alone is meshed again, its block alone rebuilt.
+    const edited = block0.geometry;
+    const others = [2, 8, 10].map((i) => terrain.landMeshOf(i)!.geometry);
+    const before = w.meshed.length;
+    w.heights[20 * 64 + 21] = 14;
+    terrain.updateColumn(21, 20);
+    terrain.update(0.1);
+    expect(w.meshed.length - before).toBe(1);
+    expect(w.meshed.at(-1)).toMatchObject({ col: 1, row: 1 });
+    expect(terrain.landMeshOf(5)).toBe(block0);
+    expect(block0.geometry).not.toBe(edited);
+    expect([2, 8, 10].map((i) => terrain.landMeshOf(i)!.geometry)).toEqual(others);
+    const pos = terrain.landMeshOf(5)!.geometry.getAttribute('position').array;
+    let highest = 0;
+    const x0 = terrain.originX + 21 * 0.25;
+    const z0 = terrain.originZ + 20 * 0.25;
+    for (let i = 0; i < pos.length; i += 3) {
+      if (pos[i]! >= x0 && pos[i]! <= x0 + 0.25 && pos[i + 2]! >= z0 && pos[i + 2]! <= z0 + 0.25) highest = Math.max(highest, pos[i + 1]!);
+    }
+    expect(highest).toBe(15 * 0.25);
+    // Picking finds columns inside merged blocks, the raised one too, and the budget counts one mesh a block.
+    terrain.group.updateMatrixWorld(true);
+    const down = (x: number, z: number) =>
+      new Raycaster(new Vector3(terrain.originX + (x + 0.5) * 0.25, 30, terrain.originZ + (z + 0.5) * 0.25), new Vector3(0, -1, 0));
+    expect(terrain.pickColumn(down(21, 20))).toEqual({ x: 21, y: 20 });
+    expect(terrain.pickColumn(down(3, 30))).toEqual({ x: 3, y: 30 });
+    expect(terrain.pickColumn(down(60, 44))).toEqual({ x: 60, y: 44 });
+    const land = terrain.polyBudget().groups.find((g) => g.name === 'terrain')!;
+    expect(land).toMatchObject({ meshes: 4, tris: 12 * 256 * 2 });
+    terrain.dispose();
+    expect(names('terrain-block:')).toEqual([]);
+  });
+  it('builds a streaming block once its last chunk arrives, or after a wait when one is late', () => {
+    // One block of 2 × 2 chunks meshed by a worker that answers when the test says.
+    const w = makeWorld();
+    const jobs: (MeshJob & { jobId: number })[] = [];
+    let reply: (r: MeshReply) => void = () => {};
+    const factory: MeshWorkerFactory = (onReply) => {
+      reply = onReply;
+      let next = 1;
+      return {
+        post(job) { jobs.push({ ...job, jobId: next }); return next++; },
+        inFlight: () => jobs.length,
+        isBroken: () => false,
+        dispose() {},
+      };
+    };
+    const answer = () => {
+      const job = jobs.shift()!;
+      reply({ ...job, ...w.mesher.meshChunk(job.chunkCol, job.chunkRow, { lod: job.lod, colorsBake: false, snowAccum: 0 }) });
+    };
+    const clock = { t: 0 };
+    const terrain = createTerrainRenderer({ world: w.world, mesher: w.mesher, meshWorkerFactory: factory, now: () => clock.t });
+    terrain.streamAround(0, 0, 20);
+    expect(jobs).toHaveLength(4);
+    answer();
+    answer();
+    answer();
+    terrain.update(0.016);
+    // Three in, one on the way: nothing drawn yet; the fourth builds the whole block at once.
+    expect([0, 1, 2, 3].map((i) => terrain.landMeshOf(i))).toEqual([null, null, null, null]);
+    answer();
+    const block = terrain.landMeshOf(0)!;
+    expect(block.geometry.getAttribute('position').count).toBe(4 * 256 * 6);
+    expect([1, 2, 3].map((i) => terrain.landMeshOf(i))).toEqual([block, block, block]);
+    terrain.dispose();
+
+    // A late chunk holds its block back no longer than the wait.
+    jobs.length = 0;
+    const late = createTerrainRenderer({ world: w.world, mesher: w.mesher, meshWorkerFactory: factory, now: () => clock.t });
+    late.streamAround(0, 0, 20);
+    answer();
+    late.update(0.016);
+    expect(late.landMeshOf(0)).toBeNull();
+    clock.t += 300;
+    late.update(0.016);
+    expect(late.landMeshOf(0)!.geometry.getAttribute('position').count).toBe(256 * 6);
+    answer();
+    answer();
+    answer();
+    expect(late.landMeshOf(3)).toBe(late.landMeshOf(0));
+    late.dispose();
   });
 });

@@ -4,6 +4,7 @@
 // falling, answers picking rays and switches the wireframe modes.
 
 import {
+  Box3,
   BufferAttribute,
   BufferGeometry,
   Color,
@@ -17,6 +18,7 @@ import {
   MeshBasicMaterial,
   PlaneGeometry,
   Raycaster,
+  Sphere,
   Vector3,
   type Intersection,
   type Material,
@@ -108,6 +110,8 @@ export interface TerrainRenderer {
   pickContentColumn(raycaster: Raycaster): { x: number; y: number } | null;
   columnTopY(x: number, z: number): number;
   chunkIndexOf(x: number, z: number): number;
+  /** The merged land mesh that draws a chunk (its 2 × 2 block's), or null while the chunk is not drawn. */
+  landMeshOf(index: number): Mesh | null;
   readonly originX: number;
   readonly originZ: number;
   setWireframe(mode: unknown): WireframeMode;
@@ -128,11 +132,29 @@ interface Pool {
   triangles: number;
 }
 
-interface ChunkMeshes {
+/** A loaded chunk's latest arrays, kept to rebuild its block when a neighbour in the block changes. */
+interface ChunkEntry {
+  arrays: ChunkArrays;
+  lod: Lod;
+  /** The land's bounds (min x, y, z, max x, y, z), for the block's culling sphere. */
+  bounds: Float64Array;
+}
+
+/** One draw for the land (and one for the water) of a 2 × 2 block of chunks. */
+interface BlockMeshes {
   land: Mesh | null;
   wire: Mesh | null;
   water: Mesh | null;
+  /** The chunks merged into the meshes, by index. */
+  chunks: number[];
 }
+
+/** Chunks per block side: the land of BLOCK × BLOCK chunks is one mesh. */
+export const BLOCK = 2;
+// A block whose chunks are still streaming in waits for them (at most this long, or this many rebuild
+// calls) before it is built, instead of being rebuilt as each of them arrives.
+const BLOCK_WAIT_MS = 250;
+const BLOCK_WAIT_CALLS = 30;
 
 interface FallingTree {
   object: Group;
@@ -223,7 +245,12 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
   let wireframe: WireframeMode = 'off';
   let snowLevel = 0;
   let autumnDay: number | null = null;
-  const chunks = new Map<number, ChunkMeshes>();
+  const chunks = new Map<number, ChunkEntry>();
+  const blocks = new Map<number, BlockMeshes>();
+  // Blocks to rebuild: since when (and for how many calls) one waits for its chunks still streaming in;
+  // an edited or unloaded chunk's block has no wait.
+  const dirtyBlocks = new Map<number, { since: number; calls: number; wait: boolean }>();
+  const blockCols = Math.ceil(layout.cols / BLOCK);
   const landMeshes: Mesh[] = [];
   const materials: Material[] = [landMaterial, wireMaterial, waterMaterial, groundMaterial];
 
@@ -518,24 +545,108 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
   }
 
   // ---- Chunk meshes ------------------------------------------------------------------------------
-  function installChunk(index: number, lod: Lod, arrays: ChunkArrays, firstLoad: boolean): void {
-    let entry = chunks.get(index);
-    if (!entry) {
-      entry = { land: null, wire: null, water: null };
-      chunks.set(index, entry);
+  // Each chunk's arrays are kept; the land and water of a 2 × 2 block of chunks are drawn as one mesh
+  // each, rebuilt from the kept arrays whenever one of its chunks arrives, changes or goes. A view then
+  // costs a quarter of the draws (and of the shadow pass's), for a little more culled area per mesh.
+  const blockOf = (index: number): number =>
+    Math.floor(Math.floor(index / layout.cols) / BLOCK) * blockCols + Math.floor((index % layout.cols) / BLOCK);
+
+  function blockChunks(block: number): number[] {
+    const col0 = (block % blockCols) * BLOCK;
+    const row0 = Math.floor(block / blockCols) * BLOCK;
+    const list: number[] = [];
+    for (let row = row0; row < Math.min(layout.rows, row0 + BLOCK); row++) {
+      for (let col = col0; col < Math.min(layout.cols, col0 + BLOCK); col++) {
+        const index = row * layout.cols + col;
+        if (chunks.has(index)) list.push(index);
+      }
     }
+    return list;
+  }
+
+  function boundsOf(pos: Float32Array): Float64Array {
+    const b = new Float64Array([Infinity, Infinity, Infinity, -Infinity, -Infinity, -Infinity]);
+    for (let i = 0; i + 2 < pos.length; i += 3) {
+      for (let k = 0; k < 3; k++) {
+        const v = pos[i + k] as number;
+        if (v < (b[k] as number)) b[k] = v;
+        if (v > (b[k + 3] as number)) b[k + 3] = v;
+      }
+    }
+    return b;
+  }
+
+  /** The sphere round the members' boxes: looser than the exact one, without a pass over the merge. */
+  function blockSphere(members: ChunkEntry[]): Sphere {
+    const box = new Box3();
+    for (const entry of members) {
+      const b = entry.bounds;
+      if (!((b[0] as number) <= (b[3] as number))) continue;
+      box.expandByPoint(new Vector3(b[0], b[1], b[2]));
+      box.expandByPoint(new Vector3(b[3], b[4], b[5]));
+    }
+    return box.isEmpty() ? new Sphere(new Vector3(), 0) : box.getBoundingSphere(new Sphere());
+  }
+
+  function concat(parts: Float32Array[]): Float32Array {
+    if (parts.length === 1) return parts[0] as Float32Array;
+    let length = 0;
+    for (const part of parts) length += part.length;
+    const out = new Float32Array(length);
+    let at = 0;
+    for (const part of parts) {
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
+  }
+
+  function removeBlockWater(entry: BlockMeshes): void {
+    if (!entry.water) return;
+    chunkGroup.remove(entry.water);
+    entry.water.geometry.dispose();
+    entry.water = null;
+  }
+
+  function removeBlock(block: number): void {
+    const entry = blocks.get(block);
+    if (!entry) return;
+    if (entry.land) {
+      chunkGroup.remove(entry.land);
+      entry.land.geometry.dispose();
+      const at = landMeshes.indexOf(entry.land);
+      if (at >= 0) landMeshes.splice(at, 1);
+    }
+    removeBlockWater(entry);
+    blocks.delete(block);
+  }
+
+  function rebuildBlock(block: number): void {
+    const members = blockChunks(block);
+    if (members.length === 0) {
+      removeBlock(block);
+      return;
+    }
+    let entry = blocks.get(block);
+    if (!entry) {
+      entry = { land: null, wire: null, water: null, chunks: [] };
+      blocks.set(block, entry);
+    }
+    entry.chunks = members;
+    const records = members.map((index) => chunks.get(index) as ChunkEntry);
+    const arrays = records.map((r) => r.arrays);
     const geometry = new BufferGeometry();
-    geometry.setAttribute('position', new BufferAttribute(arrays.pos, 3));
-    geometry.setAttribute('normal', new BufferAttribute(arrays.norm, 3));
-    geometry.setAttribute('color', new BufferAttribute(arrays.col, 3));
-    geometry.computeBoundingSphere();
+    geometry.setAttribute('position', new BufferAttribute(concat(arrays.map((a) => a.pos)), 3));
+    geometry.setAttribute('normal', new BufferAttribute(concat(arrays.map((a) => a.norm)), 3));
+    geometry.setAttribute('color', new BufferAttribute(concat(arrays.map((a) => a.col)), 3));
+    geometry.boundingSphere = blockSphere(records);
     if (entry.land) {
       entry.land.geometry.dispose();
       entry.land.geometry = geometry;
       if (entry.wire) entry.wire.geometry = geometry;
     } else {
       const land = new Mesh(geometry, landMaterial);
-      land.name = `chunk:${index}`;
+      land.name = `terrain-block:${block}`;
       land.castShadow = true;
       land.receiveShadow = true;
       land.matrixAutoUpdate = false;
@@ -548,44 +659,71 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
       entry.land = land;
       entry.wire = wire;
     }
-    entry.land.userData.lod = lod;
-    if (entry.water) {
-      chunkGroup.remove(entry.water);
-      entry.water.geometry.dispose();
-      entry.water = null;
-    }
-    if (arrays.water.length > 0) {
+    entry.land.userData.chunks = members;
+    removeBlockWater(entry);
+    const waters = arrays.map((a) => a.water).filter((w) => w.length > 0);
+    if (waters.length > 0) {
+      const positions = concat(waters);
       const waterGeometry = new BufferGeometry();
-      waterGeometry.setAttribute('position', new BufferAttribute(arrays.water, 3));
-      const normals = new Float32Array(arrays.water.length);
+      waterGeometry.setAttribute('position', new BufferAttribute(positions, 3));
+      const normals = new Float32Array(positions.length);
       for (let i = 1; i < normals.length; i += 3) normals[i] = 1;
       waterGeometry.setAttribute('normal', new BufferAttribute(normals, 3));
       waterGeometry.computeBoundingSphere();
       const water = new Mesh(waterGeometry, waterMaterial);
-      water.name = `water:${index}`;
+      water.name = `water-block:${block}`;
       water.receiveShadow = true;
       water.matrixAutoUpdate = false;
       chunkGroup.add(water);
       entry.water = water;
     }
+  }
+
+  function markBlock(index: number, wait: boolean): void {
+    const block = blockOf(index);
+    const mark = dirtyBlocks.get(block);
+    if (!mark) dirtyBlocks.set(block, { since: now(), calls: 0, wait });
+    else if (!wait) mark.wait = false;
+  }
+
+  function awaitsChunks(block: number): boolean {
+    const col0 = (block % blockCols) * BLOCK;
+    const row0 = Math.floor(block / blockCols) * BLOCK;
+    for (let row = row0; row < Math.min(layout.rows, row0 + BLOCK); row++) {
+      for (let col = col0; col < Math.min(layout.cols, col0 + BLOCK); col++) {
+        if (streamer.awaitsLoad(row * layout.cols + col)) return true;
+      }
+    }
+    return false;
+  }
+
+  /** Rebuilds the blocks whose chunks changed since the last call; a no-op when none did. */
+  function rebuildBlocks(): void {
+    if (dirtyBlocks.size === 0) return;
+    const time = now();
+    for (const [block, mark] of dirtyBlocks) {
+      mark.calls++;
+      if (mark.wait && time - mark.since < BLOCK_WAIT_MS && mark.calls < BLOCK_WAIT_CALLS && awaitsChunks(block)) continue;
+      rebuildBlock(block);
+      dirtyBlocks.delete(block);
+    }
+  }
+
+  function installChunk(index: number, lod: Lod, arrays: ChunkArrays, firstLoad: boolean): void {
+    chunks.set(index, { arrays, lod, bounds: boundsOf(arrays.pos) });
+    markBlock(index, firstLoad);
+    // The last of a block's chunks to stream in builds the block at once, as a lone chunk's mesh would
+    // go on screen; edits wait for the end of their flush, where all the chunks they touched are in.
+    const block = blockOf(index);
+    if (firstLoad && dirtyBlocks.get(block)?.wait && !awaitsChunks(block)) {
+      rebuildBlock(block);
+      dirtyBlocks.delete(block);
+    }
     if (firstLoad) forChunkTiles(index, addTileInstances);
   }
 
   function unloadChunk(index: number): void {
-    const entry = chunks.get(index);
-    if (entry) {
-      if (entry.land) {
-        chunkGroup.remove(entry.land);
-        entry.land.geometry.dispose();
-        const at = landMeshes.indexOf(entry.land);
-        if (at >= 0) landMeshes.splice(at, 1);
-      }
-      if (entry.water) {
-        chunkGroup.remove(entry.water);
-        entry.water.geometry.dispose();
-      }
-      chunks.delete(index);
-    }
+    if (chunks.delete(index)) markBlock(index, false);
     forChunkTiles(index, (x, z) => {
       releasePromoted(tileKey(x, z), false);
       removeTileInstances(x, z);
@@ -619,7 +757,7 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
     landMaterial.polygonOffsetFactor = edges ? 1 : 0;
     landMaterial.polygonOffsetUnits = edges ? 1 : 0;
     landMaterial.needsUpdate = true;
-    for (const entry of chunks.values()) if (entry.wire) entry.wire.visible = edges;
+    for (const entry of blocks.values()) if (entry.wire) entry.wire.visible = edges;
   }
 
   function restageTrees(): void {
@@ -673,10 +811,12 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
       target.x = x;
       target.z = z;
       streamer.streamAround(x, z, radius, cameraX, cameraZ);
+      rebuildBlocks();
     },
     update(dt) {
       streamer.flushColumnUpdates();
       streamer.workQueues();
+      rebuildBlocks();
       advanceFalling(dt);
       leaves?.update(dt);
       for (const key of [...promoted.keys()]) if (!touched.has(key)) releasePromoted(key, true);
@@ -691,7 +831,10 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
         if (inBounds(x, z) && streamer.isLoaded(layout.chunkIndexOf(x, z))) refreshTile(x, z);
       }
     },
-    flushColumnUpdates: () => streamer.flushColumnUpdates(),
+    flushColumnUpdates() {
+      streamer.flushColumnUpdates();
+      rebuildBlocks();
+    },
     setSnowAccumulation(level) {
       const next = Number.isFinite(level) ? Math.min(1, Math.max(0, level)) : 0;
       if (next === snowLevel) return;
@@ -748,11 +891,13 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
     },
     pickColumn(raycaster) {
       streamer.flushColumnUpdates();
+      rebuildBlocks();
       const hit = firstLandHit(raycaster);
       return hit ? layout.tileAt(hit.point.x, hit.point.z) : null;
     },
     pickColumnElevated(raycaster, lift) {
       streamer.flushColumnUpdates();
+      rebuildBlocks();
       const hit = firstLandHit(raycaster);
       if (!hit) return null;
       const { origin, direction } = raycaster.ray;
@@ -800,6 +945,10 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
     },
     columnTopY,
     chunkIndexOf: (x, z) => layout.chunkIndexOf(x, z),
+    landMeshOf(index) {
+      const entry = blocks.get(blockOf(index));
+      return entry?.land && entry.chunks.includes(index) ? entry.land : null;
+    },
     originX: layout.originX,
     originZ: layout.originZ,
     setWireframe(mode) {
@@ -807,7 +956,10 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
       const colorsChanged = (next === 'colors') !== (wireframe === 'colors');
       wireframe = next;
       applyWireframe();
-      if (colorsChanged) streamer.rebuildAllNow();
+      if (colorsChanged) {
+        streamer.rebuildAllNow();
+        rebuildBlocks();
+      }
       return wireframe;
     },
     cycleWireframe() {
@@ -828,12 +980,14 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
       bump('terrain', 0, 0, 0);
       bump('terrain-far', 0, 0, 0);
       bump('water', 0, 0, 0);
+      // Triangles by each chunk's detail; meshes are the blocks' draws.
       for (const entry of chunks.values()) {
-        if (entry.land) {
-          const tris = entry.land.geometry.getAttribute('position').count / 3;
-          bump(entry.land.userData.lod === LOD_FAR ? 'terrain-far' : 'terrain', tris, 0, 1);
-        }
-        if (entry.water) bump('water', entry.water.geometry.getAttribute('position').count / 3, 0, 1);
+        bump(entry.lod === LOD_FAR ? 'terrain-far' : 'terrain', entry.arrays.pos.length / 9, 0, 0);
+        if (entry.arrays.water.length > 0) bump('water', entry.arrays.water.length / 9, 0, 0);
+      }
+      for (const entry of blocks.values()) {
+        if (entry.land) bump('terrain', 0, 0, 1);
+        if (entry.water) bump('water', 0, 0, 1);
       }
       for (const pool of pools.values()) {
         const n = pool.slots.count;
@@ -846,6 +1000,8 @@ export function createTerrainRenderer(options: TerrainRendererOptions): TerrainR
     dispose() {
       streamer.dispose();
       for (const index of [...chunks.keys()]) unloadChunk(index);
+      for (const block of [...blocks.keys()]) removeBlock(block);
+      dirtyBlocks.clear();
       for (const key of [...promoted.keys()]) releasePromoted(key, false);
       for (const tree of falling) disposeObject(tree.object);
       falling.length = 0;
