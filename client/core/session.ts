@@ -20,6 +20,7 @@ import type { FireView } from '../render/effects/fire-renderer';
 import { createWorldGround } from '../render/world-ground';
 import { createSessionBuildings, type SessionBuildings } from '../render/buildings/session-buildings';
 import { wallTorchesReader } from '../render/buildings/wall-torch-renderer';
+import { PLACEMENT_COLOURS } from '../ui/tools/tool-catalog';
 
 export interface GameSummary {
   cause: string | null;
@@ -266,6 +267,7 @@ export function createGameSession(options: SessionOptions): GameSession {
         piles: () => simulation.colony.piles(),
         blueprints: () => simulation.building.blueprints(),
         roofBlueprints: () => simulation.building.roofBlueprints(),
+        blockedColour: Number.parseInt(PLACEMENT_COLOURS.blocked.slice(1), 16),
         wallTorches: wallTorchesReader(() => simulation.hearth.torches(), simulation.hearth.tables),
         homeFlag: () => simulation.threats.homeFlag(),
         equipment: {

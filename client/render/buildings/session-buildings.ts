@@ -9,7 +9,7 @@ import { createStructureRenderer, type StructureRenderer } from './structure-ren
 import { createRoofRenderer, type RoofRenderer } from './roof-renderer';
 import { createFarmRenderer, type FarmRenderer, type FarmSource } from './farm-renderer';
 import { createStorageRenderer, type StorageRenderer, type StorageSource } from './storage-renderer';
-import { createGhostRenderer, type GhostRenderer } from './ghost-renderer';
+import { createGhostRenderer, createStockpilePreview, type GhostRenderer, type StockpilePreview } from './ghost-renderer';
 import type { BlueprintRecord } from '../../engine/building';
 import { prewarmMaterials } from './prewarm';
 import { createPileRenderer, type PileRenderer } from './pile-renderer';
@@ -26,6 +26,8 @@ export interface SessionBuildings {
   readonly farms: FarmRenderer | null;
   readonly storage: StorageRenderer | null;
   readonly ghosts: GhostRenderer | null;
+  /** The stockpile tool's crate preview. */
+  readonly stockpilePreview: StockpilePreview;
   readonly piles: PileRenderer | null;
   /** Torches on walls; their lights go to the shared pool through `torches.lightSources`. */
   readonly torches: WallTorchRenderer | null;
@@ -65,6 +67,8 @@ export interface SessionBuildingsOptions {
   equipment?: Omit<FurnitureSource, 'zones'>;
   /** The home flag's point and the rally's seconds left (read every frame); no flag without it. */
   homeFlag?: () => { x: number; y: number; rallyRemaining: number } | null;
+  /** The placement tools' refusal colour, for the stockpile crate preview that cannot be placed. */
+  blockedColour?: number;
   /** Where R (roofs) is heard; the page's window by default. */
   keyTarget?: EventTarget | null;
 }
@@ -108,7 +112,10 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       }, land)
     : null;
   if (storage) options.scene.add(storage.group);
-  const ghosts = options.blueprints ? createGhostRenderer(options.blueprints, land) : null;
+  const standing = { ...land, hasFloor: (x: number, y: number) => source.structureAt(x, y) === 'floor' };
+  const ghosts = options.blueprints ? createGhostRenderer(options.blueprints, standing) : null;
+  const stockpilePreview = createStockpilePreview(standing, options.blockedColour ?? 0xcc4b3a);
+  options.scene.add(stockpilePreview.group);
   const piles = options.piles
     ? createPileRenderer(options.piles, { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' })
     : null;
@@ -149,6 +156,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     farms,
     storage,
     ghosts,
+    stockpilePreview,
     piles,
     torches,
     furniture,
@@ -182,6 +190,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       farms?.dispose();
       storage?.dispose();
       ghosts?.dispose();
+      stockpilePreview.dispose();
       piles?.dispose();
       torches?.dispose();
       furniture?.dispose();

@@ -49,7 +49,7 @@ export interface StorageRenderer {
   dispose(): void;
 }
 
-function crateBody(): BufferGeometry {
+export function crateBody(): BufferGeometry {
   const b = createMeshBuilder();
   const white: Rgb = [1, 1, 1];
   const frame: Rgb = [0.62, 0.62, 0.62];
@@ -84,7 +84,7 @@ function scrapBody(): BufferGeometry {
   return geometryOf(b);
 }
 
-function crateLid(): BufferGeometry {
+export function crateLid(): BufferGeometry {
   const b = createMeshBuilder();
   b.box([-0.46, 0.92, -0.46], [-0.01, 1.02, 0.46], [0.95, 0.95, 0.95]);
   b.box([0.01, 0.92, -0.46], [0.46, 1.02, 0.46], [0.85, 0.85, 0.85]);
