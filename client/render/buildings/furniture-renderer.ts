@@ -15,6 +15,7 @@ import { itemGeometries, itemModel, wearTint } from '../items/item-models';
 type ItemKind = 'weapon' | 'tool';
 import { createMeshBuilder, type MeshBuilder, type Rgb } from './mesh-builder';
 import { geometryOf } from './structure-renderer';
+import type { WarmEntry } from './prewarm';
 import { FLOOR_THICKNESS, TILE, linearRgb } from './structure-tone';
 import { crateLayout, type Facing } from './storage-layout';
 import {
@@ -108,6 +109,8 @@ export interface FurnitureRenderer {
   readonly group: Group;
   update(x: number, z: number, radius: number): void;
   readout(): FurnitureReadout;
+  /** Its materials as drawn, for compiling at start (the first station or item then compiles no shader). */
+  warm(): WarmEntry[];
   dispose(): void;
 }
 
@@ -335,6 +338,12 @@ export function createFurnitureRenderer(
       layout(x, z, radius);
     },
     readout: () => counts,
+    warm: () => [
+      { material: lit, instanced: true },
+      { material: lit, instanced: true, coloured: true },
+      { material: steel, instanced: true, coloured: true },
+      { material: coalMaterial, instanced: true },
+    ],
     dispose() {
       for (const b of [benches, forges, coals, racks]) b.dispose();
       for (const model of models.values()) {

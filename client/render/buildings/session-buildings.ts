@@ -2,7 +2,8 @@
 // they arrive, roofs, crops, piles and furniture. Built with the session, updated every frame with the
 // camera target and stream radius, disposed with it.
 
-import type { Camera, Scene, WebGLRenderer } from 'three';
+import { DoubleSide, type Camera, type Scene, type WebGLRenderer } from 'three';
+import { makeLitMaterial } from '../lit-material';
 import type { EngineWorld } from '../../engine/world';
 import { engineStructureSource, type StructureSource } from './structure-source';
 import { createStructureRenderer, type StructureRenderer } from './structure-renderer';
@@ -147,7 +148,23 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     roofs.prewarm(options.renderer, options.scene, options.camera);
     farms?.prewarm(options.renderer, options.scene, options.camera);
     storage?.prewarm(options.renderer, options.scene, options.camera);
-    prewarmMaterials(options.renderer, options.scene, options.camera, [{ material: ghostMaterial(), instanced: true }]);
+    // The ghosts (instanced, and the crate preview alone), torches, stations, racks, items and the flag;
+    // then one frame for the shadow pass's programs of every kind of caster here (roof-like and grain-like
+    // double-sided ones among them: roofs, the banner and the crops cast shadows from both sides).
+    const doubleSided = makeLitMaterial({ vertexColors: true, flatShading: true, transparent: true, side: DoubleSide, forceSinglePass: true });
+    // And the grain's: instanced, coloured, double-sided.
+    const blades = makeLitMaterial({ vertexColors: true, side: DoubleSide, flatShading: true });
+    prewarmMaterials(options.renderer, options.scene, options.camera, [
+      { material: ghostMaterial(), instanced: true },
+      { material: ghostMaterial() },
+      ...(torches?.warm() ?? []),
+      ...(furniture?.warm() ?? []),
+      ...(flag?.warm() ?? []),
+      { material: doubleSided },
+      { material: blades, instanced: true, coloured: true },
+    ], { shadows: true });
+    doubleSided.dispose();
+    blades.dispose();
   }
   return {
     source,

@@ -8,6 +8,7 @@ import type { LightSource } from '../effects/light-pool';
 import { createInstanceBatch } from '../effects/instance-batch';
 import { makeLitMaterial } from '../lit-material';
 import { TILE } from './structure-tone';
+import type { WarmEntry } from './prewarm';
 import { TORCH_PARTS } from '../items/item-models';
 
 /** Lit wall torches that shine; the rest still burn but give no light. */
@@ -85,6 +86,8 @@ export interface WallTorchRenderer {
   /** This frame's torch lights for the shared pool (reused objects; unlit and far ones at 0). */
   lightSources(): readonly LightSource[];
   readout(): WallTorchReadout;
+  /** Its materials as drawn, for compiling at start (the first torch then compiles no shader). */
+  warm(): WarmEntry[];
   dispose(): void;
 }
 
@@ -183,6 +186,7 @@ export function createWallTorchRenderer(options: WallTorchOptions): WallTorchRen
       for (let k = WALL_TORCH_LIGHTS; k < order.length; k++) lights[order[k]!]!.intensity = 0;
     },
     lightSources: () => lights,
+    warm: () => [{ material: solidMaterial, instanced: true, coloured: true }, { material: flameMaterial, instanced: true, coloured: true }],
     readout() {
       return {
         torches,
