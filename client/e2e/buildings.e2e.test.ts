@@ -342,9 +342,28 @@ describe('buildings on screen', () => {
     expect(ghosts.ghosts).toBe(25 + 2 + 3 + 6 + 1 + 7);
     expect(ghosts.models).toMatchObject({ campfire: 1, fireplace: 1, torch: 1, bench: 1, forge: 1, rack: 1, crate: 1 });
     expect(ghosts.drawCalls).toBeLessThanOrEqual(15);
-    await look(0.4, -2.6, 0.9);
-    await screenshot('buildings-ghosts-furniture.png');
-    await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.stockpilePreview.hide());
+    // The blueprints alone, nothing built in front of them, and the stockpile tool's crate in each colour.
+    const ghostsAlone = (on: boolean, valid: boolean): Promise<void> =>
+      game.page.evaluate(([show, ok]) => {
+        const w = window as unknown as { __buildings: BuildingShowcase; __layout: ShowcaseLayout; __site: number[] };
+        const full = w.__layout;
+        w.__buildings.set(show ? { blueprints: full.blueprints, roofBlueprints: full.roofBlueprints } : full);
+        const [sx, , sz] = w.__site;
+        const tile = (dx: number, dy: number): { x: number; y: number } => ({ x: Math.round(sx! / 0.25 - 0.5 + 544) + dx, y: Math.round(sz! / 0.25 - 0.5 + 544) + dy });
+        const preview = w.__buildings.buildings.stockpilePreview;
+        if (show) preview.show([tile(6, -13), tile(7, -13), tile(6, -12), tile(7, -12)], ok!);
+        else preview.hide();
+        w.__buildings.update(sx!, sz!, 20);
+      }, [on, valid] as const);
+    await ghostsAlone(true, false);
+    await look(-2.7, -2.4, 0.975);
+    await screenshot('buildings-ghosts-fires-furniture.png');
+    expect(await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.stockpilePreview.readout()))
+      .toMatchObject({ visible: true, valid: false });
+    await ghostsAlone(true, true);
+    await look(0.9, -2.4, 0.975);
+    await screenshot('buildings-ghosts-crates.png');
+    await ghostsAlone(false, true);
     expect((await readRoofs()).hidden).toBe(false);
   }, 120000);
 
@@ -402,7 +421,8 @@ describe('buildings on screen', () => {
       const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
       const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
       const seen: number[] = [];
-      for (let i = 0; i < 30; i++) {
+      // Two seconds of sway (over half its period), so the spread shows from any starting phase.
+      for (let i = 0; i < 120; i++) {
         showcase.update(sx!, sz!, 20);
         seen.push(showcase.buildings.flag!.readout().swayY);
       }
