@@ -348,6 +348,7 @@ async function startPage(container: HTMLElement): Promise<void> {
       return showcase;
     });
     hook.registerReadout('buildings', () => session?.buildings?.structures.readout() ?? null);
+    hook.registerReadout('stockpilePreview', () => session?.buildings?.stockpilePreview.readout() ?? null);
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,
       stored: readRenderFlags(),
