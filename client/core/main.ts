@@ -413,6 +413,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     hook.registerReadout('buildings', () => session?.buildings?.structures.readout() ?? null);
     // The warmth, light and wear overlays and the path stones: what each draws now.
     hook.registerReadout('overlays', () => session?.overlays?.readout() ?? null);
+    hook.registerReadout('stockpilePreview', () => session?.buildings?.stockpilePreview.readout() ?? null);
     hook.registerReadout('render', () => ({
       flags: sceneRenderer.renderFlags,
       stored: readRenderFlags(),

@@ -53,6 +53,7 @@ export function createSessionUi(session: GameSession, page: SessionUiPage): Game
     requestSave: session.requestSave,
     badges: session.effects?.badges,
     overlays: session.overlays,
+    stockpilePreview: session.buildings?.stockpilePreview,
     focusTile(x, y) {
       if (!camera || !Number.isInteger(x) || !Number.isInteger(y)) return;
       if (x < 0 || y < 0 || x >= world.width || y >= world.height) return;

@@ -21,6 +21,7 @@ import { createWorldGround } from '../render/world-ground';
 import { createSessionBuildings, type SessionBuildings } from '../render/buildings/session-buildings';
 import { wallTorchesReader } from '../render/buildings/wall-torch-renderer';
 import { createSessionOverlays, type SessionOverlays } from '../render/overlays/session-overlays';
+import { PLACEMENT_COLOURS } from '../ui/tools/tool-catalog';
 
 export interface GameSummary {
   cause: string | null;
@@ -197,11 +198,13 @@ export function createGameSession(options: SessionOptions): GameSession {
     : null;
   const statusCodes = colonists ? statusCodesOf(simulation.colony.tables) : null;
   const effects = options.scene && ground ? createSessionEffects(options.scene.scene, ground) : null;
-  // Work on a tile shakes what stands there: bursts while picking or cutting, a knock at each blow.
+  // Work on a tile shakes what stands there: bursts while picking or cutting, a knock at each blow, and
+  // bursts of the plot's grain while it is harvested or sown (the farm renderer's standalone crop).
   const wiggles = terrain
     ? {
         burst: createWorkWiggle((x, y) => terrain.renderer.contentObjectAt(x, y), 'burst'),
         knock: createWorkWiggle((x, y) => terrain.renderer.contentObjectAt(x, y), 'impulse'),
+        crops: createWorkWiggle((x, y) => buildings?.farms?.cropObjectAt(x, y) ?? null, 'burst'),
       }
     : null;
   // Blows and shots: the striker's gesture meets the hit; a shot flies as an arrow and a bow hit shows its
@@ -269,8 +272,9 @@ export function createGameSession(options: SessionOptions): GameSession {
         piles: () => simulation.colony.piles(),
         blueprints: () => simulation.building.blueprints(),
         roofBlueprints: () => simulation.building.roofBlueprints(),
+        blockedColour: Number.parseInt(PLACEMENT_COLOURS.blocked.slice(1), 16),
         wallTorches: wallTorchesReader(() => simulation.hearth.torches(), simulation.hearth.tables),
-        homeFlag: () => simulation.threats.homeFlag(),
+        homeFlag: () => simulation.threats.homePoint(),
         equipment: {
           items: () => simulation.equipment.items(),
           stations: () => simulation.equipment.stations(),
@@ -369,6 +373,7 @@ export function createGameSession(options: SessionOptions): GameSession {
         if (terrain && status.chopping.length > 0) terrain.renderer.emitChopLeaves(status.chopping, dt);
         if (wiggles) {
           wiggles.burst.update(status.burst);
+          wiggles.crops.update(status.cropWork);
           for (const id of colonists.getChopStrikes()) {
             const tile = status.strikes.get(id);
             if (tile) wiggles.knock.strike(tile.x, tile.y);
@@ -390,6 +395,7 @@ export function createGameSession(options: SessionOptions): GameSession {
       wolves?.dispose();
       arrows?.dispose();
       wiggles?.burst.reset();
+      wiggles?.crops.reset();
       wiggles?.knock.reset();
       buildings?.dispose();
       overlays?.dispose();
@@ -452,22 +458,27 @@ interface StatusCodes {
   sleeping: number;
   /** Job type indices whose work is chopping a tree. */
   chopJobs: Set<number>;
-  /** Jobs whose tile shakes in bursts while worked: picking, cutting, harvesting. */
+  /** Jobs whose tile shakes in bursts while worked: picking and cutting. */
   burstJobs: Set<number>;
+  /** Jobs whose plot's grain shakes in bursts while worked: harvesting and sowing. */
+  cropJobs: Set<number>;
   /** Jobs whose tile is knocked at each blow of the colonist's swing: chopping and breaking boulders. */
   strikeJobs: Set<number>;
   fishing: number;
 }
 
-const BURST_JOBS = new Set(['forage', 'farm-harvest', 'harvest-grass', 'forage-mushroom']);
+const BURST_JOBS = new Set(['forage', 'harvest-grass', 'forage-mushroom']);
+const CROP_JOBS = new Set(['farm-harvest', 'farm-sow']);
 
 export function statusCodesOf(tables: ColonyTables): StatusCodes {
   const chopJobs = new Set<number>();
   const burstJobs = new Set<number>();
+  const cropJobs = new Set<number>();
   const strikeJobs = new Set<number>();
   tables.jobTypes.forEach((type, i) => {
     if (type.includes('chop')) chopJobs.add(i);
     if (BURST_JOBS.has(type)) burstJobs.add(i);
+    if (CROP_JOBS.has(type)) cropJobs.add(i);
     if (type.includes('chop') || type === 'break-boulder') strikeJobs.add(i);
   });
   return {
@@ -475,6 +486,7 @@ export function statusCodesOf(tables: ColonyTables): StatusCodes {
     sleeping: tables.activityStates.indexOf('sleeping'),
     chopJobs,
     burstJobs,
+    cropJobs,
     strikeJobs,
     fishing: tables.jobTypes.indexOf('fishing'),
   };
@@ -487,6 +499,8 @@ export interface ColonistStatus {
   chopping: Array<{ x: number; y: number }>;
   /** Tiles shaking in bursts while awake colonists work them. */
   burst: Array<{ x: number; y: number }>;
+  /** Plot tiles being harvested or sown (their grain shakes). */
+  cropWork: Array<{ x: number; y: number }>;
   /** The tile each awake chopper or boulder breaker strikes, by colonist id. */
   strikes: Map<number, { x: number; y: number }>;
   /** Tiles fished from. */
@@ -496,7 +510,7 @@ export interface ColonistStatus {
 /** From this frame's rows: who shivers (cold past their own threshold), who trembles (very hungry), and the work in hand. */
 export function colonistStatus(rows: ColonistRows, codes: StatusCodes): ColonistStatus {
   const { values, stride, fields } = rows;
-  const out: ColonistStatus = { shivering: [], trembling: [], chopping: [], burst: [], strikes: new Map(), fishing: [] };
+  const out: ColonistStatus = { shivering: [], trembling: [], chopping: [], burst: [], cropWork: [], strikes: new Map(), fishing: [] };
   for (let at = 0; at + stride <= values.length; at += stride) {
     const id = values[at + fields.id]!;
     if (values[at + fields.cold]! >= 100 + values[at + fields.coldJitter]!) out.shivering.push(id);
@@ -508,6 +522,7 @@ export function colonistStatus(rows: ColonistRows, codes: StatusCodes): Colonist
     const face = fx >= 0 && fy >= 0 ? { x: fx, y: fy } : null;
     if (face && codes.chopJobs.has(job)) out.chopping.push(face);
     if (face && codes.burstJobs.has(job)) out.burst.push(face);
+    if (face && codes.cropJobs.has(job)) out.cropWork.push(face);
     if (face && codes.strikeJobs.has(job)) out.strikes.set(id, face);
     if (job === codes.fishing) {
       const tx = values[at + fields.targetX]!;

@@ -1,7 +1,7 @@
 // Buildings on screen: a hand-made village (walls, floors of three kinds, doors, a palisade and a gate)
 // over flattened land of a fixed seed, through the building showcase. Its doors swing open and shut
-// again, its first wall compiles no shader, and it stays within a few draw calls. Set KELMARN_SCREENSHOTS
-// to a folder to keep the pictures.
+// again, neither its first wall nor anything after it compiles a shader, and it stays within a few draw
+// calls. Set KELMARN_SCREENSHOTS to a folder to keep the pictures.
 
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -103,6 +103,16 @@ function village(cx: number, cy: number): ShowcaseLayout {
   blueprints.push(bp('gate', 2, -14, { orientation: 'ew', swing: 'positive', cells: line(2, -14, 6) }));
   for (let x = 9; x <= 14; x++) blueprints.push(bp('palisade', x, -14));
   blueprints.push(bp('bed', -9, -15, { facing: 'e' }));
+  // A campfire, a fireplace against the planned room's north wall, a torch on its east wall, a bench, a
+  // forge, a rack and a stockpile.
+  const pairs = (tiles: Array<[number, number]>): number[] => tiles.flatMap(([x, y]) => [cx + x, cy + y]);
+  blueprints.push(bp('campfire', -1, -11));
+  blueprints.push(bp('fireplace', -13, -12, { facing: 'n', cells: pairs([[-14, -13], [-13, -13], [-12, -13], [-14, -12], [-13, -12], [-12, -12]]) }));
+  blueprints.push(bp('torch', -11, -12, { face: 'e' }));
+  blueprints.push(bp('bench', 0, -13, { facing: 's' }));
+  blueprints.push(bp('forge', 2, -11, { facing: 'w' }));
+  blueprints.push(bp('rack', 4, -11, { facing: 'e', cells: pairs([[4, -11], [5, -11], [6, -11]]) }));
+  blueprints.push(bp('stockpile', 9, -12, { cells: pairs([[9, -12], [10, -12], [9, -11], [10, -11]]) }));
   const piles: NonNullable<ShowcaseLayout['piles']> = [
     { x: cx + 11, y: cy - 3, material: 'wood', qty: 3 },
     { x: cx + 12, y: cy - 2, material: 'timber', qty: 8 },
@@ -168,7 +178,7 @@ function village(cx: number, cy: number): ShowcaseLayout {
 }
 
 describe('buildings on screen', () => {
-  it('draws the village in a few calls, without compiling a shader for the first wall', async () => {
+  it('draws the village in a few calls, compiling no shader for the first wall nor for the rest of it', async () => {
     const site = await game.page.evaluate(() => {
       const sim = window.__kelmarn!.read('simulation') as { world: { views(): { heights: Uint8Array; contents: Uint16Array; flags: Uint8Array }; width: number; height: number } };
       const { world } = sim;
@@ -246,6 +256,22 @@ describe('buildings on screen', () => {
     });
     await game.page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
     const readout: StructureReadout = await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.structures.readout());
+    // Nor do the roofs, crops, crates, torches, stations, racks, items, the flag and every kind of ghost,
+    // nor the stockpile tool's crate in either colour.
+    const programs = await game.page.evaluate(async () => {
+      const w = window as unknown as { __buildings: BuildingShowcase; __site: number[] };
+      const render = window.__kelmarn!.read('render') as { scene: { renderer: { info: { programs: unknown[] | null } } } };
+      const frames = (): Promise<void> => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+      const preview = w.__buildings.buildings.stockpilePreview;
+      const [sx, , sz] = w.__site;
+      const tile = (dx: number, dy: number): { x: number; y: number } => ({ x: Math.round(sx! / 0.25 - 0.5 + 544) + dx, y: Math.round(sz! / 0.25 - 0.5 + 544) + dy });
+      preview.show([tile(12, -12), tile(13, -12), tile(12, -11), tile(13, -11)], false);
+      await frames();
+      preview.show([tile(12, -12), tile(13, -12), tile(12, -11), tile(13, -11)], true);
+      await frames();
+      return render.scene.renderer.info.programs?.length ?? 0;
+    });
+    expect(programs).toBe(result.programsBefore);
     expect(readout.doors).toBe(2);
     expect(readout.gates).toBe(1);
     expect(readout.builtGroups).toBe(readout.groups);
@@ -311,9 +337,33 @@ describe('buildings on screen', () => {
     expect(figures.storage.crates).toBeGreaterThanOrEqual(6);
     expect(figures.storage.lids).toBeGreaterThanOrEqual(1);
     const ghosts = await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.ghosts!.readout());
-    // 25 room tiles, a door (frame and leaf), a gate (posts and two leaves), six stakes, a bed.
-    expect(ghosts.ghosts).toBe(25 + 2 + 3 + 6 + 1);
-    expect(ghosts.drawCalls).toBeLessThanOrEqual(8);
+    // 25 room tiles, a door (frame and leaf), a gate (posts and two leaves), six stakes, a bed, a campfire,
+    // a fireplace, a torch, a bench, a forge, a rack and a stockpile's crate: one draw per model.
+    expect(ghosts.ghosts).toBe(25 + 2 + 3 + 6 + 1 + 7);
+    expect(ghosts.models).toMatchObject({ campfire: 1, fireplace: 1, torch: 1, bench: 1, forge: 1, rack: 1, crate: 1 });
+    expect(ghosts.drawCalls).toBeLessThanOrEqual(15);
+    // The blueprints alone, nothing built in front of them, and the stockpile tool's crate in each colour.
+    const ghostsAlone = (on: boolean, valid: boolean): Promise<void> =>
+      game.page.evaluate(([show, ok]) => {
+        const w = window as unknown as { __buildings: BuildingShowcase; __layout: ShowcaseLayout; __site: number[] };
+        const full = w.__layout;
+        w.__buildings.set(show ? { blueprints: full.blueprints, roofBlueprints: full.roofBlueprints } : full);
+        const [sx, , sz] = w.__site;
+        const tile = (dx: number, dy: number): { x: number; y: number } => ({ x: Math.round(sx! / 0.25 - 0.5 + 544) + dx, y: Math.round(sz! / 0.25 - 0.5 + 544) + dy });
+        const preview = w.__buildings.buildings.stockpilePreview;
+        if (show) preview.show([tile(6, -13), tile(7, -13), tile(6, -12), tile(7, -12)], ok!);
+        else preview.hide();
+        w.__buildings.update(sx!, sz!, 20);
+      }, [on, valid] as const);
+    await ghostsAlone(true, false);
+    await look(-2.7, -2.4, 0.975);
+    await screenshot('buildings-ghosts-fires-furniture.png');
+    expect(await game.page.evaluate(() => (window as unknown as { __buildings: BuildingShowcase }).__buildings.buildings.stockpilePreview.readout()))
+      .toMatchObject({ visible: true, valid: false });
+    await ghostsAlone(true, true);
+    await look(0.9, -2.4, 0.975);
+    await screenshot('buildings-ghosts-crates.png');
+    await ghostsAlone(false, true);
     expect((await readRoofs()).hidden).toBe(false);
   }, 120000);
 
@@ -371,7 +421,8 @@ describe('buildings on screen', () => {
       const showcase = (window as unknown as { __buildings: BuildingShowcase }).__buildings;
       const [sx, top, sz] = (window as unknown as { __site: number[] }).__site;
       const seen: number[] = [];
-      for (let i = 0; i < 30; i++) {
+      // Two seconds of sway (over half its period), so the spread shows from any starting phase.
+      for (let i = 0; i < 120; i++) {
         showcase.update(sx!, sz!, 20);
         seen.push(showcase.buildings.flag!.readout().swayY);
       }

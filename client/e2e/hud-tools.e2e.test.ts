@@ -171,6 +171,8 @@ describe('the HUD, the feed and the stockpile tools', () => {
       ],
       mask: [1, 1, 1, 1],
     });
+    // The crate a click would make stands over the four tiles as a ghost.
+    expect(await game.page.evaluate(() => window.__kelmarn!.read('stockpilePreview'))).toMatchObject({ visible: true, valid: true });
     await screenshot('hud-stockpile-preview.png');
     await game.page.mouse.down();
     await game.page.mouse.up();

@@ -180,7 +180,7 @@ function wrapHandle(engine: EngineModule, handle: SimulationHandle): EngineSimul
       return hearth;
     },
     get threats() {
-      threats ??= createEngineThreats(engine, handle, (name, args) => handle.runCommand(name, args));
+      threats ??= createEngineThreats(engine, handle, (name, args) => handle.runCommand(name, args), frame);
       return threats;
     },
     get crafting() {

@@ -49,11 +49,17 @@ describe('threats facade', () => {
     const tile = { x: before.x + 1, y: before.y };
     expect(game.threats.setHome(tile.x, tile.y).ok).toBe(true);
     expect(game.threats.homeFlag()).toMatchObject(tile);
+    // The per-frame read: the frame block's copy, after the next frame, in one reused record.
+    game.update(1 / 30);
+    const point = game.threats.homePoint();
+    expect(point).toMatchObject({ ...tile, rallyRemaining: 0 });
+    expect(game.threats.homePoint()).toBe(point);
     game.drainEvents();
     expect(game.threats.startRally().ok).toBe(true);
     expect(game.drainEvents().map((e) => e.type)).toContain('saveRequested');
     for (let i = 0; i < 30; i += 1) game.update(1 / 30);
     expect(game.threats.rallyRemaining()).toBeCloseTo(44, 5);
+    expect(game.threats.homePoint().rallyRemaining).toBeCloseTo(44, 5);
     game.threats.standDown();
     expect(game.threats.rallyRemaining()).toBe(0);
   });

@@ -2,6 +2,7 @@
 // name once), the threat banner, and the flag's point with the rally's seconds left; and the player's
 // flag actions and the developer's spawns, which go through the command table like every command.
 
+import type { FrameBlock } from './frame-block';
 import type { CommandResult, EngineModule, HomeFlagRecord, SimulationHandle, ThreatRecord, ThreatTables } from './types';
 
 export type { HomeFlagRecord, ThreatRecord, ThreatTables } from './types';
@@ -26,6 +27,11 @@ export interface EngineThreats {
   stateName(index: number): string;
   threat(): ThreatRecord | null;
   homeFlag(): HomeFlagRecord;
+  /**
+   * The flag's point and the rally's seconds left, read from the frame block into one reused record (the
+   * per-frame read: no call into the engine and no new object). Read it before the next frame changes it.
+   */
+  homePoint(): Readonly<HomeFlagRecord>;
   rallyRemaining(): number;
   /** Whether nothing blocks the straight line between two tiles (the fog of war's test). */
   hasLineOfSight(ax: number, ay: number, bx: number, by: number): boolean;
@@ -39,7 +45,7 @@ export interface EngineThreats {
 }
 
 /** Throws when the engine's wolf rows lack a field the page reads (a mismatched build). */
-export function createEngineThreats(engine: EngineModule, handle: SimulationHandle, run: RunCommand): EngineThreats {
+export function createEngineThreats(engine: EngineModule, handle: SimulationHandle, run: RunCommand, frame?: FrameBlock): EngineThreats {
   const tables = engine.threatTables();
   const index = new Map(tables.wolfRowFields.map((name, i) => [name, i]));
   const fields = {} as Record<WolfRowField, number>;
@@ -49,6 +55,9 @@ export function createEngineThreats(engine: EngineModule, handle: SimulationHand
     fields[name] = at;
   }
   const stride = tables.wolfRowFields.length;
+  const slots = frame ? { x: frame.slotIndex('homeX'), y: frame.slotIndex('homeY'), rally: frame.slotIndex('rallyRemaining') } : null;
+  const fromBlock = slots !== null && slots.x >= 0 && slots.y >= 0 && slots.rally >= 0;
+  const point: HomeFlagRecord = { x: 0, y: 0, rallyRemaining: 0 };
   return {
     tables,
     wolves() {
@@ -58,6 +67,14 @@ export function createEngineThreats(engine: EngineModule, handle: SimulationHand
     stateName: (i) => tables.wolfStates[i] ?? 'hunting',
     threat: () => engine.threat(handle),
     homeFlag: () => engine.homeFlag(handle),
+    homePoint() {
+      if (!fromBlock) return Object.assign(point, engine.homeFlag(handle));
+      const values = frame!.values;
+      point.x = values[slots!.x]!;
+      point.y = values[slots!.y]!;
+      point.rallyRemaining = values[slots!.rally]!;
+      return point;
+    },
     rallyRemaining: () => engine.homeFlag(handle).rallyRemaining,
     hasLineOfSight: (ax, ay, bx, by) => engine.lineOfSight(handle, ax, ay, bx, by),
     setHome: (x, y) => run('setHome', { x, y }),

@@ -73,6 +73,8 @@ export interface GameUiOptions {
   canvas: HTMLElement | null;
   /** Focus the camera on a tile's surface (only tiles in the world). */
   focusTile(x: number, y: number): void;
+  /** The stockpile tool's crate preview (the buildings' ghost crate); none drawn without it. */
+  stockpilePreview?: { show(tiles: readonly Tile[], valid: boolean): void; hide(): void };
   /** The effects renderer's tile badges (the demolition markers); none are drawn without one. */
   badges?: { update(badges: readonly TileMarker[]): void };
   /** The effects renderer's floating texts; nothing is drawn without one. */
@@ -285,6 +287,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         run,
         picking: options.picking,
         highlights,
+        crateGhost: options.stockpilePreview,
         flash: (text, ms) => toolbar.flashMessage(text, ms),
         demolition: {
           target: (x, y) => building.demolitionTarget(x, y),

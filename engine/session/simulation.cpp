@@ -520,6 +520,9 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   // Wolves and the flag: the wolves about (the rows are a read, threat_reads.h) and the rally's seconds left.
   frame_.addCount("wolves", [this] { return static_cast<double>(pack_->wolves().size()); });
   frame_.addCount("rallyRemaining", [this] { return flag_->rallyRemaining(); });
+  // The flag's tile, so the flag on screen is read from the block each frame instead of a record.
+  frame_.addCount("homeX", [this] { return static_cast<double>(flag_->point().x); });
+  frame_.addCount("homeY", [this] { return static_cast<double>(flag_->point().y); });
   // The tutorial's context, read once a frame: the goal counts and the conditions its tips rise on.
   frame_.addCount("stockpileSections", [this] { return storage_->sectionsPlaced(); });
   frame_.addCount("beds", [this] { return static_cast<double>(beds_->beds().size()); });

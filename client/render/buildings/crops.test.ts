@@ -3,6 +3,7 @@
 
 import { describe, expect, it } from 'vitest';
 import { CLUMPS, clumpLooks, clumpsCut, cropClumps } from './crop-layout';
+import { createFarmRenderer } from './farm-renderer';
 
 const plot = (over: Partial<{ state: string; stage: number; growth: number; pendingHarvest: number; harvestTotal: number }>) => ({
   state: 'growing', stage: 0, growth: 0, pendingHarvest: -1, harvestTotal: 0, ...over,
@@ -55,5 +56,54 @@ describe('crops', () => {
     const withered = at({ state: 'withered', stage: 2, growth: 0.95 });
     expect(withered.withered).toBe(true);
     expect(withered.blade[1]).toBeCloseTo(c.rest * 0.42 * 0.75, 12);
+  });
+});
+
+describe('a worked plot standing alone', () => {
+  const fields = { x: 0, y: 1, state: 2, stage: 3, growth: 4, pendingHarvest: 5, harvestTotal: 6 };
+  const states = ['planned', 'tilled', 'growing', 'mature', 'withered'];
+  /** Two mature plots side by side and a tilled one. */
+  const rows = (): Float64Array => Float64Array.from([
+    10, 10, 3, 3, 1, -1, 0,
+    14, 10, 3, 3, 1, -1, 0,
+    18, 10, 1, 0, 0, -1, 0,
+  ]);
+  const setUp = () => {
+    const values = rows();
+    const farms = createFarmRenderer(
+      { span: 4, plotStates: states, plots: () => ({ values, count: values.length / 7, stride: 7, fields: fields as never }) },
+      { seed: 5, width: 64, height: 64, heightAt: () => 7 },
+    );
+    farms.update();
+    return farms;
+  };
+
+  it('moves the plot\'s clumps out of the shared meshes while asked for, and back after', () => {
+    const farms = setUp();
+    expect(farms.readout()).toMatchObject({ clumps: 14, shared: 14, promoted: 0 });
+    // A tile inside the second plot: its seven clumps leave the shared meshes at once.
+    const crop = farms.cropObjectAt(16, 12)!;
+    expect(crop).not.toBeNull();
+    const alone = crop.children as unknown as Array<{ count: number }>;
+    expect(alone.map((m) => m.count)).toEqual([7, 7]);
+    expect(farms.readout()).toMatchObject({ clumps: 14, shared: 7, promoted: 1 });
+    // Asked again every frame, the same group stays.
+    farms.update();
+    expect(farms.cropObjectAt(17, 13)).toBe(crop);
+    farms.update();
+    expect(farms.readout()).toMatchObject({ clumps: 14, shared: 7, promoted: 1 });
+    // Nobody asked since the last update: the clumps go back and the group leaves the scene.
+    farms.update();
+    expect(farms.readout()).toMatchObject({ clumps: 14, shared: 14, promoted: 0 });
+    expect(crop.parent).toBeNull();
+    farms.dispose();
+  });
+
+  it('a tilled plot or bare ground has no crop to shake', () => {
+    const farms = setUp();
+    expect(farms.cropObjectAt(19, 11)).toBeNull();
+    expect(farms.cropObjectAt(30, 30)).toBeNull();
+    expect(farms.readout().promoted).toBe(0);
+    farms.dispose();
   });
 });

@@ -1,13 +1,15 @@
 // Farm plots on screen: soil beds merged per group of touching plots (cached by the group's key), ghost
 // beds for planned plots, and the grain of every plot as two instanced meshes (blades and heads), posed
-// from the plot rows each frame so growth and harvests show as they happen.
+// from the plot rows each frame so growth and harvests show as they happen. A plot being worked is asked
+// for by `cropObjectAt`: its clumps move out of the shared meshes into a standalone group of their own
+// (which the work wiggle shakes), and back at the first update after nobody asked for it.
 
 import { Color, DoubleSide, Group, InstancedMesh, Matrix4, Mesh, Object3D, type BufferGeometry, type Camera, type Scene, type WebGLRenderer } from 'three';
 import { prewarmMaterials } from './prewarm';
 import type { PlotRows } from '../../engine/farming';
 import { buildGrassTuft } from '../flora/flora-shapes';
 import { makeLitMaterial } from '../lit-material';
-import { CROP_COLOURS, SOIL_HEIGHT, clumpLooks, cropClumps, type Clump } from './crop-layout';
+import { CLUMPS, CROP_COLOURS, SOIL_HEIGHT, clumpLooks, cropClumps, type Clump } from './crop-layout';
 import { valueNoise } from './floor-geometry';
 import { ghostMaterial } from './ghost-material';
 import { createMeshBuilder, scaleRgb, type MeshBuilder, type Vec3 } from './mesh-builder';
@@ -23,7 +25,13 @@ export interface FarmSource {
 export interface FarmRenderer {
   readonly group: Group;
   update(): void;
-  readout(): { plots: number; beds: number; clumps: number; cut: number };
+  /**
+   * The crop of the plot covering a tile as a standalone group (its clumps leave the shared meshes), or
+   * null where no grain stands. Kept while asked for every frame; set back at the first update after.
+   */
+  cropObjectAt(x: number, y: number): Group | null;
+  /** `clumps` counts every clump drawn; `shared` those in the shared meshes, `promoted` the plots standing alone. */
+  readout(): { plots: number; beds: number; clumps: number; cut: number; shared: number; promoted: number };
   prewarm(renderer: WebGLRenderer, scene: Scene, camera: Camera): void;
   dispose(): void;
 }
@@ -125,7 +133,11 @@ export function createFarmRenderer(source: FarmSource, world: { seed: number; wi
   const dummy = new Object3D();
   const head = new Matrix4();
   const colour = new Color();
-  let stats = { plots: 0, beds: 0, clumps: 0, cut: 0 };
+  let stats = { plots: 0, beds: 0, clumps: 0, cut: 0, shared: 0, promoted: 0 };
+  let rows: PlotRow[] = [];
+  // Plots standing alone (being worked), by "x,y" of the plot; those asked for since the last update.
+  const promoted = new Map<string, { group: Group; blades: InstancedMesh; heads: InstancedMesh }>();
+  const touched = new Set<string>();
 
   const ensure = (needed: number): void => {
     if (needed <= capacity && blades && heads) return;
@@ -210,53 +222,120 @@ export function createFarmRenderer(source: FarmSource, world: { seed: number; wi
     }
   };
 
+  const plotPlace = (r: PlotRow): { cx: number; cz: number; ground: number } => ({
+    cx: originX + (r.x + (source.span - 1) / 2 + 0.5) * TILE,
+    cz: originZ + (r.y + (source.span - 1) / 2 + 0.5) * TILE,
+    ground: (world.heightAt(r.x, r.y) + 1) * TILE + SOIL_HEIGHT,
+  });
+
+  const dropPromoted = (key: string, entry: { group: Group; blades: InstancedMesh; heads: InstancedMesh }): void => {
+    group.remove(entry.group);
+    entry.blades.dispose();
+    entry.heads.dispose();
+    promoted.delete(key);
+  };
+
+  /** Poses every clump: a promoted plot's in its own meshes (about its centre), the rest in the shared ones. */
+  const lay = (): void => {
+    ensure(rows.length * 7);
+    let n = 0;
+    let all = 0;
+    let cutTotal = 0;
+    const span = source.span;
+    const scale = span * TILE;
+    for (const r of rows) {
+      const key = `${r.x},${r.y}`;
+      let clumps = clumpCache.get(key);
+      if (!clumps) clumpCache.set(key, (clumps = cropClumps(world.seed, r.x, r.y)));
+      const looks = clumpLooks(r, clumps);
+      const alone = promoted.get(key);
+      const place = plotPlace(r);
+      // Alone, the plot's own group stands at its centre on the soil.
+      const cx = alone ? 0 : place.cx, cz = alone ? 0 : place.cz, ground = alone ? 0 : place.ground;
+      const bladeMesh = alone ? alone.blades : blades!;
+      const headMesh = alone ? alone.heads : heads!;
+      let k = alone ? 0 : n;
+      clumps.forEach((c, i) => {
+        const look = looks[i]!;
+        if (!look.visible) return;
+        if (look.cut) cutTotal++;
+        dummy.position.set(cx + c.x * scale, ground, cz + c.z * scale);
+        dummy.rotation.set(0, c.yaw, 0);
+        dummy.scale.set(look.blade[0] * scale, look.blade[1] * scale, look.blade[2] * scale);
+        dummy.updateMatrix();
+        bladeMesh.setMatrixAt(k, dummy.matrix);
+        const blade = look.withered ? colours.withered : colour.copy(colours.crop).lerp(colours.ripe, look.ripeness);
+        bladeMesh.setColorAt(k, blade);
+        // The head rides on the blades' tips, its height by the head factor (0 hides it).
+        const headHeight = look.head > 0 ? look.head * c.rest * 0.42 : 0;
+        dummy.position.y = ground + look.blade[1] * scale * 0.85;
+        dummy.scale.set(c.size * scale * 0.4, Math.max(headHeight, 1e-4) * scale, c.size * scale * 0.4);
+        if (look.head <= 0) dummy.scale.setScalar(0);
+        dummy.updateMatrix();
+        head.copy(dummy.matrix);
+        headMesh.setMatrixAt(k, head);
+        headMesh.setColorAt(k, look.withered ? colours.withered : colour.copy(colours.crop).lerp(colours.grain, look.ripeness));
+        k++;
+        all++;
+      });
+      if (alone) {
+        for (const m of [alone.blades, alone.heads]) {
+          m.count = k;
+          m.instanceMatrix.needsUpdate = true;
+          if (m.instanceColor) m.instanceColor.needsUpdate = true;
+        }
+      } else {
+        n = k;
+      }
+    }
+    for (const m of [blades!, heads!]) {
+      m.count = n;
+      m.instanceMatrix.needsUpdate = true;
+      if (m.instanceColor) m.instanceColor.needsUpdate = true;
+    }
+    stats = { plots: rows.length, beds: beds.size, clumps: all, cut: cutTotal, shared: n, promoted: promoted.size };
+  };
+
   return {
     group,
     update() {
-      const rows = readRows();
+      rows = readRows();
       updateBeds(rows);
-      ensure(rows.length * 7);
-      let n = 0;
-      let cutTotal = 0;
+      // Plots nobody worked on since the last update go back into the shared meshes.
+      for (const [key, entry] of promoted) {
+        if (touched.has(key) && rows.some((r) => `${r.x},${r.y}` === key)) continue;
+        dropPromoted(key, entry);
+      }
+      touched.clear();
+      lay();
+    },
+    cropObjectAt(x, y) {
       const span = source.span;
-      for (const r of rows) {
-        const key = `${r.x},${r.y}`;
-        let clumps = clumpCache.get(key);
-        if (!clumps) clumpCache.set(key, (clumps = cropClumps(world.seed, r.x, r.y)));
-        const looks = clumpLooks(r, clumps);
-        const scale = span * TILE;
-        const cx = originX + (r.x + (span - 1) / 2 + 0.5) * TILE;
-        const cz = originZ + (r.y + (span - 1) / 2 + 0.5) * TILE;
-        const ground = (world.heightAt(r.x, r.y) + 1) * TILE + SOIL_HEIGHT;
-        clumps.forEach((c, i) => {
-          const look = looks[i]!;
-          if (!look.visible) return;
-          if (look.cut) cutTotal++;
-          dummy.position.set(cx + c.x * scale, ground, cz + c.z * scale);
-          dummy.rotation.set(0, c.yaw, 0);
-          dummy.scale.set(look.blade[0] * scale, look.blade[1] * scale, look.blade[2] * scale);
-          dummy.updateMatrix();
-          blades!.setMatrixAt(n, dummy.matrix);
-          const blade = look.withered ? colours.withered : colour.copy(colours.crop).lerp(colours.ripe, look.ripeness);
-          blades!.setColorAt(n, blade);
-          // The head rides on the blades' tips, its height by the head factor (0 hides it).
-          const headHeight = look.head > 0 ? look.head * c.rest * 0.42 : 0;
-          dummy.position.y = ground + look.blade[1] * scale * 0.85;
-          dummy.scale.set(c.size * scale * 0.4, Math.max(headHeight, 1e-4) * scale, c.size * scale * 0.4);
-          if (look.head <= 0) dummy.scale.setScalar(0);
-          dummy.updateMatrix();
-          head.copy(dummy.matrix);
-          heads!.setMatrixAt(n, head);
-          heads!.setColorAt(n, look.withered ? colours.withered : colour.copy(colours.crop).lerp(colours.grain, look.ripeness));
-          n++;
-        });
-      }
-      for (const m of [blades!, heads!]) {
-        m.count = n;
-        m.instanceMatrix.needsUpdate = true;
-        if (m.instanceColor) m.instanceColor.needsUpdate = true;
-      }
-      stats = { plots: rows.length, beds: beds.size, clumps: n, cut: cutTotal };
+      const r = rows.find((p) => x >= p.x && x < p.x + span && y >= p.y && y < p.y + span);
+      if (!r || !(r.state === 'growing' || r.state === 'mature' || r.state === 'withered')) return null;
+      const key = `${r.x},${r.y}`;
+      touched.add(key);
+      const existing = promoted.get(key);
+      if (existing) return existing.group;
+      const alone = new Group();
+      alone.name = 'crop-plot';
+      const place = plotPlace(r);
+      alone.position.set(place.cx, place.ground, place.cz);
+      const make = (geometry: BufferGeometry, material: typeof bladeMaterial): InstancedMesh => {
+        const mesh = new InstancedMesh(geometry, material, CLUMPS);
+        mesh.castShadow = true;
+        mesh.receiveShadow = true;
+        mesh.frustumCulled = false;
+        mesh.count = 0;
+        alone.add(mesh);
+        return mesh;
+      };
+      const entry = { group: alone, blades: make(bladeGeometry, bladeMaterial), heads: make(headGeometry, headMaterial) };
+      promoted.set(key, entry);
+      group.add(alone);
+      // Out of the shared meshes at once, so the plot is never drawn twice.
+      lay();
+      return alone;
     },
     readout: () => ({ ...stats }),
     prewarm(renderer, scene, camera) {
@@ -270,6 +349,7 @@ export function createFarmRenderer(source: FarmSource, world: { seed: number; wi
     dispose() {
       for (const mesh of beds.values()) mesh.geometry.dispose();
       beds.clear();
+      for (const [key, entry] of promoted) dropPromoted(key, entry);
       for (const m of [blades, heads]) m?.dispose();
       bladeGeometry.dispose();
       headGeometry.dispose();

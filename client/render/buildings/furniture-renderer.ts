@@ -2,16 +2,20 @@
 // station, on a rack's slots or in a scrap bin. Everything is instanced per model: one draw per station
 // type and for the racks, and per item model (type and broken state) one draw for its wood-like parts and
 // one for its steel (standard material, so it keeps its sheen under the lambert model). Wear tints each
-// item through its instance colour. Items in a colonist's hands are the colonist renderer's.
+// item through its instance colour. The item models are the colonists' own (client/render/items/
+// item-models.ts), shown whole; items in a colonist's hands are the colonist renderer's.
 
 import { BufferGeometry, Color, Euler, Group, Matrix4, MeshBasicMaterial, Quaternion, Vector3, type Material } from 'three';
 import type { EquipmentItems, ItemRecord, RackRecord, StationRecord } from '../../engine/equipment';
 import type { ZoneRecord } from '../../engine/colony';
 import { createInstanceBatch, type InstanceBatch } from '../effects/instance-batch';
 import { makeLitMaterial, makeStandardMaterial } from '../lit-material';
-import { itemParts, partsBottom, partsGeometry, wearTint, type ItemKind } from '../items/item-parts';
+import { itemGeometries, itemModel, wearTint } from '../items/item-models';
+
+type ItemKind = 'weapon' | 'tool';
 import { createMeshBuilder, type MeshBuilder, type Rgb } from './mesh-builder';
 import { geometryOf } from './structure-renderer';
+import type { WarmEntry } from './prewarm';
 import { FLOOR_THICKNESS, TILE, linearRgb } from './structure-tone';
 import { crateLayout, type Facing } from './storage-layout';
 import {
@@ -22,7 +26,7 @@ import {
 const c = (hex: number): Rgb => linearRgb(hex);
 
 /** The bench, scaled 1.5 whole, built facing north (−z): legs, shelf, top, workpiece and vise. */
-function benchGeometry(): BufferGeometry {
+export function benchGeometry(): BufferGeometry {
   const b = createMeshBuilder();
   const s = 1.5, legs = c(0x6b4a2c);
   const box = (min: [number, number, number], max: [number, number, number], colour: Rgb): void =>
@@ -36,7 +40,7 @@ function benchGeometry(): BufferGeometry {
 }
 
 /** The forge without its coals: stone base, hood and chimney at the back, a stump and a three-block anvil. */
-function forgeGeometry(): BufferGeometry {
+export function forgeGeometry(): BufferGeometry {
   const b = createMeshBuilder();
   const stone = c(0x73695f), hood = c(0x4f463d), anvil = c(0x33363b);
   b.box([-0.12 - 0.17, 0, -0.18], [-0.12 + 0.17, 0.3, 0.18], stone);
@@ -49,14 +53,14 @@ function forgeGeometry(): BufferGeometry {
   return geometryOf(b);
 }
 
-function coalsGeometry(): BufferGeometry {
+export function coalsGeometry(): BufferGeometry {
   const b = createMeshBuilder();
   b.box([-0.12 - 0.119, 0.3, -0.126], [-0.12 + 0.119, 0.35, 0.126], c(0xff5a1e), { bottom: true });
   return geometryOf(b);
 }
 
 /** A rack built along z (its length) with the low rail at −x and the high rail at +x; pegs on the high rail. */
-function rackGeometry(): BufferGeometry {
+export function rackGeometry(): BufferGeometry {
   const b: MeshBuilder = createMeshBuilder();
   const frame = c(0x6b4a2c), rails = c(0x8a6233), pegs = c(0x5f4424);
   const half = RACK_LENGTH / 2;
@@ -105,6 +109,8 @@ export interface FurnitureRenderer {
   readonly group: Group;
   update(x: number, z: number, radius: number): void;
   readout(): FurnitureReadout;
+  /** Its materials as drawn, for compiling at start (the first station or item then compiles no shader). */
+  warm(): WarmEntry[];
   dispose(): void;
 }
 
@@ -130,14 +136,12 @@ export function createFurnitureRenderer(
     const key = `${kind}:${type}:${broken ? 1 : 0}`;
     let model = models.get(key);
     if (!model) {
-      const parts = itemParts(kind, type, broken);
-      const solidGeometry = partsGeometry(parts, false);
-      const metalGeometry = partsGeometry(parts, true);
+      const baked = itemGeometries(itemModel(kind, type, broken), false);
       model = {
-        solid: solidGeometry ? createInstanceBatch(group, solidGeometry, lit, { castShadow: true, colours: true, capacity: 8, name: `item:${key}` }) : null,
-        metal: metalGeometry ? createInstanceBatch(group, metalGeometry, steel, { castShadow: true, colours: true, capacity: 8, name: `item:${key}:steel` }) : null,
-        bottom: partsBottom(parts),
-        geometries: [solidGeometry, metalGeometry].filter((g): g is BufferGeometry => g !== null),
+        solid: baked.solid ? createInstanceBatch(group, baked.solid, lit, { castShadow: true, colours: true, capacity: 8, name: `item:${key}` }) : null,
+        metal: baked.metal ? createInstanceBatch(group, baked.metal, steel, { castShadow: true, colours: true, capacity: 8, name: `item:${key}:steel` }) : null,
+        bottom: baked.bottom,
+        geometries: [baked.solid, baked.metal].filter((g): g is BufferGeometry => g !== null),
       };
       models.set(key, model);
     }
@@ -334,6 +338,12 @@ export function createFurnitureRenderer(
       layout(x, z, radius);
     },
     readout: () => counts,
+    warm: () => [
+      { material: lit, instanced: true },
+      { material: lit, instanced: true, coloured: true },
+      { material: steel, instanced: true, coloured: true },
+      { material: coalMaterial, instanced: true },
+    ],
     dispose() {
       for (const b of [benches, forges, coals, racks]) b.dispose();
       for (const model of models.values()) {

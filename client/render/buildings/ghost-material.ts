@@ -20,3 +20,20 @@ export function ghostMaterial(): Material {
   }
   return shared;
 }
+
+const tinted = new Map<number, MeshLambertMaterial>();
+
+/**
+ * The ghost material in another colour (a placement preview that cannot be placed): the same kind of
+ * material with the same settings, so it shares the ghost's shader program and compiles nothing new.
+ */
+export function tintedGhostMaterial(colour: number): Material {
+  let material = tinted.get(colour);
+  if (!material) {
+    material = (ghostMaterial() as MeshLambertMaterial).clone();
+    material.color.setHex(colour);
+    material.emissive.setHex(colour);
+    tinted.set(colour, material);
+  }
+  return material;
+}

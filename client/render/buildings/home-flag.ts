@@ -3,8 +3,9 @@
 // flat); only the banner's group sways, harder while the colony rallies. Hidden out of the stream's reach.
 
 import {
-  CylinderGeometry, DoubleSide, Group, Mesh, PlaneGeometry, SphereGeometry, SRGBColorSpace, TextureLoader, type Texture,
+  CylinderGeometry, DoubleSide, Group, Mesh, PlaneGeometry, SphereGeometry, SRGBColorSpace, TextureLoader, type Material, type Texture,
 } from 'three';
+import type { WarmEntry } from './prewarm';
 import { makeLitMaterial } from '../lit-material';
 import { FLOOR_LIFT, TILE } from './structure-tone';
 
@@ -34,10 +35,15 @@ export function bannerGeometry(): PlaneGeometry {
   return geometry;
 }
 
-/** The banner's group turns about y and z by these; a = 0.32 while rallying, else 0.14. */
-export function flagSway(time: number, rallying: boolean): { y: number; z: number } {
+/**
+ * The banner's group turns about y and z by these; a = 0.32 while rallying, else 0.14. Written into `out`
+ * when given (the renderer's per-frame call reuses one).
+ */
+export function flagSway(time: number, rallying: boolean, out: { y: number; z: number } = { y: 0, z: 0 }): { y: number; z: number } {
   const a = rallying ? 0.32 : 0.14;
-  return { y: Math.sin(1.6 * time) * a, z: Math.sin(2.3 * time + 0.7) * a * 0.35 };
+  out.y = Math.sin(1.6 * time) * a;
+  out.z = Math.sin(2.3 * time + 0.7) * a * 0.35;
+  return out;
 }
 
 let bannerTexture: Texture | null = null;
@@ -55,6 +61,8 @@ export function lionBannerTexture(): Texture {
 export interface HomeFlagModel {
   readonly group: Group;
   readonly banner: Group;
+  /** The pole's and the banner's materials. */
+  readonly materials: readonly Material[];
   dispose(): void;
 }
 
@@ -85,6 +93,7 @@ export function homeFlagModel(texture: Texture | null): HomeFlagModel {
   return {
     group,
     banner,
+    materials: [poleMaterial, bannerMaterial],
     dispose() {
       for (const g of [poleGeometry, capGeometry, cloth]) g.dispose();
       // The banner texture is shared and kept.
@@ -98,11 +107,14 @@ export interface HomeFlagRenderer {
   /** Target (scene units), stream radius, dt game seconds. */
   update(x: number, z: number, radius: number, dt: number): void;
   readout(): { visible: boolean; x: number; y: number; z: number; swayY: number; swayZ: number; rallying: boolean };
+  /** Its materials, for compiling at start (the flag's first frame then compiles no shader). */
+  warm(): WarmEntry[];
   dispose(): void;
 }
 
 export function createHomeFlagRenderer(
-  flag: () => { x: number; y: number; rallyRemaining: number } | null,
+  /** The flag's point, read every frame: a reused record (the threats facade's `homePoint`), or null. */
+  flag: () => Readonly<{ x: number; y: number; rallyRemaining: number }> | null,
   world: { width: number; height: number; heightAt(x: number, y: number): number; hasFloor(x: number, y: number): boolean },
   texture: Texture | null = lionBannerTexture(),
 ): HomeFlagRenderer {
@@ -111,6 +123,7 @@ export function createHomeFlagRenderer(
   const originX = -(world.width * TILE) / 2, originZ = -(world.height * TILE) / 2;
   let time = 0;
   let rallying = false;
+  const sway = { y: 0, z: 0 };
   return {
     group,
     update(x, z, radius, dt) {
@@ -127,9 +140,10 @@ export function createHomeFlagRenderer(
       group.position.set(sx, top, sz);
       group.visible = !(Math.hypot(sx - x, sz - z) > radius + FLAG_REACH);
       if (!group.visible) return;
-      const sway = flagSway(time, rallying);
+      flagSway(time, rallying, sway);
       model.banner.rotation.set(0, sway.y, sway.z);
     },
+    warm: () => model.materials.map((material) => ({ material })),
     readout: () => ({
       visible: group.visible,
       x: group.position.x,

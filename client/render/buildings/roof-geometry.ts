@@ -1,5 +1,9 @@
-// Thatch roofs over a group's height field: per tile a sloped surface over its four (overhung) corners,
-// split along the diagonal that puts the tile-centre height on the right side, with a soffit under it,
+// Thatch roofs over a group's height field. A tile sloping along one axis is laid as thatch: a fringe
+// strip over an open eave, then courses whose boundaries are jittered and which lie flatter than the roof
+// (each a step with a riser below it, most risers with a hanging tuft on a built roof), then a band over
+// an open high side. Any other tile (hips, valleys, the flat ridge row) is one surface over its four
+// (overhung) corners, split along the diagonal that puts the tile-centre height on the right side. Under
+// every tile a soffit,
 // eave and gable end faces on open sides and barge boards along open gables; ridge caps with king posts
 // at their open ends. Built tiles in thatch; blueprint tiles the same surface in the ghost material.
 
@@ -80,6 +84,109 @@ function cornerFactors(seed: number, i: number, j: number, tune: RoofTune): { wo
   };
 }
 
+interface ThatchTile {
+  seed: number;
+  x: number;
+  y: number;
+  /** Lifts of the corners (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1). */
+  lift: readonly number[];
+  /** The same corners pushed over open sides and dropped under open eaves. */
+  pts: readonly Vec3[];
+  open: Readonly<Record<'n' | 'e' | 's' | 'w', boolean>>;
+  base: number;
+  tone: number;
+  /** Courses below this tile, counted from the eave. */
+  course: number;
+  /** Built thatch gets tufts; a planned roof only the courses. */
+  built: boolean;
+  thatch: Rgb;
+  tune: RoofTune;
+  /** A corner's scene x and z, not overhung. */
+  corner(k: number): [number, number];
+}
+
+/**
+ * The thatch of a tile that slopes along one axis only (two pairs of equal corner heights): the fringe
+ * over an open low side, `courses` bands between the low and high edges, each rising over only
+ * (1 − courseFlat) of its width with a riser (and, on a built roof, perhaps a tuft) at its low edge, and a
+ * band over an open high side. Band boundaries inside the roof are jittered by a hash of where they lie, so
+ * a boundary shared by two tiles moves the same way in both. False (nothing laid) for any other tile.
+ */
+export function thatchCourses(b: MeshBuilder, t: ThatchTile): boolean {
+  const { lift, pts, tune } = t;
+  const same = (a: number, c: number): boolean => Math.abs(lift[a]! - lift[c]!) < 1e-9;
+  // Low and high corner pairs, matched side by side (A then B across the slope), and their sides.
+  let low: [number, number], high: [number, number], lowSide: 'n' | 'e' | 's' | 'w', highSide: 'n' | 'e' | 's' | 'w';
+  let sideA: 'n' | 'e' | 's' | 'w', sideB: 'n' | 'e' | 's' | 'w';
+  if (same(0, 1) && same(3, 2) && !same(0, 3)) {
+    const north = lift[0]! < lift[3]!;
+    [low, high, lowSide, highSide] = north ? [[0, 1], [3, 2], 'n', 's'] : [[3, 2], [0, 1], 's', 'n'];
+    [sideA, sideB] = ['w', 'e'];
+  } else if (same(0, 3) && same(1, 2) && !same(0, 1)) {
+    const west = lift[0]! < lift[1]!;
+    [low, high, lowSide, highSide] = west ? [[0, 3], [1, 2], 'w', 'e'] : [[1, 2], [0, 3], 'e', 'w'];
+    [sideA, sideB] = ['n', 's'];
+  } else {
+    return false;
+  }
+  const alongX = lowSide === 'w' || lowSide === 'e';
+  const yLow = t.base + lift[low[0]]!, yHigh = t.base + lift[high[0]]!;
+  const hAt = (a: number): number => yLow + (yHigh - yLow) * a;
+  // Across the slope, the sides reach over open verges.
+  const overA = t.open[sideA] ? tune.vergeOverhang : 0, overB = t.open[sideB] ? tune.vergeOverhang : 0;
+  const [lax, laz] = t.corner(low[0]), [hax, haz] = t.corner(high[0]);
+  const [lbx, lbz] = t.corner(low[1]), [hbx, hbz] = t.corner(high[1]);
+  const point = (a: number, side: 0 | 1, yy: number): Vec3 => {
+    const x0 = side === 0 ? lax : lbx, z0 = side === 0 ? laz : lbz, x1 = side === 0 ? hax : hbx, z1 = side === 0 ? haz : hbz;
+    const out = side === 0 ? -overA : overB;
+    return [x0 + (x1 - x0) * a + (alongX ? 0 : out), yy, z0 + (z1 - z0) * a + (alongX ? out : 0)];
+  };
+  // Outward down the slope (risers and tufts face it).
+  const downSlope: Vec3 = lowSide === 'n' ? [0, 0, -1] : lowSide === 's' ? [0, 0, 1] : lowSide === 'w' ? [-1, 0, 0] : [1, 0, 0];
+  const up: Vec3 = [-downSlope[0] * 0.3, 1, -downSlope[2] * 0.3];
+  // A boundary's place along the slope in tile units, jittered unless it lies on an open edge.
+  const n = Math.max(1, Math.round(tune.courses));
+  const lowEdge = alongX ? (lowSide === 'w' ? t.x : t.x + 1) : lowSide === 'n' ? t.y : t.y + 1;
+  const dir = lowSide === 'w' || lowSide === 'n' ? 1 : -1;
+  const acrossIndex = alongX ? t.y : t.x;
+  const boundary = (k: number): number => {
+    const a = k / n;
+    if ((k === 0 && t.open[lowSide]) || (k === n && t.open[highSide])) return a;
+    const at = Math.round((lowEdge + dir * a) * n);
+    return a + (2 * tileHash(t.seed, acrossIndex, at, alongX ? 157 : 151) - 1) * (tune.courseJitter / n);
+  };
+  const quadUp = (a: Vec3, bb: Vec3, c: Vec3, d: Vec3, colour: Rgb): void => b.quad(a, bb, c, d, colour, up);
+  const thatch = scaleRgb(t.thatch, t.tone);
+  if (t.open[lowSide]) {
+    // The fringe: from the hanging eave edge up to the tile's low edge.
+    quadUp(pts[low[0]]!, pts[low[1]]!, point(0, 1, hAt(0)), point(0, 0, hAt(0)), scaleRgb(thatch, tune.courseShades[t.course % tune.courseShades.length]!));
+  }
+  for (let k = 0; k < n; k++) {
+    const a0 = boundary(k), a1 = boundary(k + 1);
+    const h0 = hAt(a0), h1 = hAt(a1);
+    const top0 = h0 + tune.courseFlat * (h1 - h0);
+    const index = t.course * n + k;
+    const colour = scaleRgb(thatch, tune.courseShades[index % tune.courseShades.length]!);
+    quadUp(point(a0, 0, top0), point(a0, 1, top0), point(a1, 1, h1), point(a1, 0, h1), colour);
+    // The riser: the course's butt end, standing over the one below.
+    b.quad(point(a0, 0, h0), point(a0, 1, h0), point(a0, 1, top0), point(a0, 0, top0), scaleRgb(colour, tune.riserShade), downSlope);
+    if (!t.built || tileHash(t.seed, t.x * 7 + k, t.y, 163) >= tune.tuftChance) continue;
+    // A tuft hanging from the butt: a triangle across part of the tile, out and down.
+    const width = tune.tuftWidth;
+    const centre = width / 2 + tileHash(t.seed, t.x, t.y * 7 + k, 167) * (1 - width);
+    const lerp = (p: Vec3, q: Vec3, f: number): Vec3 => [p[0] + (q[0] - p[0]) * f, p[1] + (q[1] - p[1]) * f, p[2] + (q[2] - p[2]) * f];
+    const ra = point(a0, 0, top0), rb = point(a0, 1, top0);
+    const left = lerp(ra, rb, centre - width / 2), right = lerp(ra, rb, centre + width / 2), mid = lerp(ra, rb, centre);
+    const tip: Vec3 = [mid[0] + downSlope[0] * tune.tuftLen, mid[1] - tune.tuftDroop, mid[2] + downSlope[2] * tune.tuftLen];
+    b.triangle(left, right, tip, scaleRgb(colour, tune.tuftShade), [downSlope[0], 0.6, downSlope[2]]);
+  }
+  if (t.open[highSide]) {
+    // Over an open high side, a band out to its overhung edge.
+    quadUp(point(1, 0, hAt(1)), point(1, 1, hAt(1)), pts[high[1]]!, pts[high[0]]!, scaleRgb(thatch, tune.courseShades[(t.course * n + n) % tune.courseShades.length]!));
+  }
+  return true;
+}
+
 export interface RoofMeshes {
   built: MeshBuilder;
   pending: MeshBuilder;
@@ -134,14 +241,22 @@ export function buildRoofGroup(
     const up: Vec3 = [0, 1, 0];
     const down: Vec3 = [0, -1, 0];
     const under = pts.map((p) => [p[0], p[1] - 0.04, p[2]] as Vec3);
+    const sloped = thatchCourses(b, {
+      seed: ctx.seed, x, y, lift, pts, open, base: field.base, tone, course, built: !isPending, thatch, tune,
+      corner: (k) => [sx(cornersIJ[k]![0]), sz(cornersIJ[k]![1])],
+    });
     if (d02 <= d13) {
-      b.triangle(pts[0]!, pts[1]!, pts[2]!, colour, up);
-      b.triangle(pts[0]!, pts[2]!, pts[3]!, colour, up);
+      if (!sloped) {
+        b.triangle(pts[0]!, pts[1]!, pts[2]!, colour, up);
+        b.triangle(pts[0]!, pts[2]!, pts[3]!, colour, up);
+      }
       b.triangle(under[0]!, under[1]!, under[2]!, scaleRgb(colour, 0.88), down);
       b.triangle(under[0]!, under[2]!, under[3]!, scaleRgb(colour, 0.88), down);
     } else {
-      b.triangle(pts[0]!, pts[1]!, pts[3]!, colour, up);
-      b.triangle(pts[1]!, pts[2]!, pts[3]!, colour, up);
+      if (!sloped) {
+        b.triangle(pts[0]!, pts[1]!, pts[3]!, colour, up);
+        b.triangle(pts[1]!, pts[2]!, pts[3]!, colour, up);
+      }
       b.triangle(under[0]!, under[1]!, under[3]!, scaleRgb(colour, 0.88), down);
       b.triangle(under[1]!, under[2]!, under[3]!, scaleRgb(colour, 0.88), down);
     }

@@ -2,7 +2,9 @@
 
 import { describe, expect, it } from 'vitest';
 import { liftFor, maximalRectangles, roofField } from './roof-field';
-import { buildRoofGroup, ridgeCaps } from './roof-geometry';
+import { buildRoofGroup, ridgeCaps, thatchCourses } from './roof-geometry';
+import { createMeshBuilder } from './mesh-builder';
+import { roofTune } from './roof-field';
 import { fadeStep, isRoofToggleKey, ROOF_FADED } from './roof-renderer';
 
 const flat = (): number => 8;
@@ -94,5 +96,67 @@ describe('roof fade and toggle', () => {
     expect(key({ key: 'e' })).toBe(false);
     expect(key({ target: { tagName: 'input' } as unknown as EventTarget })).toBe(false);
     expect(key({ target: { tagName: 'DIV', isContentEditable: true } as unknown as EventTarget })).toBe(false);
+  });
+});
+
+describe('thatch courses', () => {
+  // Tile (4, 6) on the north eave of a roof: lifts 0.1 at its north corners, 0.3 at its south ones.
+  const tile = (over: Partial<Parameters<typeof thatchCourses>[1]> = {}): Parameters<typeof thatchCourses>[1] => {
+    const base = 3;
+    const lift = [0.1, 0.1, 0.3, 0.3];
+    const corner = (k: number): [number, number] => [(4 + (k === 1 || k === 2 ? 1 : 0)) * 0.25, (6 + (k >= 2 ? 1 : 0)) * 0.25];
+    const pts = [0, 1, 2, 3].map((k) => [corner(k)[0], base + lift[k]! - (k < 2 ? 0.09 : 0), corner(k)[1] + (k < 2 ? -0.13 : 0)] as [number, number, number]);
+    return {
+      seed: 7, x: 4, y: 6, lift, pts, open: { n: true, e: false, s: false, w: false }, base, tone: 1, course: 0, built: true,
+      thatch: [0.5, 0.4, 0.2], tune: { ...roofTune, tuftChance: 1 }, corner, ...over,
+    };
+  };
+  /** Triangles whose three corners share one z (standing faces across the slope). */
+  const standing = (b: ReturnType<typeof createMeshBuilder>): number[][] => {
+    const out: number[][] = [];
+    for (let i = 0; i < b.positions.length; i += 9) {
+      const z = [b.positions[i + 2]!, b.positions[i + 5]!, b.positions[i + 8]!];
+      if (Math.abs(z[0]! - z[1]!) < 1e-9 && Math.abs(z[0]! - z[2]!) < 1e-9) out.push([b.positions[i + 1]!, b.positions[i + 4]!, b.positions[i + 7]!]);
+    }
+    return out;
+  };
+
+  it('an eave tile: a fringe, a course lying flatter than the roof with a riser of 0.4 of its rise, and a tuft', () => {
+    const b = createMeshBuilder();
+    expect(thatchCourses(b, tile())).toBe(true);
+    // Fringe 2, course 2, riser 2, tuft 1.
+    expect(b.count).toBe(7);
+    const riser = standing(b).flat();
+    // At the open eave the course starts on the tile edge: the riser stands from 3.1 up by 0.4 of the
+    // course's rise (0.2 over the tile, its far boundary jittered by up to 0.16 of a course).
+    expect(Math.min(...riser)).toBeCloseTo(3.1, 9);
+    const rise = Math.max(...riser) - 3.1;
+    expect(rise).toBeGreaterThanOrEqual(0.4 * 0.2 * 0.84 - 1e-9);
+    expect(rise).toBeLessThanOrEqual(0.4 * 0.2 * 1.16 + 1e-9);
+  });
+
+  it('a planned roof lays the courses without tufts; hips and flat tiles are not laid as courses', () => {
+    const planned = createMeshBuilder();
+    thatchCourses(planned, tile({ built: false }));
+    expect(planned.count).toBe(6);
+    expect(thatchCourses(createMeshBuilder(), tile({ lift: [0.3, 0.3, 0.3, 0.3] }))).toBe(false);
+    expect(thatchCourses(createMeshBuilder(), tile({ lift: [0.1, 0.3, 0.3, 0.3] }))).toBe(false);
+  });
+
+  it('a boundary shared by two tiles is jittered the same way in both, so the courses meet', () => {
+    // Tile (4, 7) above, its low edge shared with the first tile's high edge (closed there).
+    const lower = createMeshBuilder();
+    thatchCourses(lower, tile({ tune: { ...roofTune, tuftChance: 0 } }));
+    const upperCorner = (k: number): [number, number] => [(4 + (k === 1 || k === 2 ? 1 : 0)) * 0.25, (7 + (k >= 2 ? 1 : 0)) * 0.25];
+    const upper = createMeshBuilder();
+    thatchCourses(upper, tile({
+      y: 7, lift: [0.3, 0.3, 0.5, 0.5], corner: upperCorner, open: { n: false, e: false, s: false, w: false }, tune: { ...roofTune, tuftChance: 0 },
+      pts: [0, 1, 2, 3].map((k) => [upperCorner(k)[0], 3 + [0.3, 0.3, 0.5, 0.5][k]!, upperCorner(k)[1]] as [number, number, number]),
+    }));
+    const zs = (b: ReturnType<typeof createMeshBuilder>): number[] => b.positions.filter((_, i) => i % 3 === 2);
+    // The lower tile's highest z is where the upper tile's riser stands.
+    const meet = Math.max(...zs(lower));
+    expect(meet).not.toBeCloseTo(8 * 0.25 - 0.25, 6);
+    expect(Math.min(...zs(upper))).toBeCloseTo(meet, 9);
   });
 });

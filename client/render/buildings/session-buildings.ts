@@ -2,14 +2,15 @@
 // they arrive, roofs, crops, piles and furniture. Built with the session, updated every frame with the
 // camera target and stream radius, disposed with it.
 
-import type { Camera, Scene, WebGLRenderer } from 'three';
+import { DoubleSide, type Camera, type Scene, type WebGLRenderer } from 'three';
+import { makeLitMaterial } from '../lit-material';
 import type { EngineWorld } from '../../engine/world';
 import { engineStructureSource, type StructureSource } from './structure-source';
 import { createStructureRenderer, type StructureRenderer } from './structure-renderer';
 import { createRoofRenderer, type RoofRenderer } from './roof-renderer';
 import { createFarmRenderer, type FarmRenderer, type FarmSource } from './farm-renderer';
 import { createStorageRenderer, type StorageRenderer, type StorageSource } from './storage-renderer';
-import { createGhostRenderer, type GhostRenderer } from './ghost-renderer';
+import { createGhostRenderer, createStockpilePreview, type GhostRenderer, type StockpilePreview } from './ghost-renderer';
 import type { BlueprintRecord } from '../../engine/building';
 import { prewarmMaterials } from './prewarm';
 import { createPileRenderer, type PileRenderer } from './pile-renderer';
@@ -26,6 +27,8 @@ export interface SessionBuildings {
   readonly farms: FarmRenderer | null;
   readonly storage: StorageRenderer | null;
   readonly ghosts: GhostRenderer | null;
+  /** The stockpile tool's crate preview. */
+  readonly stockpilePreview: StockpilePreview;
   readonly piles: PileRenderer | null;
   /** Torches on walls; their lights go to the shared pool through `torches.lightSources`. */
   readonly torches: WallTorchRenderer | null;
@@ -65,6 +68,8 @@ export interface SessionBuildingsOptions {
   equipment?: Omit<FurnitureSource, 'zones'>;
   /** The home flag's point and the rally's seconds left (read every frame); no flag without it. */
   homeFlag?: () => { x: number; y: number; rallyRemaining: number } | null;
+  /** The placement tools' refusal colour, for the stockpile crate preview that cannot be placed. */
+  blockedColour?: number;
   /** Where R (roofs) is heard; the page's window by default. */
   keyTarget?: EventTarget | null;
 }
@@ -108,7 +113,10 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       }, land)
     : null;
   if (storage) options.scene.add(storage.group);
-  const ghosts = options.blueprints ? createGhostRenderer(options.blueprints, land) : null;
+  const standing = { ...land, hasFloor: (x: number, y: number) => source.structureAt(x, y) === 'floor' };
+  const ghosts = options.blueprints ? createGhostRenderer(options.blueprints, standing) : null;
+  const stockpilePreview = createStockpilePreview(standing, options.blockedColour ?? 0xcc4b3a);
+  options.scene.add(stockpilePreview.group);
   const piles = options.piles
     ? createPileRenderer(options.piles, { ...land, hasFloor: (x, y) => source.structureAt(x, y) === 'floor' })
     : null;
@@ -140,7 +148,23 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     roofs.prewarm(options.renderer, options.scene, options.camera);
     farms?.prewarm(options.renderer, options.scene, options.camera);
     storage?.prewarm(options.renderer, options.scene, options.camera);
-    prewarmMaterials(options.renderer, options.scene, options.camera, [{ material: ghostMaterial(), instanced: true }]);
+    // The ghosts (instanced, and the crate preview alone), torches, stations, racks, items and the flag;
+    // then one frame for the shadow pass's programs of every kind of caster here (roof-like and grain-like
+    // double-sided ones among them: roofs, the banner and the crops cast shadows from both sides).
+    const doubleSided = makeLitMaterial({ vertexColors: true, flatShading: true, transparent: true, side: DoubleSide, forceSinglePass: true });
+    // And the grain's: instanced, coloured, double-sided.
+    const blades = makeLitMaterial({ vertexColors: true, side: DoubleSide, flatShading: true });
+    prewarmMaterials(options.renderer, options.scene, options.camera, [
+      { material: ghostMaterial(), instanced: true },
+      { material: ghostMaterial() },
+      ...(torches?.warm() ?? []),
+      ...(furniture?.warm() ?? []),
+      ...(flag?.warm() ?? []),
+      { material: doubleSided },
+      { material: blades, instanced: true, coloured: true },
+    ], { shadows: true });
+    doubleSided.dispose();
+    blades.dispose();
   }
   return {
     source,
@@ -149,6 +173,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     farms,
     storage,
     ghosts,
+    stockpilePreview,
     piles,
     torches,
     furniture,
@@ -182,6 +207,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
       farms?.dispose();
       storage?.dispose();
       ghosts?.dispose();
+      stockpilePreview.dispose();
       piles?.dispose();
       torches?.dispose();
       furniture?.dispose();

@@ -37,6 +37,26 @@ export interface CrateLayout {
   height: number;
 }
 
+export type CratePlacement = Pick<CrateLayout, 'yaw' | 'scale' | 'offsetX' | 'offsetY' | 'dark' | 'width' | 'height'>;
+
+/**
+ * A crate's seeded placement from its first tile: yaw, scale 1 ± 0.08, offset ±0.035 tile in x and y, the
+ * light or dark variant, width 0.34 × scale (0.46 for a scrap bin) and height 0.85 × width (0.55).
+ */
+export function cratePlacement(seed: number, fx: number, fy: number, scrap: boolean): CratePlacement {
+  const scale = 1 + (2 * tileHash(seed, fx, fy, 401) - 1) * 0.08;
+  const width = (scrap ? SCRAP_WIDTH : CRATE_WIDTH) * scale;
+  return {
+    yaw: tileHash(seed, fx, fy, 403) * Math.PI * 2,
+    scale,
+    offsetX: (2 * tileHash(seed, fx, fy, 405) - 1) * 0.035,
+    offsetY: (2 * tileHash(seed, fx, fy, 407) - 1) * 0.035,
+    dark: tileHash(seed, fx, fy, 409) < 0.5,
+    width,
+    height: width * (scrap ? 0.55 : 0.85),
+  };
+}
+
 export function levelOf(fill: number): 1 | 2 | 3 {
   return fill < 0.18 ? 1 : fill < 0.45 ? 2 : 3;
 }
@@ -73,8 +93,6 @@ export function crateLayout(
     const ordered = [...blocks.values()].map((b) => b.sort((p, q) => p[1] - q[1] || p[0] - q[0])).sort((p, q) => p[0]![1] - q[0]![1] || p[0]![0] - q[0]![0]);
     for (const block of ordered) {
       const [fx, fy] = block[0]!;
-      const scale = 1 + (2 * tileHash(seed, fx, fy, 401) - 1) * 0.08;
-      const width = (options.scrap ? SCRAP_WIDTH : CRATE_WIDTH) * scale;
       crates.push({
         tiles: block,
         x: block.reduce((a, t) => a + t[0], 0) / block.length,
@@ -83,13 +101,7 @@ export function crateLayout(
         units: 0,
         goods: [],
         lid: true,
-        yaw: tileHash(seed, fx, fy, 403) * Math.PI * 2,
-        scale,
-        offsetX: (2 * tileHash(seed, fx, fy, 405) - 1) * 0.035,
-        offsetY: (2 * tileHash(seed, fx, fy, 407) - 1) * 0.035,
-        dark: tileHash(seed, fx, fy, 409) < 0.5,
-        width,
-        height: width * (options.scrap ? 0.55 : 0.85),
+        ...cratePlacement(seed, fx, fy, options.scrap === true),
       });
     }
   }

@@ -49,7 +49,7 @@ export interface StorageRenderer {
   dispose(): void;
 }
 
-function crateBody(): BufferGeometry {
+export function crateBody(): BufferGeometry {
   const b = createMeshBuilder();
   const white: Rgb = [1, 1, 1];
   const frame: Rgb = [0.62, 0.62, 0.62];
@@ -61,7 +61,31 @@ function crateBody(): BufferGeometry {
   b.box([-0.5, 0.9, -0.5], [0.5, 1, -0.42], frame);
   b.box([-0.5, 0.9, 0.42], [0.5, 1, 0.5], frame);
   b.box([-0.5, 0, -0.5], [0.5, 0.1, 0.5], frame, { bottom: true });
+  crateBoards(b, 0.1, 0.9);
   return geometryOf(b);
+}
+
+/**
+ * Three rows of boards on each side between the corner posts, a little proud of the core and each a shade
+ * of its own, and two dark straps round the middle of the boards.
+ */
+function crateBoards(b: ReturnType<typeof createMeshBuilder>, from: number, to: number): void {
+  const rows = 3, gap = 0.02, inner = 0.4, face = 0.465, proud = 0.485;
+  const shades = [1, 0.9, 0.96];
+  const strap: Rgb = [0.36, 0.36, 0.36];
+  const row = (to - from) / rows;
+  for (let r = 0; r < rows; r++) {
+    const y0 = from + r * row + gap / 2, y1 = from + (r + 1) * row - gap / 2;
+    const c: Rgb = [shades[r]!, shades[r]!, shades[r]!];
+    b.box([-inner, y0, -proud], [inner, y1, -face], c, { bottom: true });
+    b.box([-inner, y0, face], [inner, y1, proud], c, { bottom: true });
+    b.box([-proud, y0, -inner], [-face, y1, inner], c, { bottom: true });
+    b.box([face, y0, -inner], [proud, y1, inner], c, { bottom: true });
+  }
+  for (const x of [-0.22, 0.22]) {
+    b.box([x - 0.035, from, -0.495], [x + 0.035, to, -proud], strap, { bottom: true });
+    b.box([x - 0.035, from, proud], [x + 0.035, to, 0.495], strap, { bottom: true });
+  }
 }
 
 /**
@@ -84,7 +108,7 @@ function scrapBody(): BufferGeometry {
   return geometryOf(b);
 }
 
-function crateLid(): BufferGeometry {
+export function crateLid(): BufferGeometry {
   const b = createMeshBuilder();
   b.box([-0.46, 0.92, -0.46], [-0.01, 1.02, 0.46], [0.95, 0.95, 0.95]);
   b.box([0.01, 0.92, -0.46], [0.46, 1.02, 0.46], [0.85, 0.85, 0.85]);

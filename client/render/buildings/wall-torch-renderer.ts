@@ -8,6 +8,8 @@ import type { LightSource } from '../effects/light-pool';
 import { createInstanceBatch } from '../effects/instance-batch';
 import { makeLitMaterial } from '../lit-material';
 import { TILE } from './structure-tone';
+import type { WarmEntry } from './prewarm';
+import { TORCH_PARTS } from '../items/item-models';
 
 /** Lit wall torches that shine; the rest still burn but give no light. */
 export const WALL_TORCH_LIGHTS = 10;
@@ -84,6 +86,8 @@ export interface WallTorchRenderer {
   /** This frame's torch lights for the shared pool (reused objects; unlit and far ones at 0). */
   lightSources(): readonly LightSource[];
   readout(): WallTorchReadout;
+  /** Its materials as drawn, for compiling at start (the first torch then compiles no shader). */
+  warm(): WarmEntry[];
   dispose(): void;
 }
 
@@ -102,11 +106,13 @@ export function createWallTorchRenderer(options: WallTorchOptions): WallTorchRen
   const flameMaterial = new MeshBasicMaterial({ transparent: true, opacity: 0.92, depthWrite: false });
   const solid = createInstanceBatch(group, box, solidMaterial, { colours: true, castShadow: true, capacity: 16, name: 'wall-torch' });
   const flames = createInstanceBatch(group, box, flameMaterial, { colours: true, capacity: 16, name: 'wall-torch-flames' });
+  // The torch model colonists carry too, leaned out from the wall.
+  const T = TORCH_PARTS;
   const colours = {
-    bracket: new Color(0x4a3526),
-    spent: new Color(0x2b2118),
-    flame: new Color(0xff7a26).multiplyScalar(0.9),
-    hot: new Color(0xffd24a).multiplyScalar(1.1),
+    bracket: new Color(T.bracket.colour),
+    spent: new Color(T.spent.colour),
+    flame: new Color(T.flame.colour).multiplyScalar(T.flame.intensity),
+    hot: new Color(T.hotFlame.colour).multiplyScalar(T.hotFlame.intensity),
   };
   const lights: LightSource[] = [];
   const lightPool: LightSource[] = [];
@@ -152,17 +158,17 @@ export function createWallTorchRenderer(options: WallTorchOptions): WallTorchRen
         euler.set(WALL_TORCH_LEAN, place.turn, 0);
         turn.setFromEuler(euler);
         torchMatrix.compose(at.set(place.x, place.y, place.z), turn, size.set(1, 1, 1));
-        part(solid, 0.1125, 0.05, 0.225, colours.bracket);
+        part(solid, T.bracket.y, T.bracket.width, T.bracket.height, colours.bracket);
         if (torch.lit) {
-          part(flames, 0.325, 0.1, 0.2, colours.flame);
-          part(flames, 0.37, 0.06, 0.12, colours.hot);
+          part(flames, T.flame.y, T.flame.width, T.flame.height, colours.flame);
+          part(flames, T.hotFlame.y, T.hotFlame.width, T.hotFlame.height, colours.hot);
           flameCount++;
         } else {
-          part(solid, 0.275, 0.1, 0.1, colours.spent);
+          part(solid, T.spent.y, T.spent.width, T.spent.height, colours.spent);
         }
         if (!torch.lit) continue;
         const light = (lightPool[lights.length] ??= { x: 0, y: 0, z: 0, intensity: 0, distance: LIGHT_DISTANCE, decay: 2 });
-        lightAt.set(0, 0.225 + 0.2 * 0.6, 0).applyMatrix4(torchMatrix);
+        lightAt.set(0, T.lightY, 0).applyMatrix4(torchMatrix);
         light.x = lightAt.x;
         light.y = lightAt.y;
         light.z = lightAt.z;
@@ -180,6 +186,7 @@ export function createWallTorchRenderer(options: WallTorchOptions): WallTorchRen
       for (let k = WALL_TORCH_LIGHTS; k < order.length; k++) lights[order[k]!]!.intensity = 0;
     },
     lightSources: () => lights,
+    warm: () => [{ material: solidMaterial, instanced: true, coloured: true }, { material: flameMaterial, instanced: true, coloured: true }],
     readout() {
       return {
         torches,

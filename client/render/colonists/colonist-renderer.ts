@@ -42,7 +42,7 @@ import {
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import { clone as cloneSkinned } from 'three/examples/jsm/utils/SkeletonUtils.js';
 import type { ColonistRows, ColonyTables } from '../../engine/colony';
-import { makeLitMaterial } from '../lit-material';
+import { makeLitMaterial, makeStandardMaterial } from '../lit-material';
 import { FLOOR_LIFT, type WorldGround } from '../world-ground';
 import { COLONIST_PARTS, deriveColonistLook, type ColonistLook } from './colonist-look';
 import {
@@ -74,7 +74,7 @@ import {
 import { createInstanceBatch } from '../effects/instance-batch';
 import { withInstanceOpacity } from '../effects/instanced-opacity';
 import type { LightSource } from '../effects/light-pool';
-import { mergedItemGeometry, toolKind, toolModel, TORCH_PARTS, weaponModel, wearTint } from '../items/item-models';
+import { itemGeometries, itemModel, toolKind, TORCH_PARTS, wearTint } from '../items/item-models';
 import type { InstanceBatch } from '../effects/instance-batch';
 
 export const COLONIST_MODEL_PATH = 'models/colonist.glb';
@@ -862,15 +862,13 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   const breath = createInstanceBatch(group, box, breathMaterial, { opacity: true, capacity: BREATH_PUFFS, renderOrder: 1, name: 'breath' });
   const puffs = Array.from({ length: BREATH_PUFFS }, () => ({ x: 0, y: 0, z: 0, vx: 0, vy: 0, vz: 0, age: 0, life: 0, alive: false }));
 
-  // Held weapons and tools: one instanced batch per model (type and broken state) for all figures, its
-  // instance colour the wear tint.
+  // Held weapons and tools: per model (type and broken state) one instanced batch for all figures for its
+  // wood-like parts and one for its steel (standard material, so it keeps its sheen under lambert), the
+  // instance colour the wear tint. A broken item's detached piece stays out of the hand.
   const heldMaterial = makeLitMaterial({ vertexColors: true, flatShading: true, roughness: 0.7, metalness: 0 });
-  const heldBatches = new Map<string, InstanceBatch>();
+  const heldSteel = makeStandardMaterial({ vertexColors: true, flatShading: true, metalness: 0.6, roughness: 0.35 });
+  const heldBatches = new Map<string, InstanceBatch[]>();
   const heldGeometries: BufferGeometry[] = [];
-  const toLinear = (hex: number): [number, number, number] => {
-    const c = new Color(hex);
-    return [c.r, c.g, c.b];
-  };
   const heldTurn = new Quaternion();
   const heldEuler = new Euler();
   const heldAt = new Vector3();
@@ -878,18 +876,20 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   const heldMatrix = new Matrix4();
   const heldOut = new Matrix4();
   const heldTint = new Color();
-  function heldBatch(kind: 'weapon' | 'tool', type: string, broken: boolean): InstanceBatch {
+  function heldBatch(kind: 'weapon' | 'tool', type: string, broken: boolean): InstanceBatch[] {
     const key = `${kind}:${type}:${broken ? 1 : 0}`;
-    let batch = heldBatches.get(key);
-    if (!batch) {
-      const model = kind === 'weapon' ? weaponModel(type, broken) : toolModel(type, broken);
-      const geometry = mergedItemGeometry(model, true, toLinear);
-      for (const p of model.parts) p.geometry.dispose();
-      heldGeometries.push(geometry);
-      batch = createInstanceBatch(group, geometry, heldMaterial, { capacity: 8, colours: true, castShadow: true, name: `held-${key}` });
-      heldBatches.set(key, batch);
+    let batches = heldBatches.get(key);
+    if (!batches) {
+      const baked = itemGeometries(itemModel(kind, type, broken), true);
+      batches = [];
+      for (const [geometry, material, name] of [[baked.solid, heldMaterial, `held-${key}`], [baked.metal, heldSteel, `held-${key}-steel`]] as const) {
+        if (!geometry) continue;
+        heldGeometries.push(geometry);
+        batches.push(createInstanceBatch(group, geometry, material, { capacity: 8, colours: true, castShadow: true, name }));
+      }
+      heldBatches.set(key, batches);
     }
-    return batch;
+    return batches;
   }
   /** One held item posed by its grip at the mount; returns where it was drawn. */
   function drawHeld(figure: Figure, item: HeldItemView, mount: HandMount): Vector3 {
@@ -901,12 +901,12 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
     heldOut.multiplyMatrices(mount.frame.matrixWorld, heldMatrix);
     const broken = !(item.durability > 0);
     heldTint.setScalar(wearTint(item.durability, item.maximum));
-    heldBatch(item.kind, item.type, broken).add(heldOut, heldTint);
+    for (const batch of heldBatch(item.kind, item.type, broken)) batch.add(heldOut, heldTint);
     return new Vector3().setFromMatrixPosition(heldOut);
   }
 
   function beginFrame(): void {
-    for (const batch of heldBatches.values()) batch.begin();
+    for (const batches of heldBatches.values()) for (const batch of batches) batch.begin();
     eyeBatch.begin();
     for (const batch of satchelBatches) batch.begin();
     torchSolid.begin();
@@ -921,7 +921,7 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
   }
 
   function finishFrame(dt: number): void {
-    for (const batch of heldBatches.values()) batch.finish();
+    for (const batches of heldBatches.values()) for (const batch of batches) batch.finish();
     eyeBatch.finish();
     for (const batch of satchelBatches) batch.finish();
     torchSolid.finish();
@@ -1241,7 +1241,8 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
         sleepers,
         torches: torchLights.length,
         breath: puffs.filter((p) => p.alive).length,
-        held: [...heldBatches.values()].reduce((sum, batch) => sum + batch.count, 0),
+        // Items in hands (the first batch of a model counts every item drawn with it).
+        held: [...heldBatches.values()].reduce((sum, batches) => sum + (batches[0]?.count ?? 0), 0),
       };
     },
     dispose() {
@@ -1256,9 +1257,10 @@ export function createColonistRenderer(options: ColonistRendererOptions): Coloni
       glowSatchelMaterial.dispose();
       torchSolid.dispose();
       torchFlames.dispose();
-      for (const batch of heldBatches.values()) batch.dispose();
+      for (const batches of heldBatches.values()) for (const batch of batches) batch.dispose();
       for (const geometry of heldGeometries) geometry.dispose();
       heldMaterial.dispose();
+      heldSteel.dispose();
       breath.dispose();
       torchSolidMaterial.dispose();
       torchFlameMaterial.dispose();

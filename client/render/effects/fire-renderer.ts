@@ -509,3 +509,31 @@ export function createFireRenderer(options: FireRendererOptions): FireRenderer {
 }
 
 const FLAME_HEX = COLOURS.flames;
+
+/** A block of a fire's model as plain numbers, in the fire's own frame (the wall behind at −z). */
+export interface FireModelBlock {
+  at: readonly [number, number, number];
+  size: readonly [number, number, number];
+  yaw: number;
+}
+
+/**
+ * A fire's whole model at full flame as blocks, for a planned fire drawn in the ghost material: the stones
+ * or the hearth and chimney, logs, the full wood stack, embers and the four flame boxes. No light, sparks
+ * or smoke. Built from a fixed seed so every planned fire of a kind shares one shape.
+ */
+export function fireModelBlocks(kind: FireKind): FireModelBlock[] {
+  const parts = kind === 'fireplace' ? fireplaceParts(0, false) : campfireParts(0);
+  const out: FireModelBlock[] = [];
+  for (const b of [...parts.fixed, ...parts.logs, ...parts.stack, ...parts.embers]) out.push({ at: b.at, size: b.size, yaw: b.yaw });
+  const base = kind === 'fireplace' ? HEARTH_FLAME.base : FLAME.base;
+  const k = kind === 'fireplace' ? HEARTH_FLAME.scale : 1;
+  for (let i = 0; i < 4; i++) {
+    out.push({
+      at: [0, base + FLAME.centres[i]! * k, kind === 'fireplace' ? 0.02 : 0],
+      size: [FLAME.widths[i]! * k, FLAME.heights[i]! * k, FLAME.widths[i]! * k],
+      yaw: FLAME.turns[i]!,
+    });
+  }
+  return out;
+}

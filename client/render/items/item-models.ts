@@ -1,11 +1,13 @@
-// The small models of weapons, tools and the carried torch, shared by whatever shows them (colonists'
-// hands here; racks, stations and the ground for the buildings). Each model is a list of flat-shaded parts
-// laid along +x at the origin, each with its colour, whether it is metal, and whether it is a broken
-// item's detached piece (hidden in a hand). `mergedItemGeometry` bakes a model into one geometry with
-// vertex colours, so every item of one type and state is one instanced draw; the wear tint (× 0.42
-// broken, × 0.62 worn) is the instance colour.
+// The one set of small models of weapons, tools and the torch, shared by whatever shows them: colonists'
+// hands, racks, stations, scrap bins and the ground; wall torches, carried torches and torch ghosts. Each
+// model is a list of flat-shaded parts laid along +x at the origin, each with its colour, whether it is
+// metal, and whether it is a broken item's detached piece (hidden in a hand). `itemGeometries` bakes a
+// model into two vertex-coloured geometries, the wood-like parts for the lit material and the metal parts
+// for the standard material (so steel keeps its sheen under the lambert model, in a hand too), so every
+// item of one type and state is at most two instanced draws; the wear tint (× 0.42 broken, × 0.62 worn)
+// is the instance colour, never a shared material.
 
-import { BoxGeometry, BufferGeometry, ConeGeometry, CylinderGeometry, Float32BufferAttribute, TorusGeometry } from 'three';
+import { BoxGeometry, BufferGeometry, Color, ConeGeometry, Float32BufferAttribute, TorusGeometry } from 'three';
 import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 
 export const ITEM_COLOURS = {
@@ -119,26 +121,53 @@ export function wearTint(durability: number, maximum: number): number {
   return 1;
 }
 
-/**
- * A model baked into one geometry with per-vertex colours (sRGB hex to linear, as three's colour does),
- * leaving out the detached pieces when carried. Non-indexed, so the parts merge whatever their shapes.
- */
-export function mergedItemGeometry(model: ItemModel, carried: boolean, toLinear: (hex: number) => [number, number, number]): BufferGeometry {
-  const pieces: BufferGeometry[] = [];
-  for (const p of model.parts) {
-    if (carried && p.detached) continue;
+/** A model baked into one geometry per sort of part. */
+export interface ItemGeometries {
+  /** Wood, string, lashing and every other part for the lit material; null when there is none. */
+  solid: BufferGeometry | null;
+  /** Steel and guard parts for the standard material; null when there is none. */
+  metal: BufferGeometry | null;
+  /** Lowest y of what is drawn (an item lying on the ground is lifted by minus this). */
+  bottom: number;
+}
+
+/** The parts of one sort merged with per-vertex colours (sRGB hex to linear, as three's colour does). */
+function mergeParts(parts: readonly ItemPart[]): BufferGeometry | null {
+  if (parts.length === 0) return null;
+  const colour = new Color();
+  const pieces = parts.map((p) => {
     const g = p.geometry.index ? p.geometry.toNonIndexed() : p.geometry.clone();
     g.deleteAttribute('uv');
-    const [r, gr, b] = toLinear(p.colour);
+    colour.setHex(p.colour);
     const count = g.getAttribute('position').count;
     const colours = new Float32Array(count * 3);
-    for (let i = 0; i < count; i++) colours.set([r, gr, b], i * 3);
+    for (let i = 0; i < count; i++) colours.set([colour.r, colour.g, colour.b], i * 3);
     g.setAttribute('color', new Float32BufferAttribute(colours, 3));
-    pieces.push(g);
-  }
-  const merged = pieces.length > 0 ? mergeGeometries(pieces) : new BufferGeometry();
+    return g;
+  });
+  const merged = mergeGeometries(pieces);
   for (const g of pieces) g.dispose();
+  merged.computeBoundingBox();
+  merged.computeBoundingSphere();
   return merged;
+}
+
+/**
+ * A model baked for drawing, leaving out the detached pieces when carried. The model's own part
+ * geometries are disposed: build a fresh model for each call.
+ */
+export function itemGeometries(model: ItemModel, carried: boolean): ItemGeometries {
+  const shown = model.parts.filter((p) => !(carried && p.detached));
+  const solid = mergeParts(shown.filter((p) => !p.metal));
+  const metal = mergeParts(shown.filter((p) => p.metal));
+  for (const p of model.parts) p.geometry.dispose();
+  const bottom = Math.min(solid?.boundingBox?.min.y ?? 0, metal?.boundingBox?.min.y ?? 0, 0);
+  return { solid, metal, bottom };
+}
+
+/** The model of an item of a kind, type and state. */
+export function itemModel(kind: 'weapon' | 'tool', type: string, broken: boolean): ItemModel {
+  return kind === 'weapon' ? weaponModel(type, broken) : toolModel(type, broken);
 }
 
 /** A tool type's kind for the job that needs it: "pickaxe" or "axe" (any unknown tool counts as an axe). */

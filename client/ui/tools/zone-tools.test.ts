@@ -26,14 +26,16 @@ const picking: TilePicking = {
 };
 const screenOf = (x: number, y: number): [number, number] => [x * 10 + 5, y * 10 + 5];
 
-function setUp(): { game: EngineSimulation; tools: ZoneTools; shown: Array<[Tile[], Tile[]]>; flashed: string[] } {
+function setUp(): { game: EngineSimulation; tools: ZoneTools; shown: Array<[Tile[], Tile[]]>; flashed: string[]; crates: Array<[Tile[], boolean] | null> } {
   const game = createSimulation(engine, { seed: 12345, width: 96, height: 96 });
   open.push(game);
   const shown: Array<[Tile[], Tile[]]> = [];
   const flashed: string[] = [];
+  const crates: Array<[Tile[], boolean] | null> = [];
   const tools = createZoneTools({
     simulation: game,
     picking,
+    crateGhost: { show: (tiles, valid) => void crates.push([[...tiles], valid]), hide: () => void crates.push(null) },
     highlights: { show: (ok, blocked) => void shown.push([[...ok], [...blocked]]), hide: () => void shown.push([[], []]) },
     flash: (text) => void flashed.push(text),
     demolition: {
@@ -41,7 +43,7 @@ function setUp(): { game: EngineSimulation; tools: ZoneTools; shown: Array<[Tile
       demolish: (x, y) => void game.building.demolish(x, y),
     },
   });
-  return { game, tools, shown, flashed };
+  return { game, tools, shown, flashed, crates };
 }
 
 const zoneTiles = (game: EngineSimulation): number => game.colony.zones().reduce((n, z) => n + z.tiles.length, 0);
@@ -64,13 +66,15 @@ function freeCrate(game: EngineSimulation): Tile {
 
 describe('the stockpile placement', () => {
   it('previews the snapped crate, places it with one command, then shows it blocked', () => {
-    const { game, tools, shown } = setUp();
+    const { game, tools, shown, crates } = setUp();
     const crate = freeCrate(game);
     const before = zoneTiles(game);
     tools.enter('stockpile');
     tools.hover(...screenOf(crate.x, crate.y));
     expect(tools.preview?.mask).toEqual([1, 1, 1, 1]);
     expect(shown.at(-1)![0]).toHaveLength(4);
+    // The ghost crate over the four tiles, placeable.
+    expect(crates.at(-1)).toEqual([tools.preview!.tiles, true]);
     // Moving within the same tile asks nothing new.
     const calls = shown.length;
     tools.hover(crate.x * 10 + 9, crate.y * 10 + 1);
@@ -83,6 +87,10 @@ describe('the stockpile placement', () => {
     const offered = tools.preview!.tiles.filter((_, i) => tools.preview!.mask[i] === 1);
     expect(offered.filter((t) => painted.has(`${t.x},${t.y}`))).toEqual([]);
     expect(shown.length).toBeGreaterThan(calls);
+    // The crate follows what a click would paint; leaving the canvas takes it away.
+    expect(crates.at(-1)).toEqual(offered.length > 0 ? [offered, true] : [tools.preview!.tiles, false]);
+    tools.leave();
+    expect(crates.at(-1)).toBeNull();
   });
 
   it('removes the whole section with Destroy, and refuses a zone too full to lose it', () => {

@@ -26,6 +26,8 @@ export interface ZoneToolsOptions {
   highlights: PlacementHighlights;
   /** A refusal to show above the toolbar. */
   flash(text: string, ms: number): void;
+  /** The crate a stockpile click would make, drawn over its tiles; none without it. */
+  crateGhost?: { show(tiles: readonly Tile[], valid: boolean): void; hide(): void };
   /** What a Destroy click would mark, and the mark itself; without it Destroy only removes crates. */
   demolition?: {
     /** x, y pairs of the target's tiles, or null for nothing there. */
@@ -63,6 +65,7 @@ export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
     hovered = null;
     preview = null;
     highlights.hide();
+    options.crateGhost?.hide();
   };
 
   /** The section of the stockpile crate on a tile, or an empty list. */
@@ -83,7 +86,11 @@ export function createZoneTools(options: ZoneToolsOptions): ZoneTools {
       for (let dy = 0; dy < CRATE; dy++) for (let dx = 0; dx < CRATE; dx++) tiles.push({ x: anchor.x + dx, y: anchor.y + dy });
       const mask = Array.from(simulation.colony.stockpilePaintMask(tiles));
       preview = { tiles, mask };
-      highlights.show(tiles.filter((_, i) => mask[i] === 1), tiles.filter((_, i) => mask[i] !== 1));
+      const placeable = tiles.filter((_, i) => mask[i] === 1);
+      highlights.show(placeable, tiles.filter((_, i) => mask[i] !== 1));
+      // The crate over what a click would paint, or over the whole footprint in the refusal colour.
+      if (placeable.length > 0) options.crateGhost?.show(placeable, true);
+      else options.crateGhost?.show(tiles, false);
     } else if (mode === 'farm') {
       // A plot fits whole or not at all: its 16 tiles share the one answer.
       const { anchor, ok } = simulation.farming.preview(tile.x, tile.y);
