@@ -274,9 +274,10 @@ async function startPage(container: HTMLElement): Promise<void> {
     },
     lower(x, y) {
       const world = session?.simulation.world;
-      if (!world) return;
+      if (!world || !gameUi) return;
       const height = world.views().heights[y * world.width + x];
-      if (height !== undefined && height > 0) world.setHeight(x, y, height - 1);
+      // One engine command, logged like every gesture, so a play-through with digs replays headless.
+      if (height !== undefined && height > 0) gameUi.runCommand('setColumnHeight', { x, y, height: height - 1 });
     },
   });
   // The developer console ships in every build; its game commands go through the engine's command table.
@@ -284,6 +285,7 @@ async function startPage(container: HTMLElement): Promise<void> {
     onTogglePerf: () => perfOverlay.toggle(),
     onToggleDig: () => digMode.toggle(),
     simulation: () => session?.simulation ?? null,
+    runCommand: (name, args) => (gameUi ? gameUi.runCommand(name, args) : session!.simulation.runCommand(name, args)),
     armTip: (id, body) => tutorial?.armTipById(id, body) ?? false,
     restart: (seed) => restart(seed),
     focusTile: (x, y) => gameUi?.focusTile(x, y),

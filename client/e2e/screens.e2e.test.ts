@@ -1,10 +1,13 @@
 // The screens around play in the browser, on a fresh profile: Play brings the welcome tip, which holds
 // game time and swallows keys until "Got it" (written to the tutorial storage); the console runs
-// commands (a wall the renderer draws, the fog of war, the wireframe); "\" hides the interface; a death of the whole colony brings the game over screen, and Restart
+// commands (a wall the renderer draws, the fog of war, the wireframe, a logged dig, and the view controls
+// read back from the renderer, the terrain and the camera); "\" hides the interface; a death of the whole colony brings the game over screen, and Restart
 // starts a new running game. Set KELMARN_SCREENSHOTS to a folder to keep the screenshots.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { EngineSimulation } from '../engine/engine';
+import type { SceneRenderer } from '../render/scene-renderer';
+import type { GameUi } from '../ui/game-ui';
 import { frames as framesOn, saveScreenshot, startBrowser, type BrowserSession, type GamePage } from './browser';
 
 let browser: BrowserSession;
@@ -162,11 +165,70 @@ describe('the tutorial, the console and game over', () => {
     await game.page.mouse.click(480, 380);
     await frames(2);
     expect(await heightSum()).toBe(dug - 1);
+    // The dig is one engine command in the game's log, so a play-through with digs replays headless.
+    const lastLogged = await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).commandLog.at(-1));
+    expect(lastLogged?.cmd).toBe('setColumnHeight');
+    expect(Object.keys(lastLogged!.args)).toEqual(['x', 'y', 'height']);
     await game.page.keyboard.press('Escape');
     expect(await run('dig')).toBe('dig mode on');
     expect(await run('dig')).toBe('dig mode off');
     expect(await run('fow off')).toMatch(/^fog of war off — x-ray/);
     expect(await game.page.evaluate(() => window.wolfFogOfWar)).toBe(false);
+  });
+
+  it('runs the view commands on the real renderer, terrain and camera', async () => {
+    const run = (line: string) =>
+      game.page.evaluate((text) => {
+        const devConsole = window.__kelmarn!.read('console') as { submit(line: string): void };
+        const before = document.querySelectorAll('.dev-console-line').length;
+        devConsole.submit(text);
+        // The lines after the echo.
+        return [...document.querySelectorAll('.dev-console-line')].slice(before + 1).map((line) => line.textContent ?? '');
+      }, line);
+    const view = () =>
+      game.page.evaluate(() => {
+        const terrain = window.__kelmarn!.read('terrain') as { lod: { nearRadius: number; defaultRadius: number } };
+        const scene = (window.__kelmarn!.read('render') as { scene: SceneRenderer }).scene;
+        const camera = window.__kelmarn!.read('cameraControl') as { getCinePan(): number };
+        return {
+          nearRadius: terrain.lod.nearRadius,
+          defaultRadius: terrain.lod.defaultRadius,
+          shadows: scene.shadowInfo(),
+          pixelRatio: scene.renderer.getPixelRatio(),
+          cine: camera.getCinePan(),
+        };
+      });
+    await frames(2);
+    const [census] = await run('tris');
+    const counts = /^triangles: ([\d.]+K?M?) streamed in (\d+) chunk\(s\) · ([\d.]+K?M?) drawn in (\d+) call\(s\)$/.exec(census ?? '');
+    expect(counts, census).not.toBeNull();
+    expect(counts!.slice(1).every((n) => parseFloat(n) > 0)).toBe(true);
+
+    const start = await view();
+    expect((await run('lod off'))[0]).toMatch(/^lod off \(full detail everywhere\)/);
+    expect((await view()).nearRadius).toBe(Number.POSITIVE_INFINITY);
+    expect((await run('lod on'))[0]).toMatch(/^lod near radius \d+/);
+    expect((await view()).nearRadius).toBe(start.defaultRadius);
+
+    expect(await run('shadows off')).toEqual([`shadows off · filter ${start.shadows.filter} · map ${start.shadows.mapSize}`]);
+    expect((await view()).shadows.enabled).toBe(false);
+    await frames(1);
+    expect(await run('shadows on pcf 1024')).toEqual(['shadows on · filter pcf · map 1024']);
+    expect((await view()).shadows).toEqual({ enabled: true, filter: 'pcf', mapSize: 1024 });
+
+    expect((await run('dpr 1'))[0]).toMatch(/^pixel ratio 1 \(device /);
+    expect((await view()).pixelRatio).toBe(1);
+
+    expect(await run('cine 0.3')).toEqual(['cinematic camera on — speed 0.3']);
+    expect((await view()).cine).toBe(0.3);
+    expect(await run('cine off')).toEqual(['cinematic camera off']);
+    expect((await view()).cine).toBe(0);
+
+    // Back as the other tests found it.
+    await run(`shadows ${start.shadows.enabled ? 'on' : 'off'} ${start.shadows.filter} ${start.shadows.mapSize}`);
+    await run('dpr reset');
+    expect((await view()).pixelRatio).toBe(start.pixelRatio);
+    await frames(1);
   });
 
   it('shows two tips armed from the console in turn', async () => {

@@ -37,6 +37,8 @@ export interface CameraController {
   getStreamRadius(): number;
   setZoomOutCap(developerCap: boolean): boolean;
   setCinePan(factor?: number | null): number;
+  /** The cinematic factor in force (0: off). */
+  getCinePan(): number;
   dispose(): void;
 }
 
@@ -235,6 +237,7 @@ export function createCameraController(options: CameraControllerOptions): Camera
     setCinePan(factor) {
       return rig.setCinePan(factor);
     },
+    getCinePan: () => rig.cinematicFactor(),
     dispose() {
       canvas.removeEventListener('wheel', onWheel);
       canvas.removeEventListener('mousedown', onMouseDown);

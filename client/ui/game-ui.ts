@@ -138,6 +138,8 @@ export interface GameUi {
    * headless runner's script form ({t, cmd, args}).
    */
   readonly commandLog: ReadonlyArray<{ t: number; cmd: string; args: Record<string, unknown> }>;
+  /** Runs one engine command and logs it with the gestures' (the developer console and its dig). */
+  runCommand(cmd: string, args: Record<string, unknown>): CommandResult;
   dispose(): void;
 }
 
@@ -1169,6 +1171,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
     route: (action) => void perform(action),
     focusTile: (x, y) => options.focusTile(x, y),
     commandLog,
+    runCommand: run,
     update(dt) {
       resources.update();
       clock.update();

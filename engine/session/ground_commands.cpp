@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/json_writer.h"
+#include "engine/world/materials.h"
 
 namespace kelmarn {
 namespace {
@@ -42,7 +43,7 @@ std::vector<Tile> lineTiles(std::int32_t x1, std::int32_t y1, std::int32_t x2, s
   return tiles;
 }
 
-void addGroundCommands(CommandTable& table, GroundWear& wear, const Foraging& foraging) {
+void addGroundCommands(CommandTable& table, World& world, GroundWear& wear, const Foraging& foraging) {
   const CommandParam x{.name = "x", .kind = ParamKind::Integer, .min = 0, .max = 4095};
   const CommandParam y{.name = "y", .kind = ParamKind::Integer, .min = 0, .max = 4095};
   table.add({"wearAt", "the ground wear of a tile, faded to now (0 when untouched)", {x, y}},
@@ -81,6 +82,21 @@ void addGroundCommands(CommandTable& table, GroundWear& wear, const Foraging& fo
               return CommandResult{"trod " + formatJsNumber(static_cast<double>(line.size())) + " tiles × " +
                                        formatJsNumber(times),
                                    {{"tiles", static_cast<double>(line.size())}}};
+            });
+  // The column edit goes through the world's own operation, so every listener (paths, the terrain's
+  // chunks, the outbox) hears it as it hears a colonist's dig; the height is whole and within the world's
+  // range, and a tile off the map is refused before anything changes.
+  table.add({"setColumnHeight", "developer: set one column to a whole height (the console's dig)",
+             {x, y, {.name = "height", .kind = ParamKind::Integer, .min = kMinHeight, .max = kMaxHeight}}},
+            [&world](const CommandArgs& args) {
+              const std::int32_t tx = intArg(args, "x");
+              const std::int32_t ty = intArg(args, "y");
+              if (!world.inBounds(tx, ty)) {
+                throw CommandError("setColumnHeight: (" + std::to_string(tx) + "," + std::to_string(ty) +
+                                   ") is outside the world");
+              }
+              const double stored = world.setHeight(tx, ty, *args.number("height"));
+              return CommandResult{"height " + formatJsNumber(stored), {{"height", stored}}, {{"ok", true}}};
             });
 }
 

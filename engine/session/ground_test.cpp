@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/errors.h"
 #include "engine/session/simulation.h"
@@ -90,6 +92,50 @@ TEST(GroundInGame, TreadWearAndTheWearReads) {
     EXPECT_EQ(band, R"({"message":"hardpacked","speedFactor":0.85,"band":"hardpacked"})");
   }
   EXPECT_THROW(game->runCommand("treadWear", parseJson(R"({"x1":3,"y1":30,"x2":9,"y2":33,"times":0})")), CommandError);
+}
+
+TEST(GroundInGame, SetColumnHeightDigsAWholeColumnAndRefusesBadCalls) {
+  const auto game = Simulation::newGame({.seed = 31, .width = 40, .height = 40});
+  const Tile home = game->homePoint();
+  const auto call = [&](std::int32_t x, std::int32_t y, const std::string& height) {
+    return game->runCommand("setColumnHeight", parseJson(R"({"x":)" + std::to_string(x) + R"(,"y":)" +
+                                                         std::to_string(y) + R"(,"height":)" + height + "}"));
+  };
+  const int before = game->world().getHeight(home.x + 2, home.y);
+  EXPECT_EQ(call(home.x + 2, home.y, std::to_string(before - 1)),
+            R"({"message":"height )" + std::to_string(before - 1) + R"(","height":)" + std::to_string(before - 1) +
+                R"(,"ok":true})");
+  EXPECT_EQ(game->world().getHeight(home.x + 2, home.y), before - 1);
+  EXPECT_EQ(call(0, 0, "0"), R"({"message":"height 0","height":0,"ok":true})");
+  EXPECT_EQ(call(39, 39, "32"), R"({"message":"height 32","height":32,"ok":true})");
+
+  // Off the map, a height that is not whole or outside 0..32: refused, and the column is left alone.
+  const std::vector<std::pair<Tile, std::string>> refused = {
+      {{40, 5}, "3"}, {{5, 40}, "3"}, {{-1, 5}, "3"}, {{5, 5}, "1.5"}, {{5, 5}, "33"}, {{5, 5}, "-1"}, {{5, 5}, R"("3")"}};
+  const int kept = game->world().getHeight(5, 5);
+  for (const auto& [t, height] : refused) {
+    EXPECT_THROW(call(t.x, t.y, height), CommandError) << t.x << "," << t.y << " " << height;
+  }
+  EXPECT_EQ(game->world().getHeight(5, 5), kept);
+}
+
+TEST(GroundInGame, SaveLoadContinueAfterDigs) {
+  const auto straight = Simulation::newGame({.seed = 4242, .width = 48, .height = 48});
+  const Tile home = straight->homePoint();
+  // A trench across the colonists' ground, dug a step at a time as the dig tool does.
+  for (std::int32_t dx = -3; dx <= 3; ++dx) {
+    const int h = straight->world().getHeight(home.x + dx, home.y + 2);
+    straight->runCommand("setColumnHeight", parseJson(R"({"x":)" + std::to_string(home.x + dx) + R"(,"y":)" +
+                                                      std::to_string(home.y + 2) + R"(,"height":)" +
+                                                      std::to_string(h > 0 ? h - 1 : 0) + "}"));
+    for (int i = 0; i < 15; ++i) straight->update(1.0 / 30);
+  }
+  const auto restored = Simulation::restore(straight->serialize());
+  for (int i = 0; i < 1800; ++i) {
+    straight->update(1.0 / 30);
+    restored->update(1.0 / 30);
+  }
+  EXPECT_EQ(restored->serialize(), straight->serialize());
 }
 
 TEST(GroundInGame, SavedFloraAndWearAreChecked) {

@@ -461,7 +461,7 @@ Simulation::Simulation(FirstParts parts, StepRunner::WallClock wallClock)
   ownSnapshotKeys();
   addTimeCommands(commands_, clock_);
   addColonyCommands(commands_, ColonyParts{*world_, colonists_, *queue_, *storage_, *piles_});
-  addGroundCommands(commands_, *wear_, *foraging_);
+  addGroundCommands(commands_, *world_, *wear_, *foraging_);
   addHearthCommands(commands_, HearthParts{*world_, colonists_, *fires_, *beds_, *torches_, *stocking_});
   addGatheringCommands(commands_, *world_, *gathering_);
   addCraftingCommands(commands_, *crafting_);

@@ -48,6 +48,10 @@ describe('help', () => {
     expect(lines[0]).toEqual({ text: 'Commands:', colour: CONSOLE_COLOURS.ok });
     expect(lines.some((line) => line.text.startsWith('help (?)'))).toBe(true);
     expect(lines.some((line) => line.text.startsWith('restart (newworld) [new|seed]'))).toBe(true);
+    // roof and unroof share one row.
+    expect(lines.filter((line) => /^(un)?roof/.test(line.text)).map((line) => line.text.trimEnd())).toEqual([
+      'roof, unroof x y [x2 y2]'.padEnd(HELP_COLUMN) + 'set or clear roofs on a tile or rectangle',
+    ]);
     const first = (name: string) => lines.findIndex((line) => line.text.startsWith(`${name} `));
     const order = ['stoneblock', 'wall', 'floor', 'door', 'gate', 'fireplace', 'campfire', 'bed', 'rack', 'farm', 'torch', 'station', 'clear'].map(first);
     expect(order.every((at) => at > 0)).toBe(true);

@@ -28,6 +28,8 @@ export interface ConsoleLine {
 export interface ConsolePage {
   /** The running game's engine handle, or null between games. */
   simulation(): EngineSimulation | null;
+  /** Runs an engine command so the game's command log keeps it; without it, straight on the handle. */
+  runCommand?(name: string, args: Record<string, unknown>): CommandResult;
   armTip?(id: string, body?: string): boolean;
   restart?(seed?: number): void;
   focusTile?(x: number, y: number): void;
@@ -100,6 +102,10 @@ interface Command {
   help: string;
   /** Without a game, only commands that need none run. */
   needsGame?: boolean;
+  /** Help's left column names these instead of the names and aliases (two commands sharing one row). */
+  helpNames?: string;
+  /** Left out of help: another command's row stands for it. */
+  helpHidden?: boolean;
   /** `word` is the name or alias the line used. */
   run(args: string[], context: Context, word: string): ConsoleLine[] | Usage;
 }
@@ -491,7 +497,9 @@ const BUILD_COMMANDS: Command[] = [
   ...(['roof', 'unroof'] as const).map((name): Command => ({
     names: [name],
     syntax: 'x y [x2 y2]',
-    help: name === 'roof' ? 'set roofs on a tile or rectangle' : 'clear roofs on a tile or rectangle',
+    // One help row for the pair.
+    help: 'set or clear roofs on a tile or rectangle',
+    ...(name === 'roof' ? { helpNames: 'roof, unroof' } : { helpHidden: true }),
     needsGame: true,
     run(args, context) {
       if (args.length !== 2 && args.length !== 4) return USAGE;
@@ -1175,7 +1183,7 @@ const HELP_ORDER = [
   'help', 'food', 'wood', 'stone', 'ore', 'timber', 'thatch', 'stoneblock', 'wall', 'floor', 'door', 'gate',
   'fireplace', 'campfire', 'bed', 'rack', 'farm', 'torch', 'station', 'weapon', 'tool', 'repair', 'pile',
   'tread', 'wear', 'wolf', 'reinforcement', 'rally', 'standdown', 'tip', 'arrow', 'time', 'equiptorch', 'roof',
-  'unroof', 'goto', 'season', 'day', 'colonists', 'colonist', 'set', 'carry', 'restart', 'dig', 'perf', 'polys',
+  'goto', 'season', 'day', 'colonists', 'colonist', 'set', 'carry', 'restart', 'dig', 'perf', 'polys',
   'lod', 'shadows', 'dpr', 'aa', 'preserve', 'lighting', 'wireframe', 'fow', 'cine', 'clear',
 ];
 const helpRank = (command: Command): number => {
@@ -1186,8 +1194,10 @@ const helpRank = (command: Command): number => {
 export function helpLines(): ConsoleLine[] {
   const lines: ConsoleLine[] = [ok('Commands:')];
   for (const command of [...COMMANDS].sort((a, b) => helpRank(a) - helpRank(b))) {
+    if (command.helpHidden) continue;
     const [name, ...aliases] = command.names;
-    const left = `${name}${aliases.length > 0 ? ` (${aliases.join(', ')})` : ''}${command.syntax ? ` ${command.syntax}` : ''}`;
+    const names = command.helpNames ?? `${name}${aliases.length > 0 ? ` (${aliases.join(', ')})` : ''}`;
+    const left = `${names}${command.syntax ? ` ${command.syntax}` : ''}`;
     for (const text of helpEntry(left, command.help)) lines.push({ text });
   }
   return lines;
@@ -1212,7 +1222,10 @@ export function runConsoleLine(line: string, page: ConsolePage): ConsoleAnswer {
   const context: Context = {
     page,
     sim: sim!,
-    run: (name, args) => (known.has(name) ? sim!.runCommand(name, args) : null),
+    run: (name, args) => {
+      if (!known.has(name)) return null;
+      return page.runCommand ? page.runCommand(name, args) : sim!.runCommand(name, args);
+    },
     known: (name) => known.has(name),
   };
   try {

@@ -1,6 +1,6 @@
 // The developer's dig mode (console "dig"): while it is on, a left click on the view lowers the column under
 // the pointer one step and no tool hears the click; Escape turns it off. A developer edit of the world
-// through the engine's column edit, saved with the world like any other change.
+// through the engine command setColumnHeight, logged and saved like any other change.
 
 export interface DigMode {
   readonly on: boolean;
