@@ -170,12 +170,14 @@ async function buildVillage(page) {
     if (run('placeStation', { type: 'bench', x: x0 + 18, y: y0 + 34, orientation: 's' }).ok) counts.stations++;
     if (run('placeStation', { type: 'forge', x: x0 + 21, y: y0 + 34, orientation: 's' }).ok) counts.stations++;
     for (const [k, type] of ['spear', 'bow', 'stone-axe', 'stone-pickaxe'].entries()) run('grantItem', { type, x: x0 + 18 + k, y: y0 + 38 });
-    // Farm plots want one height of fertile grass: the first four that fit nearest the village.
-    for (let ring = 0; ring < 40 && counts.farms < 4; ring += 2) {
-      for (let y = y0 - ring; y <= y0 + H + ring && counts.farms < 4; y++) {
-        for (let x = x0 - ring; x <= x0 + W + ring && counts.farms < 4; x++) {
+    // Farm plots want one height of fertile grass: the first five that fit nearest the village, tilled at
+    // once with crops at several stages (bare soil, sprouts, half grown, ripe, lost to frost).
+    const plots = [{}, { growth: 0.2 }, { growth: 0.55 }, { growth: 1 }, { growth: 0.7, withered: true }];
+    for (let ring = 0; ring < 40 && counts.farms < plots.length; ring += 2) {
+      for (let y = y0 - ring; y <= y0 + H + ring && counts.farms < plots.length; y++) {
+        for (let x = x0 - ring; x <= x0 + W + ring && counts.farms < plots.length; x++) {
           const d = Math.max(x0 - x, x - x0 - W, y0 - y, y - y0 - H);
-          if (d >= ring - 2 && d < ring + 1 && run('placeFarm', { x, y }).ok) counts.farms++;
+          if (d >= ring - 2 && d < ring + 1 && run('placeTilledFarm', { x, y, ...plots[counts.farms] }).ok) counts.farms++;
         }
       }
     }
@@ -238,6 +240,10 @@ function frameCalls(page) {
   });
 }
 
+// The scene groups the building renderers draw into: the village's share of a frame.
+const VILLAGE_GROUPS = ['structures', 'roofs', 'farms', 'storage', 'ghosts', 'stockpile-preview', 'piles', 'wall-torches', 'furniture', 'home-flag'];
+const villageShare = (byGroup) => VILLAGE_GROUPS.reduce((sum, name) => sum + (byGroup[name] ?? 0), 0);
+
 /** Median milliseconds of a frame's update over 9 batches of 30 (the page clock is coarse). */
 function frameCpu(page) {
   return page.evaluate(() => {
@@ -279,7 +285,7 @@ async function villageScene(page) {
   console.log(`view suite: village ${JSON.stringify(built)}`);
   await settle(page);
   const frame = await frameCalls(page);
-  console.log(`view suite: village draws by group ${JSON.stringify(frame.byGroup)}`);
+  console.log(`view suite: village draws by group ${JSON.stringify(frame.byGroup)}; village share ${villageShare(frame.byGroup)}`);
   const cpuMs = await frameCpu(page);
   await keepPicture(page, 'bench-village-night.png');
   return { ...frame, cpuMs };
@@ -438,6 +444,7 @@ export async function run({ root }) {
       'view.draw_calls_village': village.calls,
       'view.shadow_calls_village': village.shadowCalls,
       'view.draw_calls_village_terrain': village.byGroup.terrain ?? 0,
+      'view.draw_calls_village_share': villageShare(village.byGroup),
       'view.frame_cpu_ms_colony': colony.cpuMs,
       'view.draw_calls_colony': colony.calls,
       'view.shadow_calls_colony': colony.shadowCalls,
