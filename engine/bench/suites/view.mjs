@@ -173,18 +173,22 @@ async function buildVillage(page) {
     // Farm plots want one height of fertile grass: the first five that fit nearest the village, tilled at
     // once with crops at several stages (bare soil, sprouts, half grown, ripe, lost to frost).
     const plots = [{}, { growth: 0.2 }, { growth: 0.55 }, { growth: 1 }, { growth: 0.7, withered: true }];
+    const farms = [];
     for (let ring = 0; ring < 40 && counts.farms < plots.length; ring += 2) {
       for (let y = y0 - ring; y <= y0 + H + ring && counts.farms < plots.length; y++) {
         for (let x = x0 - ring; x <= x0 + W + ring && counts.farms < plots.length; x++) {
           const d = Math.max(x0 - x, x - x0 - W, y0 - y, y - y0 - H);
-          if (d >= ring - 2 && d < ring + 1 && run('placeTilledFarm', { x, y, ...plots[counts.farms] }).ok) counts.farms++;
+          if (d >= ring - 2 && d < ring + 1 && run('placeTilledFarm', { x, y, ...plots[counts.farms] }).ok) {
+            farms.push({ x: x + 2, y: y + 2 });
+            counts.farms++;
+          }
         }
       }
     }
     run('setHome', { x: x0 + 34, y: y0 + 16 });
     sim.runCommand('time', { phase: 'night' });
     for (let i = 0; i < 10; i++) hook.advance(1);
-    window.__kelmarnVillage = { x: x0 + 26, y: y0 + 20 };
+    window.__kelmarnVillage = { x: x0 + 26, y: y0 + 20, farms };
     return counts;
   });
 }
@@ -381,6 +385,22 @@ async function busyColony(page) {
   return { ...frame, cpuMs };
 }
 
+/** With KELMARN_SCREENSHOTS set, the village by day once everything is measured: whole, then its crops. */
+async function dayPictures(page) {
+  if (!process.env.KELMARN_SCREENSHOTS) return;
+  const village = await page.evaluate(() => {
+    const hook = window.__kelmarn;
+    hook.read('simulation').runCommand('time', { phase: 'day' });
+    for (let i = 0; i < 5; i++) hook.advance(1);
+    return window.__kelmarnVillage;
+  });
+  console.log(`view suite: farm plots at ${JSON.stringify(village.farms)}`);
+  await keepPicture(page, 'bench-village-day.png', { ...village, zoom: 0.8 });
+  // The plots lie side by side where the grass allowed: the middle one, with its neighbours in view.
+  const farms = village.farms;
+  if (farms.length > 0) await keepPicture(page, 'bench-village-crops.png', { ...farms[Math.floor(farms.length / 2)], zoom: 1.2 });
+}
+
 // Chromium's processes (page, GPU, mesh worker) need the whole machine, as a player's browser has it.
 export const usesAllProcessors = true;
 
@@ -433,6 +453,7 @@ export async function run({ root }) {
     const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
     const village = await villageScene(page);
     const colony = await busyColony(page);
+    await dayPictures(page);
     return {
       'view.stream_ms': streamMs,
       'view.stream_ms_undrawn': undrawnMs,
