@@ -660,3 +660,32 @@ describe('the hover cards of beds, gates, torches and stockpiles', () => {
     await page.keyboard.press('Escape');
   });
 });
+
+// Last, as it leaves the colony grown to nine.
+describe('the top of the screen', () => {
+  it('the wolf alert sits below the colonist bar when the bar wraps to more rows', async () => {
+    const { page } = game;
+    const count = await page.evaluate(() => {
+      const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
+      while (sim.colony.rows().count < 9) sim.runCommand('spawnReinforcement', {});
+      // The wolf well away from the colony (the alert is what is looked at; it is sent away after).
+      const x = Math.round(sim.colony.rowValue(0, 'x')), y = Math.round(sim.colony.rowValue(0, 'y'));
+      for (let d = 24; d < 60; d++) if (sim.navigation.isWalkable(x + d, y) && sim.threats.spawnWolf({ x: x + d, y }).ok) break;
+      return sim.colony.rows().count;
+    });
+    expect(count).toBeGreaterThanOrEqual(9);
+    await until((n) => document.querySelectorAll('.colonist-card').length === n, count);
+    await until(() => !(document.querySelector('.wolf-alert-pill') as HTMLElement | null)?.hidden);
+    await settle(page);
+    const layout = await page.evaluate(() => {
+      const bar = document.querySelector('.colonist-bar')!.getBoundingClientRect();
+      const cards = [...document.querySelectorAll('.colonist-card')].map((c) => c.getBoundingClientRect().top);
+      const pill = document.querySelector('.wolf-alert-pill')!.getBoundingClientRect();
+      return { barBottom: bar.bottom, rows: new Set(cards.map(Math.round)).size, pillTop: pill.top };
+    });
+    expect(layout.rows).toBeGreaterThanOrEqual(2);
+    expect(layout.pillTop).toBeGreaterThan(layout.barBottom);
+    await saveScreenshot(page, 'hud-wolf-alert-wrapped-bar.png');
+    await page.evaluate(() => (window.__kelmarn!.read('simulation') as EngineSimulation).runCommand('clearWolves', {}));
+  });
+});

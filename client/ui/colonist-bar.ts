@@ -57,6 +57,13 @@ export function createColonistBar(options: ColonistBarOptions): ColonistBar {
   const root = document.createElement('div');
   root.className = 'colonist-bar';
   options.container.append(root);
+  // The bar wraps to more rows as the colony grows or the window narrows; what sits below it at the top
+  // centre (the wolf alert) reads its bottom edge from this property on the container.
+  const container = options.container;
+  const observer = typeof ResizeObserver === 'undefined'
+    ? null
+    : new ResizeObserver(() => container.style.setProperty('--colonist-bar-bottom', `${root.offsetTop + root.offsetHeight}px`));
+  observer?.observe(root);
   const cards = new Map<number, Card>();
   let order: number[] = [];
   let hovered: number | null = null;
@@ -202,6 +209,8 @@ export function createColonistBar(options: ColonistBarOptions): ColonistBar {
       });
     },
     dispose() {
+      observer?.disconnect();
+      container.style.removeProperty('--colonist-bar-bottom');
       root.remove();
       cards.clear();
     },

@@ -779,14 +779,15 @@ export function createGameUi(options: GameUiOptions): GameUi {
       return { key: `${kind}:${id}`, anchor: { x: item.location.x, y: item.location.y }, view: itemCard(item), act: () => {} };
     }
     if (kind === 'flag') {
-      const flag = simulation.threats.homeFlag();
+      // The frame's flag point (a reused record): copied for the anchor, read afresh when clicked.
+      const flag = simulation.threats.homePoint();
       return {
         key: 'flag:0',
-        anchor: flag,
+        anchor: { x: flag.x, y: flag.y },
         view: flagCard(flag.rallyRemaining),
         actSecondary: () => beginMoveHome(),
         act: () => {
-          const ok = run(flag.rallyRemaining > 0 ? 'standDown' : 'startRally', {}).ok === true;
+          const ok = run(simulation.threats.homePoint().rallyRemaining > 0 ? 'standDown' : 'startRally', {}).ok === true;
           if (ok) requestSave();
         },
       };
@@ -847,7 +848,7 @@ export function createGameUi(options: GameUiOptions): GameUi {
         tile.x >= Math.min(g.firstX, g.lastX) && tile.x <= Math.max(g.firstX, g.lastX) &&
         tile.y >= Math.min(g.firstY, g.lastY) && tile.y <= Math.max(g.firstY, g.lastY));
       if (gate) return targetFor('gate', gate.id);
-      const flag = simulation.threats.homeFlag();
+      const flag = simulation.threats.homePoint();
       if (flag.x === tile.x && flag.y === tile.y) return targetFor('flag', 0);
       const zone = colony.zones().find((z) => z.tiles.some(([x, y]) => x === tile.x && y === tile.y));
       if (zone) return targetFor('zone', zone.id);

@@ -34,7 +34,7 @@ import { FLOOR_LIFT, FLOOR_SLAB, FLOOR_THICKNESS, TILE, WALL_HEIGHT } from './st
 
 export type GhostModel =
   | 'wall' | 'floor' | 'doorFrame' | 'doorLeaf' | 'stake' | 'gatePosts' | 'gateLeaf' | 'bed'
-  | 'campfire' | 'fireplace' | 'torch' | 'bench' | 'forge' | 'rack' | 'crate';
+  | 'campfire' | 'fireplace' | 'fireplaceRoofed' | 'torch' | 'bench' | 'forge' | 'rack' | 'crate';
 
 export interface GhostPlacement {
   model: GhostModel;
@@ -57,6 +57,8 @@ export interface GhostWorld {
   heightAt(x: number, y: number): number;
   /** Things that stand (fires, torches, furniture, crates) stand on a floor's top. */
   hasFloor?(x: number, y: number): boolean;
+  /** Whether a built roof covers a tile (a fireplace planned under one shows the tall chimney). */
+  isRoofed?(x: number, y: number): boolean;
 }
 
 /** Turn of a model built facing north ("n" is −y): n 0, e −π/2, s π, w π/2. */
@@ -167,7 +169,8 @@ export function ghostPlacements(blueprints: readonly BlueprintRecord[], world: G
         // At the mean of its cells, turned by the side its wall is on.
         const cells = cellsOf(b);
         const mx = cells.reduce((a, c) => a + c[0], 0) / cells.length, my = cells.reduce((a, c) => a + c[1], 0) / cells.length;
-        out.push({ model: 'fireplace', x: originX + (mx + 0.5) * TILE, y: stand(b.x, b.y), z: originZ + (my + 0.5) * TILE, turn: turnOf(b.facing) });
+        const roofed = world.isRoofed !== undefined && cells.some(([x, y]) => world.isRoofed!(x, y));
+        out.push({ model: roofed ? 'fireplaceRoofed' : 'fireplace', x: originX + (mx + 0.5) * TILE, y: stand(b.x, b.y), z: originZ + (my + 0.5) * TILE, turn: turnOf(b.facing) });
         break;
       }
       case 'torch': {
@@ -234,8 +237,8 @@ function torchGhostGeometry(): BufferGeometry {
   return blocksGeometry([lean(T.bracket), lean(T.flame), lean(T.hotFlame)]);
 }
 
-function fireGhostGeometry(kind: FireKind): BufferGeometry {
-  return blocksGeometry(fireModelBlocks(kind));
+function fireGhostGeometry(kind: FireKind, roofed = false): BufferGeometry {
+  return blocksGeometry(fireModelBlocks(kind, roofed));
 }
 
 export function ghostGeometries(): Record<GhostModel, BufferGeometry> {
@@ -263,6 +266,7 @@ export function ghostGeometries(): Record<GhostModel, BufferGeometry> {
     bed: box([-1.5 * TILE, 0, -2.5 * TILE], [1.5 * TILE, 0.063, 2.5 * TILE]),
     campfire: fireGhostGeometry('campfire'),
     fireplace: fireGhostGeometry('fireplace'),
+    fireplaceRoofed: fireGhostGeometry('fireplace', true),
     torch: torchGhostGeometry(),
     bench: benchGeometry(),
     forge: mergedPair(forgeGeometry(), coalsGeometry()),
@@ -312,6 +316,16 @@ export function createGhostRenderer(blueprints: () => readonly BlueprintRecord[]
   const geometries = ghostGeometries();
   const meshes = new Map<GhostModel, InstancedMesh>();
   let seen: readonly BlueprintRecord[] | null = null;
+  let seenRoofs = '';
+  /** Which planned fireplaces stand under a roof, as one key (empty without a roof reading). */
+  const roofedFireplaces = (list: readonly BlueprintRecord[]): string => {
+    if (!world.isRoofed) return '';
+    let key = '';
+    for (const b of list) {
+      if (b.kind === 'fireplace') key += cellsOf(b).some(([x, y]) => world.isRoofed!(x, y)) ? '1' : '0';
+    }
+    return key;
+  };
   let crateKey: string | null = null;
   let crates: GhostPlacement[] = [];
   let crateLayouts = 0;
@@ -375,8 +389,11 @@ export function createGhostRenderer(blueprints: () => readonly BlueprintRecord[]
     group,
     update() {
       const list = blueprints();
-      if (list === seen) return;
+      // A roof finished over a planned fireplace changes its chimney without changing the list.
+      const roofs = roofedFireplaces(list);
+      if (list === seen && roofs === seenRoofs) return;
       seen = list;
+      seenRoofs = roofs;
       lay(list);
     },
     readout() {

@@ -6,6 +6,7 @@ import type { BlueprintRecord } from '../../engine/building';
 import { createGhostRenderer, createStockpilePreview, crateGhostPlacement, ghostPlacements } from './ghost-renderer';
 import { ghostMaterial } from './ghost-material';
 import { cratePlacement } from './storage-layout';
+import { fireModelBlocks } from '../effects/fire-renderer';
 
 const world = { width: 64, height: 64, heightAt: () => 7 };
 const blueprint = (over: Partial<BlueprintRecord>): BlueprintRecord => ({
@@ -72,6 +73,27 @@ describe('fire, torch, furniture and stockpile ghosts', () => {
     expect(p!.z).toBeCloseTo(z, 12);
     expect(p!.turn).toBeCloseTo(turn, 12);
     expect(p!.y).toBeCloseTo('y' in rest ? (rest as { y: number }).y : top, 12);
+  });
+
+  it('a fireplace planned under a roof shows the tall chimney, and turns so when the roof is finished', () => {
+    const chimneyTop = (roofed: boolean): number => {
+      const blocks = fireModelBlocks('fireplace', roofed);
+      return Math.max(...blocks.map((b) => b.at[1] + b.size[1] / 2));
+    };
+    expect(chimneyTop(false)).toBeCloseTo(1.625 + 0.06, 12);
+    expect(chimneyTop(true)).toBeCloseTo(2.5 + 0.06, 12);
+    const roofs = new Set<string>();
+    const roofedWorld = { ...world, isRoofed: (x: number, y: number) => roofs.has(`${x},${y}`) };
+    const list = [blueprint({ kind: 'fireplace', facing: 'n', cells: pairs([[10, 10], [11, 10], [10, 11], [11, 11]]) })];
+    expect(ghostPlacements(list, roofedWorld)[0]!.model).toBe('fireplace');
+    const ghosts = createGhostRenderer(() => list, roofedWorld);
+    ghosts.update();
+    expect(ghosts.readout().models).toMatchObject({ fireplace: 1, fireplaceRoofed: 0 });
+    // The same list, a roof now over one of its cells.
+    roofs.add('11,11');
+    ghosts.update();
+    expect(ghosts.readout().models).toMatchObject({ fireplace: 0, fireplaceRoofed: 1 });
+    ghosts.dispose();
   });
 
   it('things that stand, stand on a floor', () => {

@@ -114,7 +114,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     : null;
   if (storage) options.scene.add(storage.group);
   const standing = { ...land, hasFloor: (x: number, y: number) => source.structureAt(x, y) === 'floor' };
-  const ghosts = options.blueprints ? createGhostRenderer(options.blueprints, standing) : null;
+  const ghosts = options.blueprints ? createGhostRenderer(options.blueprints, { ...standing, isRoofed: (x, y) => source.roofedAt(x, y) }) : null;
   const stockpilePreview = createStockpilePreview(standing, options.blockedColour ?? 0xcc4b3a);
   options.scene.add(stockpilePreview.group);
   const piles = options.piles

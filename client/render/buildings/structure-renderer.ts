@@ -1,6 +1,9 @@
 // The wall-and-floor renderer with the doors, the palisade renderer and the gate renderer in one
-// component: merged meshes per wall/floor group in reach, one merged palisade mesh, doors and gates drawn
-// instanced with their leaves swinging as colonists pass. Regroups when the source's version moves.
+// component: each wall/floor group in reach is built on its own (a change rebuilds only its group, and a
+// long road only the pieces near the view), then the built groups of one material are drawn as one merged
+// mesh, so a village of many houses costs one draw for its walls and one per floor material. One merged
+// palisade mesh; doors and gates drawn instanced with their leaves swinging as colonists pass. Regroups
+// when the source's version moves.
 
 import {
   BufferAttribute,
@@ -22,6 +25,7 @@ import {
   type Scene,
   type WebGLRenderer,
 } from 'three';
+import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 import { makeLitMaterial } from '../lit-material';
 import {
   DOOR_GHOST_ANGLE,
@@ -71,6 +75,8 @@ export interface StructureRenderer {
 export interface StructureReadout {
   groups: number;
   builtGroups: number;
+  /** Merged meshes drawn for the built groups: one per wall or floor material in reach. */
+  batches: number;
   doors: number;
   gates: number;
   /** Current door and gate angles, in the source's order. */
@@ -93,6 +99,17 @@ export function geometryOf(b: MeshBuilder): BufferGeometry {
 interface InstancedSet {
   mesh: InstancedMesh;
   geometry: BufferGeometry;
+}
+
+/** The merged mesh a group is drawn in: walls together, floors by material. */
+type BatchName = 'wall' | 'timber' | 'flagstone' | 'gravel';
+const BATCHES: readonly BatchName[] = ['wall', 'timber', 'flagstone', 'gravel'];
+const batchOf = (g: StructureGroup): BatchName => (g.kind === 'wall' ? 'wall' : g.material ?? 'timber');
+
+interface GroupEntry {
+  group: StructureGroup;
+  /** The group's own geometry while it is in reach (never drawn itself: its batch's merge is). */
+  geometry: BufferGeometry | null;
 }
 
 export function createStructureRenderer(source: StructureSource): StructureRenderer {
@@ -151,7 +168,9 @@ export function createStructureRenderer(source: StructureSource): StructureRende
   scan();
   let seenVersion: number | null = null;
   let dirty = true;
-  let groups = new Map<string, { group: StructureGroup; mesh: Mesh | null }>();
+  let groups = new Map<string, GroupEntry>();
+  const batches = new Map<BatchName, Mesh>();
+  const staleBatches = new Set<BatchName>();
   let palisadeKey = '';
   let palisadeMesh: Mesh | null = null;
   let palisadeTiles = 0;
@@ -202,7 +221,7 @@ export function createStructureRenderer(source: StructureSource): StructureRende
   };
 
   const regroup = (): void => {
-    const next = new Map<string, { group: StructureGroup; mesh: Mesh | null }>();
+    const next = new Map<string, GroupEntry>();
     const walls: Array<[number, number]> = [];
     const floors: Array<[number, number]> = [];
     const palisades: Array<[number, number]> = [];
@@ -215,10 +234,13 @@ export function createStructureRenderer(source: StructureSource): StructureRende
     }
     for (const g of groupTiles(source, walls, floors)) {
       const old = groups.get(g.key);
-      next.set(g.key, old ?? { group: g, mesh: null });
+      next.set(g.key, old ?? { group: g, geometry: null });
     }
     for (const [key, entry] of groups) {
-      if (!next.has(key) && entry.mesh) dropMesh(entry.mesh);
+      if (!next.has(key) && entry.geometry) {
+        entry.geometry.dispose();
+        staleBatches.add(batchOf(entry.group));
+      }
     }
     groups = next;
     // Palisades: the whole set as one mesh, rebuilt only when the set changes.
@@ -257,27 +279,47 @@ export function createStructureRenderer(source: StructureSource): StructureRende
     mesh.geometry.dispose();
   };
 
-  const buildGroup = (g: StructureGroup): Mesh => {
-    const mesh = (() => {
-      if (g.kind === 'wall') {
-        const b = buildWallGroup(g.tiles, {
-          seed: source.seed,
-          originX,
-          originZ,
-          heightAt: (x, y) => source.heightAt(x, y),
-          inGroup: (x, y) => source.structureAt(x, y) === 'wall',
-        });
-        return new Mesh(geometryOf(b), wallMaterial);
+  const buildGroup = (g: StructureGroup): BufferGeometry => {
+    if (g.kind === 'wall') {
+      return geometryOf(buildWallGroup(g.tiles, {
+        seed: source.seed,
+        originX,
+        originZ,
+        heightAt: (x, y) => source.heightAt(x, y),
+        inGroup: (x, y) => source.structureAt(x, y) === 'wall',
+      }));
+    }
+    if (g.material === 'gravel') return geometryOf(buildGravelGroup(g.tiles, floorCtx));
+    return geometryOf(buildBoardGroup(g.tiles, g.material === 'flagstone' ? 'flagstone' : 'timber', g.dir, floorCtx));
+  };
+
+  /** Re-merges a material's built groups into its one mesh (a copy of their buffers, no rebuild). */
+  const mergeBatch = (name: BatchName): void => {
+    const old = batches.get(name);
+    if (old) {
+      dropMesh(old);
+      batches.delete(name);
+    }
+    const parts: BufferGeometry[] = [];
+    let tiles = 0;
+    for (const entry of groups.values()) {
+      if (entry.geometry && batchOf(entry.group) === name) {
+        parts.push(entry.geometry);
+        tiles += entry.group.tiles.length;
       }
-      if (g.material === 'gravel') return new Mesh(geometryOf(buildGravelGroup(g.tiles, floorCtx)), gravelMaterial);
-      return new Mesh(geometryOf(buildBoardGroup(g.tiles, g.material === 'flagstone' ? 'flagstone' : 'timber', g.dir, floorCtx)), floorMaterial);
-    })();
-    mesh.castShadow = g.kind === 'wall';
+    }
+    if (parts.length === 0) return;
+    const merged = parts.length === 1 ? parts[0]!.clone() : mergeGeometries(parts);
+    if (!merged) throw new Error(`the ${name} groups' geometries do not merge`);
+    merged.computeBoundingSphere();
+    const material = name === 'wall' ? wallMaterial : name === 'gravel' ? gravelMaterial : floorMaterial;
+    const mesh = new Mesh(merged, material);
+    mesh.castShadow = name === 'wall';
     mesh.receiveShadow = true;
-    mesh.name = g.kind;
-    mesh.userData['tiles'] = g.tiles.length;
+    mesh.name = name === 'wall' ? 'wall' : 'floor';
+    mesh.userData['tiles'] = tiles;
     group.add(mesh);
-    return mesh;
+    batches.set(name, mesh);
   };
 
   const matrix = new Matrix4();
@@ -351,12 +393,19 @@ export function createStructureRenderer(source: StructureSource): StructureRende
         readLines();
       }
       for (const entry of groups.values()) {
-        const inReach = groupInReach(entry.group, x, z, radius, entry.mesh !== null);
-        if (inReach && !entry.mesh) entry.mesh = buildGroup(entry.group);
-        else if (!inReach && entry.mesh) {
-          dropMesh(entry.mesh);
-          entry.mesh = null;
+        const inReach = groupInReach(entry.group, x, z, radius, entry.geometry !== null);
+        if (inReach && !entry.geometry) {
+          entry.geometry = buildGroup(entry.group);
+          staleBatches.add(batchOf(entry.group));
+        } else if (!inReach && entry.geometry) {
+          entry.geometry.dispose();
+          entry.geometry = null;
+          staleBatches.add(batchOf(entry.group));
         }
+      }
+      if (staleBatches.size > 0) {
+        for (const name of BATCHES) if (staleBatches.has(name)) mergeBatch(name);
+        staleBatches.clear();
       }
       updateLines(x, z, radius);
     },
@@ -379,7 +428,7 @@ export function createStructureRenderer(source: StructureSource): StructureRende
     },
     pickTile(raycaster) {
       const targets: Object3D[] = [];
-      for (const entry of groups.values()) if (entry.mesh) targets.push(entry.mesh);
+      for (const mesh of batches.values()) targets.push(mesh);
       if (palisadeMesh) targets.push(palisadeMesh);
       const hit = raycaster.intersectObjects(targets, false)[0];
       if (!hit || !hit.face) return null;
@@ -414,22 +463,25 @@ export function createStructureRenderer(source: StructureSource): StructureRende
     },
     readout() {
       let built = 0;
-      for (const e of groups.values()) if (e.mesh) built++;
+      for (const e of groups.values()) if (e.geometry) built++;
       const instancedDraws = Object.values(sets).filter((s) => s.mesh.count > 0).length;
       return {
         groups: groups.size,
         builtGroups: built,
+        batches: batches.size,
         doors: doors.length,
         gates: gates.length,
         doorAngles: [...doorAngles],
         gateAngles: [...gateAngles],
         palisadeTiles,
-        drawCalls: built + (palisadeMesh ? 1 : 0) + instancedDraws,
+        drawCalls: batches.size + (palisadeMesh ? 1 : 0) + instancedDraws,
       };
     },
     dispose() {
-      for (const e of groups.values()) if (e.mesh) dropMesh(e.mesh);
+      for (const e of groups.values()) e.geometry?.dispose();
       groups.clear();
+      for (const mesh of batches.values()) dropMesh(mesh);
+      batches.clear();
       if (palisadeMesh) dropMesh(palisadeMesh);
       for (const s of Object.values(sets)) {
         group.remove(s.mesh);

@@ -9,6 +9,8 @@ import type { FloorName, StructureName, StructureSource } from './structure-sour
 import { groupTiles, structureGroups } from './structure-groups';
 import { COURSE_TONES, TIMBER_RUN, WALL_BASE_BAND, WALL_COURSE, WALL_RUN, runTone } from './structure-tone';
 import { buildWallGroup, courseTone, wallTileLayout, type WallFaceRecord } from './wall-geometry';
+import { InstancedMesh, Mesh } from 'three';
+import { createStructureRenderer } from './structure-renderer';
 
 const SEED = 12345;
 
@@ -262,5 +264,41 @@ describe('doors, gates and palisades', () => {
     expect(stakeLayout(ctx, 0, 0).height).toBeGreaterThanOrEqual(1.3);
     expect(stakeLayout(ctx, 0, 2).height).toBeGreaterThanOrEqual(1.3);
     expect(gaps).toBeLessThan(8);
+  });
+});
+
+describe('the structure renderer draws by material', () => {
+  it('many wall and floor groups are one merged mesh per material, re-merged when a group changes or leaves reach', () => {
+    // Two walled rooms with timber inside, a gravel road 40 tiles long (three chunk pieces), a palisade.
+    const rows = [
+      'WWWWW...WWWWW...........................',
+      'WtttW...WtttW...........................',
+      'WWWWW...WWWWW...........................',
+      '........................................',
+      'gggggggggggggggggggggggggggggggggggggggg',
+      '........................................',
+      'PPPPPPPPPP..............................',
+    ];
+    const source = world(rows);
+    const renderer = createStructureRenderer(source);
+    renderer.update(0, 0, Infinity);
+    const groups = structureGroups(source);
+    const meshes = (): Mesh[] => renderer.group.children.filter((c): c is Mesh => c instanceof Mesh && !(c instanceof InstancedMesh));
+    const vertices = (name: string): number => meshes().filter((m) => m.name === name).reduce((n, m) => n + m.geometry.getAttribute('position').count, 0);
+    expect(groups.length).toBe(2 + 2 + 3);
+    expect(renderer.readout()).toMatchObject({ groups: 7, builtGroups: 7, batches: 3, drawCalls: 4 });
+    expect(meshes().map((m) => m.name).sort()).toEqual(['floor', 'floor', 'palisades', 'wall']);
+    // The merge draws exactly what the groups' own meshes held.
+    const ctx = { seed: SEED, originX: -(source.width * 0.25) / 2, originZ: -(source.height * 0.25) / 2, heightAt: source.heightAt, inGroup: (x: number, y: number) => source.structureAt(x, y) === 'wall' };
+    const wallVertices = groups.filter((g) => g.kind === 'wall').reduce((n, g) => n + buildWallGroup(g.tiles, ctx).positions.length / 3, 0);
+    expect(vertices('wall')).toBe(wallVertices);
+    // Near the road's east end with a short reach: only the pieces there are built, still one mesh a material.
+    const east = -(source.width * 0.25) / 2 + 38 * 0.25;
+    renderer.update(east, 0, 2);
+    const near = renderer.readout();
+    expect(near.builtGroups).toBeLessThan(7);
+    expect(near.batches).toBe(1);
+    expect(meshes().filter((m) => m.name === 'wall')).toEqual([]);
+    renderer.dispose();
   });
 });

@@ -520,10 +520,11 @@ export interface FireModelBlock {
 /**
  * A fire's whole model at full flame as blocks, for a planned fire drawn in the ghost material: the stones
  * or the hearth and chimney, logs, the full wood stack, embers and the four flame boxes. No light, sparks
- * or smoke. Built from a fixed seed so every planned fire of a kind shares one shape.
+ * or smoke. Built from a fixed seed so every planned fire of a kind shares one shape; a fireplace under a
+ * roof gets the tall chimney, as it will when built.
  */
-export function fireModelBlocks(kind: FireKind): FireModelBlock[] {
-  const parts = kind === 'fireplace' ? fireplaceParts(0, false) : campfireParts(0);
+export function fireModelBlocks(kind: FireKind, roofed = false): FireModelBlock[] {
+  const parts = kind === 'fireplace' ? fireplaceParts(0, roofed) : campfireParts(0);
   const out: FireModelBlock[] = [];
   for (const b of [...parts.fixed, ...parts.logs, ...parts.stack, ...parts.embers]) out.push({ at: b.at, size: b.size, yaw: b.yaw });
   const base = kind === 'fireplace' ? HEARTH_FLAME.base : FLAME.base;

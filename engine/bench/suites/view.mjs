@@ -170,19 +170,25 @@ async function buildVillage(page) {
     if (run('placeStation', { type: 'bench', x: x0 + 18, y: y0 + 34, orientation: 's' }).ok) counts.stations++;
     if (run('placeStation', { type: 'forge', x: x0 + 21, y: y0 + 34, orientation: 's' }).ok) counts.stations++;
     for (const [k, type] of ['spear', 'bow', 'stone-axe', 'stone-pickaxe'].entries()) run('grantItem', { type, x: x0 + 18 + k, y: y0 + 38 });
-    // Farm plots want one height of fertile grass: the first four that fit nearest the village.
-    for (let ring = 0; ring < 40 && counts.farms < 4; ring += 2) {
-      for (let y = y0 - ring; y <= y0 + H + ring && counts.farms < 4; y++) {
-        for (let x = x0 - ring; x <= x0 + W + ring && counts.farms < 4; x++) {
+    // Farm plots want one height of fertile grass: the first five that fit nearest the village, tilled at
+    // once with crops at several stages (bare soil, sprouts, half grown, ripe, lost to frost).
+    const plots = [{}, { growth: 0.2 }, { growth: 0.55 }, { growth: 1 }, { growth: 0.7, withered: true }];
+    const farms = [];
+    for (let ring = 0; ring < 40 && counts.farms < plots.length; ring += 2) {
+      for (let y = y0 - ring; y <= y0 + H + ring && counts.farms < plots.length; y++) {
+        for (let x = x0 - ring; x <= x0 + W + ring && counts.farms < plots.length; x++) {
           const d = Math.max(x0 - x, x - x0 - W, y0 - y, y - y0 - H);
-          if (d >= ring - 2 && d < ring + 1 && run('placeFarm', { x, y }).ok) counts.farms++;
+          if (d >= ring - 2 && d < ring + 1 && run('placeTilledFarm', { x, y, ...plots[counts.farms] }).ok) {
+            farms.push({ x: x + 2, y: y + 2 });
+            counts.farms++;
+          }
         }
       }
     }
     run('setHome', { x: x0 + 34, y: y0 + 16 });
     sim.runCommand('time', { phase: 'night' });
     for (let i = 0; i < 10; i++) hook.advance(1);
-    window.__kelmarnVillage = { x: x0 + 26, y: y0 + 20 };
+    window.__kelmarnVillage = { x: x0 + 26, y: y0 + 20, farms };
     return counts;
   });
 }
@@ -238,6 +244,10 @@ function frameCalls(page) {
   });
 }
 
+// The scene groups the building renderers draw into: the village's share of a frame.
+const VILLAGE_GROUPS = ['structures', 'roofs', 'farms', 'storage', 'ghosts', 'stockpile-preview', 'piles', 'wall-torches', 'furniture', 'home-flag'];
+const villageShare = (byGroup) => VILLAGE_GROUPS.reduce((sum, name) => sum + (byGroup[name] ?? 0), 0);
+
 /** Median milliseconds of a frame's update over 9 batches of 30 (the page clock is coarse). */
 function frameCpu(page) {
   return page.evaluate(() => {
@@ -279,7 +289,7 @@ async function villageScene(page) {
   console.log(`view suite: village ${JSON.stringify(built)}`);
   await settle(page);
   const frame = await frameCalls(page);
-  console.log(`view suite: village draws by group ${JSON.stringify(frame.byGroup)}`);
+  console.log(`view suite: village draws by group ${JSON.stringify(frame.byGroup)}; village share ${villageShare(frame.byGroup)}`);
   const cpuMs = await frameCpu(page);
   await keepPicture(page, 'bench-village-night.png');
   return { ...frame, cpuMs };
@@ -375,6 +385,22 @@ async function busyColony(page) {
   return { ...frame, cpuMs };
 }
 
+/** With KELMARN_SCREENSHOTS set, the village by day once everything is measured: whole, then its crops. */
+async function dayPictures(page) {
+  if (!process.env.KELMARN_SCREENSHOTS) return;
+  const village = await page.evaluate(() => {
+    const hook = window.__kelmarn;
+    hook.read('simulation').runCommand('time', { phase: 'day' });
+    for (let i = 0; i < 5; i++) hook.advance(1);
+    return window.__kelmarnVillage;
+  });
+  console.log(`view suite: farm plots at ${JSON.stringify(village.farms)}`);
+  await keepPicture(page, 'bench-village-day.png', { ...village, zoom: 0.8 });
+  // The plots lie side by side where the grass allowed: the middle one, with its neighbours in view.
+  const farms = village.farms;
+  if (farms.length > 0) await keepPicture(page, 'bench-village-crops.png', { ...farms[Math.floor(farms.length / 2)], zoom: 1.2 });
+}
+
 // Chromium's processes (page, GPU, mesh worker) need the whole machine, as a player's browser has it.
 export const usesAllProcessors = true;
 
@@ -427,6 +453,7 @@ export async function run({ root }) {
     const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
     const village = await villageScene(page);
     const colony = await busyColony(page);
+    await dayPictures(page);
     return {
       'view.stream_ms': streamMs,
       'view.stream_ms_undrawn': undrawnMs,
@@ -438,6 +465,7 @@ export async function run({ root }) {
       'view.draw_calls_village': village.calls,
       'view.shadow_calls_village': village.shadowCalls,
       'view.draw_calls_village_terrain': village.byGroup.terrain ?? 0,
+      'view.draw_calls_village_share': villageShare(village.byGroup),
       'view.frame_cpu_ms_colony': colony.cpuMs,
       'view.draw_calls_colony': colony.calls,
       'view.shadow_calls_colony': colony.shadowCalls,
