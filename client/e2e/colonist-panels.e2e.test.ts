@@ -28,15 +28,25 @@ const FAST = { force: true } as const;
 const until = (check: (arg: string | number) => boolean, arg: string | number = 0): Promise<unknown> =>
   game.page.waitForFunction(check, arg, { timeout: 20000 });
 
-/** Two forage tasks near home, through the developer's test jobs; their task ids. */
+/**
+ * A forage task of three tiles and a chop task of one near the first colonist, through the developer's test
+ * jobs; their task ids. The game runs in real time, so where the colonist stands (and what lies around it)
+ * differs between runs: the rows are taken where every tile can be walked to, or the panel would rightly say
+ * "⚠ Unreachable".
+ */
 const addTasks = () =>
   game.page.evaluate(() => {
     const sim = window.__kelmarn!.read('simulation') as EngineSimulation;
     const x = Math.round(sim.colony.rowValue(0, 'x'));
     const y = Math.round(sim.colony.rowValue(0, 'y'));
-    const tiles = (dy: number, n: number) => Array.from({ length: n }, (_, i) => `${x + i},${y + dy}`).join(';');
-    sim.runCommand('addTestJobs', { type: 'forage', tiles: tiles(8, 3), yield: 1 });
-    sim.runCommand('addTestJobs', { type: 'chop', tiles: tiles(10, 1), yield: 1 });
+    const reachable = (tx: number, ty: number) =>
+      sim.navigation.isWalkable(tx, ty) && sim.navigation.findTilePath({ x, y }, { x: tx, y: ty }).found;
+    const row = (ty: number, n: number) => Array.from({ length: n }, (_, i) => ({ x: x + i, y: ty }));
+    const offsets = Array.from({ length: 24 }, (_, i) => (i % 2 === 0 ? 1 : -1) * (3 + (i >> 1)));
+    const dy = offsets.find((d) => row(y + d, 3).every((t) => reachable(t.x, t.y)) && reachable(x, y + d + 2 * Math.sign(d))) ?? 8;
+    const text = (tiles: Array<{ x: number; y: number }>) => tiles.map((t) => `${t.x},${t.y}`).join(';');
+    sim.runCommand('addTestJobs', { type: 'forage', tiles: text(row(y + dy, 3)), yield: 1 });
+    sim.runCommand('addTestJobs', { type: 'chop', tiles: text(row(y + dy + 2 * Math.sign(dy), 1)), yield: 1 });
     return sim.colony.workGroups().map((g) => g.id);
   });
 
