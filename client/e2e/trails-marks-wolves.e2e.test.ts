@@ -143,11 +143,16 @@ describe('trails, demolition markers and wolves', () => {
       return sim.threats.threat();
     });
     expect(threat).not.toBeNull();
-    await frames(2);
+    // The banner stays up 4.5 s of wall-clock time, which a few slow frames of software drawing can use up:
+    // read the pill and the banner together, as soon as the banner is up.
+    await game.page.waitForFunction(() => document.querySelector('.wolf-alert-banner--shown') !== null, undefined, { timeout: 20000 });
+    const alert = await game.page.evaluate(() => ({
+      label: document.querySelector('.wolf-alert-label')?.textContent ?? null,
+      banner: document.querySelector('.wolf-alert-banner')?.textContent ?? null,
+      shown: document.querySelectorAll('.wolf-alert-banner--shown').length,
+    }));
     const edge = threat!.edge.charAt(0).toUpperCase() + threat!.edge.slice(1);
-    expect(await text('.wolf-alert-label')).toBe(`Wolf · ${edge}`);
-    expect(await text('.wolf-alert-banner')).toBe(`⚠️ ${threat!.message}`);
-    expect(await game.page.locator('.wolf-alert-banner--shown').count()).toBe(1);
+    expect(alert).toEqual({ label: `Wolf · ${edge}`, banner: `⚠️ ${threat!.message}`, shown: 1 });
     const feed = await game.page.evaluate(() => (window.__kelmarn!.read('ui') as GameUi).feed.state.log.map((e) => e.text));
     expect(feed).toContain('A wolf appeared.');
     await saveScreenshot(game.page, 'wolf-alert.png');
