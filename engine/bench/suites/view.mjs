@@ -7,7 +7,7 @@
 // fighting ten wolves, eight fires, at night): for each its frame CPU, the draw calls of the frame's main
 // pass over the whole scene (as `info.render.calls` counts them), and the shadow pass's calls on their
 // own, which three.js leaves out of that count; the main pass's calls by scene group go to the log. Also
-// the opening frame again with the performance overlay and a tutorial tip shown (goal 4 ms). Needs the
+// the busy colony's frames again with the performance overlay and a tutorial tip shown (goal 4 ms). Needs the
 // browser-test page (build/client-e2e, `make client-e2e`) and /usr/bin/chromium; without them the suite
 // reports nothing. KELMARN_SCREENSHOTS=<folder> keeps a picture of the village and of the colony.
 
@@ -267,6 +267,37 @@ function frameCpu(page) {
   });
 }
 
+/**
+ * The busy colony's frames again with the performance overlay shown and a tutorial tip on screen: the overlay
+ * gets each frame's sample as the frame loop hands it over, the tutorial redraws nothing while its tip waits.
+ */
+function overlayCpu(page) {
+  return page.evaluate(() => {
+    const hook = window.__kelmarn;
+    const showcase = window.__kelmarnShowcase;
+    const overlay = hook.read('perfOverlay');
+    overlay.setVisible(true);
+    hook.read('tutorial').armTipById('first-wolf', 'A wolf is prowling (bench).');
+    const session = hook.read('simulation');
+    const samples = [];
+    for (let i = 0; i < 9; i++) {
+      const start = performance.now();
+      for (let f = 0; f < 30; f++) {
+        hook.advance(1);
+        showcase?.update(1 / 30);
+        overlay.sample({
+          frameDt: 1 / 60, simMs: session.simMs, reconcileMs: 1, renderMs: 1, ticks: session.ticks,
+          systems: session.stepTimes(), info: null, sceneChildren: 0, sizes: session.perfSizes(), day: session.day,
+        });
+      }
+      samples.push((performance.now() - start) / 30);
+    }
+    samples.sort((a, b) => a - b);
+    overlay.setVisible(false);
+    return samples[4];
+  });
+}
+
 /** With KELMARN_SCREENSHOTS set, a picture of the view (at a tile and zoom when given: the camera stays there). */
 async function keepPicture(page, name, at) {
   const folder = process.env.KELMARN_SCREENSHOTS;
@@ -427,32 +458,10 @@ export async function run({ root }) {
     });
     // The page clock is coarse (0.1 ms without cross-origin isolation): time batches of frames.
     const cpuMs = await frameCpu(page);
-    // The same frames with the performance overlay shown and a tutorial tip on screen: the overlay gets
-    // each frame's sample as the frame loop hands it over, the tutorial redraws nothing while its tip waits.
-    const overlayCpuMs = await page.evaluate(() => {
-      const hook = window.__kelmarn;
-      const overlay = hook.read('perfOverlay');
-      overlay.setVisible(true);
-      hook.read('tutorial').armTipById('first-wolf', 'A wolf is prowling (bench).');
-      const session = hook.read('simulation');
-      const samples = [];
-      for (let i = 0; i < 9; i++) {
-        const start = performance.now();
-        for (let f = 0; f < 30; f++) {
-          hook.advance(1);
-          overlay.sample({
-            frameDt: 1 / 60, simMs: session.simMs, reconcileMs: 1, renderMs: 1, ticks: session.ticks,
-            systems: session.stepTimes(), info: null, sceneChildren: 0, sizes: session.perfSizes(), day: session.day,
-          });
-        }
-        samples.push((performance.now() - start) / 30);
-      }
-      samples.sort((a, b) => a - b);
-      return samples[4];
-    });
     const streamChunks = await page.evaluate(() => window.__kelmarnStreamWanted ?? 0);
     const village = await villageScene(page);
     const colony = await busyColony(page);
+    const overlayCpuMs = await overlayCpu(page);
     await dayPictures(page);
     return {
       'view.stream_ms': streamMs,
