@@ -148,15 +148,9 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     roofs.prewarm(options.renderer, options.scene, options.camera);
     farms?.prewarm(options.renderer, options.scene, options.camera);
     storage?.prewarm(options.renderer, options.scene, options.camera);
-  }
-  // The ghosts (instanced, and the crate preview alone), torches, stations, racks, items and the flag;
-  // then one frame for the shadow pass's programs of every kind of caster here (roof-like and grain-like
-  // double-sided ones among them: roofs, the banner and the crops cast shadows from both sides). That
-  // frame costs as much as compiling them all, so it waits for the second update, after the game's first
-  // picture is on screen, and still long before the player can have built anything.
-  let updatesBeforeWarm = options.renderer && options.camera ? 2 : -1;
-  const warmLate = (): void => {
-    if (!options.renderer || !options.camera) return;
+    // The ghosts (instanced, and the crate preview alone), torches, stations, racks, items and the flag;
+    // then one frame for the shadow pass's programs of every kind of caster here (roof-like and grain-like
+    // double-sided ones among them: roofs, the banner and the crops cast shadows from both sides).
     const doubleSided = makeLitMaterial({ vertexColors: true, flatShading: true, transparent: true, side: DoubleSide, forceSinglePass: true });
     // And the grain's: instanced, coloured, double-sided.
     const blades = makeLitMaterial({ vertexColors: true, side: DoubleSide, flatShading: true });
@@ -171,7 +165,7 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     ], { shadows: true });
     doubleSided.dispose();
     blades.dispose();
-  };
+  }
   return {
     source,
     structures,
@@ -185,7 +179,6 @@ export function createSessionBuildings(options: SessionBuildingsOptions): Sessio
     furniture,
     flag,
     update(target, radius, dt) {
-      if (updatesBeforeWarm > 0 && --updatesBeforeWarm === 0) warmLate();
       structures.update(target.x, target.z, radius);
       roofs.update(target.x, target.z, radius);
       farms?.update();
